@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test: the shell's suites through ctest and
+# the console's through Vitest. Each suite starts what it needs and stops it.
+set -uo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$here"
+bash scripts/setup.sh || { echo "setup failed"; exit 1; }
+
+status=0
+echo "== shell (ctest)"
+ctest --preset default || status=1
+
+echo "== console (vitest)"
+(cd console && npx vitest run) || status=1
+
+exit $status

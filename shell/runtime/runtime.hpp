@@ -1,0 +1,78 @@
+#pragma once
+#include <boost/asio/any_io_executor.hpp>
+#include <boost/asio/awaitable.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/thread_pool.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <boost/asio/dispatch.hpp>
+#include <boost/asio/bind_executor.hpp>
+#include <boost/asio/executor_work_guard.hpp>
+
+#include <exception>
+#include <functional>
+#include <thread>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace pelkrow {
+
+// The shell's async runtime: an io_context served by worker threads for the
+// tasks (accept loop, connections, tunnels, pollers), and a separate pool for
+// blocking work (Supervisor status and start, notifications, name lookups).
+class Runtime {
+ public:
+  explicit Runtime(unsigned workers = 0, unsigned blocking_threads = 4);
+  ~Runtime();
+  Runtime(const Runtime&) = delete;
+  Runtime& operator=(const Runtime&) = delete;
+
+  boost::asio::io_context& io() { return io_; }
+  boost::asio::any_io_executor executor() { return io_.get_executor(); }
+  boost::asio::thread_pool& blocking_pool() { return blocking_; }
+
+  // Stops the tasks and joins every thread. Idempotent.
+  void shutdown();
+
+ private:
+  boost::asio::io_context io_;
+  boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work_;
+  boost::asio::thread_pool blocking_;
+  std::vector<std::thread> threads_;
+  bool stopped_ = false;
+};
+
+// Runs `fn` on `pool` and resumes the awaiting coroutine on its own executor
+// with the result. An exception thrown by `fn` is rethrown in the coroutine: a
+// failed blocking job, which the caller turns into its own answer.
+template <class Fn>
+auto run_blocking(boost::asio::thread_pool& pool, Fn fn)
+    -> boost::asio::awaitable<std::invoke_result_t<Fn&>> {
+  using Result = std::invoke_result_t<Fn&>;
+  auto home = co_await boost::asio::this_coro::executor;
+  co_return co_await boost::asio::async_initiate<
+      decltype(boost::asio::use_awaitable),
+      void(std::exception_ptr, std::conditional_t<std::is_void_v<Result>, int, Result>)>(
+      [&pool, home, fn = std::move(fn)](auto handler) mutable {
+        boost::asio::post(pool, [handler = std::move(handler), home,
+                                 fn = std::move(fn)]() mutable {
+          using Value = std::conditional_t<std::is_void_v<Result>, int, Result>;
+          std::exception_ptr error;
+          Value value{};
+          try {
+            if constexpr (std::is_void_v<Result>) fn();
+            else value = fn();
+          } catch (...) {
+            error = std::current_exception();
+          }
+          boost::asio::post(home, [handler = std::move(handler), error,
+                                   value = std::move(value)]() mutable {
+            std::move(handler)(error, std::move(value));
+          });
+        });
+      },
+      boost::asio::use_awaitable);
+}
+
+}  // namespace pelkrow
