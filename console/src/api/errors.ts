@@ -1,0 +1,32 @@
+import { ApiErrorBody } from './shapes';
+
+/** A failed request: the HTTP status and the server's error code and text. */
+export class ApiError extends Error {
+  override readonly name = 'ApiError';
+  readonly status: number;
+  readonly code: string;
+  readonly details?: unknown;
+
+  constructor(status: number, code: string, message: string, details?: unknown) {
+    super(message);
+    this.status = status;
+    this.code = code;
+    if (details !== undefined) this.details = details;
+  }
+}
+
+/** Reads a non-2xx answer into an `ApiError`, keeping the server's own code and text when it sent them. */
+export async function toApiError(response: Response): Promise<ApiError> {
+  const text = await response.text();
+  let parsed: unknown;
+  try {
+    parsed = JSON.parse(text);
+  } catch {
+    parsed = undefined;
+  }
+  const body = ApiErrorBody.safeParse(parsed);
+  if (body.success) {
+    return new ApiError(response.status, body.data.error, body.data.message, body.data.details);
+  }
+  return new ApiError(response.status, 'http_error', text === '' ? response.statusText : text);
+}

@@ -1,0 +1,206 @@
+import { z } from 'zod';
+import {
+  BrowserLogin,
+  BusyRequest,
+  Device,
+  Guest,
+  GuestClaude,
+  GuestClaudeSwitch,
+  GuestInvite,
+  GuestQuotasUpdate,
+  GuestRepo,
+  GuestRepoRequest,
+  GuestRequest,
+  Ok,
+  Pairing,
+  Sharing,
+  SignInCode,
+} from '../../records';
+import { defineRoutes } from '../route-def';
+import { IdParam, SecretEntry } from '../shapes';
+
+const GuestNameParam = z.object({ name: z.string().regex(/^[a-z0-9][a-z0-9_-]{0,39}$/) });
+
+export const sharingRoutes = defineRoutes({
+  listDevices: {
+    method: 'GET',
+    path: '/devices',
+    summary: 'Paired phones.',
+    response: z.object({ devices: z.array(Device) }),
+  },
+  revokeDevice: {
+    method: 'DELETE',
+    path: '/devices/:id',
+    summary: 'Unpairs a phone.',
+    params: IdParam,
+    response: Device,
+  },
+  createPairing: {
+    method: 'POST',
+    path: '/pairing',
+    summary: 'Starts pairing a phone.',
+    response: Pairing,
+  },
+  listGuests: {
+    method: 'GET',
+    path: '/guests',
+    summary: 'Guests and the sharing state.',
+    response: z.object({ guests: z.array(Guest), sharing: Sharing }),
+  },
+  createGuest: {
+    method: 'POST',
+    path: '/guests',
+    summary: 'Invites a guest.',
+    body: GuestRequest,
+    response: GuestInvite,
+  },
+  getGuest: {
+    method: 'GET',
+    path: '/guests/:id',
+    summary: 'One guest.',
+    params: IdParam,
+    response: Guest,
+  },
+  inviteGuest: {
+    method: 'POST',
+    path: '/guests/:id/invite',
+    summary: 'Makes a new invitation link for a guest.',
+    params: IdParam,
+    response: GuestInvite,
+  },
+  updateGuest: {
+    method: 'PUT',
+    path: '/guests/:id',
+    summary: "Changes a guest's quotas.",
+    params: IdParam,
+    body: GuestQuotasUpdate,
+    response: Guest,
+  },
+  pauseGuest: {
+    method: 'POST',
+    path: '/guests/:id/pause',
+    summary: 'Pauses a guest.',
+    params: IdParam,
+    response: Guest,
+  },
+  resumeGuest: {
+    method: 'POST',
+    path: '/guests/:id/resume',
+    summary: 'Resumes a guest.',
+    params: IdParam,
+    response: Guest,
+  },
+  revokeGuest: {
+    method: 'POST',
+    path: '/guests/:id/revoke',
+    summary: "Revokes a guest's access.",
+    params: IdParam,
+    response: Guest,
+  },
+  wipeGuest: {
+    method: 'POST',
+    path: '/guests/:id/wipe',
+    summary: "Deletes a guest's data.",
+    params: IdParam,
+    response: Guest,
+  },
+  setGuestClaude: {
+    method: 'PUT',
+    path: '/guests/:id/claude',
+    summary: 'Lets a guest use Claude or not.',
+    params: IdParam,
+    body: GuestClaudeSwitch,
+    response: Guest,
+  },
+  getSharing: {
+    method: 'GET',
+    path: '/sharing',
+    summary: 'The sharing state.',
+    response: Sharing,
+  },
+  setBusy: {
+    method: 'PUT',
+    path: '/sharing/busy',
+    summary: 'Marks the owner busy or free.',
+    body: BusyRequest,
+    response: Sharing,
+  },
+});
+
+/** Routes a guest calls from their own page; the owner's client has no methods for them. */
+export const guestSideRoutes = defineRoutes({
+  listGuestRepos: {
+    method: 'GET',
+    path: '/guest/repos',
+    summary: "The guest's own projects.",
+    response: z.object({ repos: z.array(GuestRepo) }),
+  },
+  addGuestRepo: {
+    method: 'POST',
+    path: '/guest/repos',
+    summary: 'Clones a project for the guest.',
+    body: GuestRepoRequest,
+    response: GuestRepo,
+  },
+  removeGuestRepo: {
+    method: 'DELETE',
+    path: '/guest/repos/:name',
+    summary: "Removes one of the guest's projects.",
+    params: GuestNameParam,
+    response: Ok,
+  },
+  updateGuestRepo: {
+    method: 'POST',
+    path: '/guest/repos/:name/update',
+    summary: "Pulls one of the guest's projects.",
+    params: GuestNameParam,
+    response: GuestRepo,
+  },
+  getGuestClaude: {
+    method: 'GET',
+    path: '/guest/claude',
+    summary: "The guest's own Claude sign-in.",
+    response: GuestClaude,
+  },
+  startGuestClaudeLogin: {
+    method: 'POST',
+    path: '/guest/claude/login',
+    summary: "Starts the guest's browser sign-in.",
+    response: BrowserLogin,
+  },
+  submitGuestClaudeCode: {
+    method: 'POST',
+    path: '/guest/claude/login/:id/code',
+    summary: "Finishes the guest's browser sign-in.",
+    params: IdParam,
+    body: SignInCode,
+    response: GuestClaude,
+  },
+  logoutGuestClaude: {
+    method: 'DELETE',
+    path: '/guest/claude',
+    summary: "Signs the guest's Claude out.",
+    response: GuestClaude,
+  },
+  listGuestSecrets: {
+    method: 'GET',
+    path: '/guest/secrets',
+    summary: "Names of the guest's secrets.",
+    response: z.object({ secrets: z.array(SecretEntry) }),
+  },
+  setGuestSecret: {
+    method: 'PUT',
+    path: '/guest/secrets/:name',
+    summary: 'Stores a guest secret.',
+    params: GuestNameParam,
+    body: z.object({ value: z.string().min(1).max(10000) }),
+    response: SecretEntry,
+  },
+  deleteGuestSecret: {
+    method: 'DELETE',
+    path: '/guest/secrets/:name',
+    summary: 'Deletes a guest secret.',
+    params: GuestNameParam,
+    response: Ok,
+  },
+});

@@ -1,0 +1,186 @@
+import { z } from 'zod';
+import {
+  Approval,
+  ApprovalDecision,
+  ApprovalStatus,
+  CreateTaskRequest,
+  EgressEntry,
+  FollowUp,
+  Ok,
+  SteerRequest,
+  SteerResult,
+  StreamEvent,
+  Task,
+  TaskDetail,
+  TaskLedger,
+  TaskStateName,
+} from '../../records';
+import { defineRoutes } from '../route-def';
+import { IdParam, NonEmpty, PageQuery, QueryFlag, RawText, SecretEntry, SecretName, queryInt } from '../shapes';
+
+/** Four attachments of 1 MiB as base64, plus room for the rest of the request. */
+export const CREATE_TASK_BODY_LIMIT = Math.ceil((4 * 1048576 * 4) / 3) + 65536;
+
+export const taskRoutes = defineRoutes({
+  createTask: {
+    method: 'POST',
+    path: '/tasks',
+    summary: 'Creates a task from a prompt or a playbook.',
+    body: CreateTaskRequest,
+    response: Task,
+    bodyLimit: CREATE_TASK_BODY_LIMIT,
+  },
+  listTasks: {
+    method: 'GET',
+    path: '/tasks',
+    summary: 'Every task, newest first.',
+    query: z.object({ state: TaskStateName.optional() }),
+    response: z.object({ tasks: z.array(Task) }),
+  },
+  getTask: {
+    method: 'GET',
+    path: '/tasks/:id',
+    summary: 'A task with its steps, artifacts and approvals.',
+    params: IdParam,
+    response: TaskDetail,
+  },
+  listTaskEvents: {
+    method: 'GET',
+    path: '/tasks/:id/events',
+    summary: "A task's events after `since`, oldest first.",
+    params: IdParam,
+    query: PageQuery,
+    response: z.object({ events: z.array(StreamEvent) }),
+  },
+  getTaskLedger: {
+    method: 'GET',
+    path: '/tasks/:id/ledger',
+    summary: "A task's spending and budget.",
+    params: IdParam,
+    response: TaskLedger,
+  },
+  raiseTaskBudget: {
+    method: 'POST',
+    path: '/tasks/:id/budget',
+    summary: "Raises a task's budget.",
+    params: IdParam,
+    body: z.object({ addUsd: z.number().positive().max(10000) }),
+    response: Task,
+  },
+  steerTask: {
+    method: 'POST',
+    path: '/tasks/:id/steer',
+    summary: 'Sends a message to the working agent; 409 once the task has ended.',
+    params: IdParam,
+    body: SteerRequest,
+    response: SteerResult,
+  },
+  cancelFollowUp: {
+    method: 'POST',
+    path: '/tasks/:id/follow-ups/:followUpId/cancel',
+    summary: 'Drops a queued follow-up; 409 once it was delivered.',
+    params: z.object({ id: NonEmpty, followUpId: NonEmpty }),
+    response: z.object({ followUps: z.array(FollowUp) }),
+  },
+  pauseTask: {
+    method: 'POST',
+    path: '/tasks/:id/pause',
+    summary: 'Pauses a task.',
+    params: IdParam,
+    response: Task,
+  },
+  stopTask: {
+    method: 'POST',
+    path: '/tasks/:id/stop',
+    summary: 'Stops a task where it stands.',
+    params: IdParam,
+    response: Task,
+  },
+  resumeTask: {
+    method: 'POST',
+    path: '/tasks/:id/resume',
+    summary: 'Resumes a paused or stopped task.',
+    params: IdParam,
+    response: Task,
+  },
+  answerTask: {
+    method: 'POST',
+    path: '/tasks/:id/answer',
+    summary: "Answers the agent's question.",
+    params: IdParam,
+    body: z.object({ answer: z.string().trim().min(1).max(8000) }),
+    response: Task,
+  },
+  fixFinding: {
+    method: 'POST',
+    path: '/tasks/:id/findings/:index/fix',
+    summary: 'Starts a task that fixes one review finding.',
+    params: z.object({ id: NonEmpty, index: z.coerce.number<number | string>().int().min(0) }),
+    response: Task,
+  },
+  cancelTask: {
+    method: 'POST',
+    path: '/tasks/:id/cancel',
+    summary: 'Cancels a task.',
+    params: IdParam,
+    response: Task,
+  },
+  getArtifactContent: {
+    method: 'GET',
+    path: '/artifacts/:id/content',
+    summary: "An artifact's bytes.",
+    params: IdParam,
+    response: RawText,
+    raw: true,
+  },
+});
+
+export const approvalRoutes = defineRoutes({
+  listApprovals: {
+    method: 'GET',
+    path: '/approvals',
+    summary: 'Every approval, newest first.',
+    query: z.object({ status: ApprovalStatus.optional() }),
+    response: z.object({ approvals: z.array(Approval) }),
+  },
+  decideApproval: {
+    method: 'POST',
+    path: '/approvals/:id/decide',
+    summary: 'Approves or rejects.',
+    params: IdParam,
+    body: ApprovalDecision,
+    response: Approval,
+  },
+  listEgress: {
+    method: 'GET',
+    path: '/egress',
+    summary: 'Network decisions of the sandboxes, oldest first.',
+    query: z.object({
+      taskId: z.string().optional(),
+      denied: QueryFlag.optional(),
+      limit: queryInt(1, 1000).optional(),
+    }),
+    response: z.object({ entries: z.array(EgressEntry) }),
+  },
+  listSecrets: {
+    method: 'GET',
+    path: '/secrets',
+    summary: 'Names of the stored secrets.',
+    response: z.object({ secrets: z.array(SecretEntry) }),
+  },
+  setSecret: {
+    method: 'PUT',
+    path: '/secrets/:name',
+    summary: 'Stores a secret.',
+    params: z.object({ name: SecretName }),
+    body: z.object({ value: z.string().min(1).max(65536) }),
+    response: SecretEntry,
+  },
+  deleteSecret: {
+    method: 'DELETE',
+    path: '/secrets/:name',
+    summary: 'Deletes a secret.',
+    params: z.object({ name: SecretName }),
+    response: Ok,
+  },
+});

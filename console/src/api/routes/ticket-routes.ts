@@ -1,0 +1,123 @@
+import { z } from 'zod';
+import {
+  Contact,
+  ContactErasure,
+  ContactExport,
+  ContactQuery,
+  Ticket,
+  TicketDraftRequest,
+  TicketEscalation,
+  TicketEscalationRequest,
+  TicketList,
+  TicketNoteRequest,
+  TicketQuery,
+  TicketReplyEdit,
+  TicketReplyPreview,
+  TicketRequest,
+  TicketThread,
+  TicketUpdate,
+} from '../../records';
+import { defineRoutes } from '../route-def';
+import { IdParam, RawText, ShortId } from '../shapes';
+
+const TicketParam = z.object({ id: ShortId });
+
+export const ticketRoutes = defineRoutes({
+  listTickets: {
+    method: 'GET',
+    path: '/tickets',
+    summary: 'Tickets, newest activity first.',
+    query: TicketQuery,
+    response: TicketList,
+  },
+  createTicket: {
+    method: 'POST',
+    path: '/tickets',
+    summary: 'Opens a ticket.',
+    body: TicketRequest,
+    response: TicketThread,
+  },
+  getTicket: {
+    method: 'GET',
+    path: '/tickets/:id',
+    summary: 'A ticket with its messages.',
+    params: TicketParam,
+    response: TicketThread,
+  },
+  updateTicket: {
+    method: 'PUT',
+    path: '/tickets/:id',
+    summary: 'Changes a ticket.',
+    params: TicketParam,
+    body: TicketUpdate,
+    response: Ticket,
+  },
+  addTicketNote: {
+    method: 'POST',
+    path: '/tickets/:id/notes',
+    summary: 'Adds an internal note.',
+    params: TicketParam,
+    body: TicketNoteRequest,
+    response: TicketThread,
+  },
+  draftTicketReply: {
+    method: 'POST',
+    path: '/tickets/:id/draft',
+    summary: 'Has an agent draft a reply.',
+    params: TicketParam,
+    body: TicketDraftRequest,
+    response: TicketThread,
+  },
+  editTicketReply: {
+    method: 'POST',
+    path: '/tickets/:id/replies/:messageId/edit',
+    summary: 'Edits a drafted reply.',
+    params: z.object({ id: ShortId, messageId: ShortId }),
+    body: TicketReplyEdit,
+    response: TicketThread,
+  },
+  escalateTicket: {
+    method: 'POST',
+    path: '/tickets/:id/escalate',
+    summary: 'Escalates a ticket.',
+    params: TicketParam,
+    body: TicketEscalationRequest,
+    response: TicketEscalation,
+  },
+  getTicketAttachment: {
+    method: 'GET',
+    path: '/tickets/:id/attachments/:attachmentId',
+    summary: "A ticket attachment's bytes.",
+    params: z.object({ id: ShortId, attachmentId: ShortId }),
+    response: RawText,
+    raw: true,
+  },
+  getTicketReply: {
+    method: 'GET',
+    path: '/approvals/:id/ticket-reply',
+    summary: 'The reply an approval would send.',
+    params: IdParam,
+    response: TicketReplyPreview,
+  },
+  listContacts: {
+    method: 'GET',
+    path: '/contacts',
+    summary: 'Helpdesk contacts.',
+    query: ContactQuery,
+    response: z.object({ contacts: z.array(Contact) }),
+  },
+  exportContact: {
+    method: 'GET',
+    path: '/contacts/:id/export',
+    summary: 'Everything kept about a contact.',
+    params: TicketParam,
+    response: ContactExport,
+  },
+  eraseContact: {
+    method: 'DELETE',
+    path: '/contacts/:id',
+    summary: 'Erases a contact.',
+    params: TicketParam,
+    response: ContactErasure,
+  },
+});
