@@ -1,0 +1,47 @@
+// JSON answers and request bodies shared by every route module.
+
+export class HttpError extends Error {
+  constructor(status, code, message) {
+    super(message);
+    this.status = status;
+    this.code = code;
+  }
+}
+
+export function sendJson(res, status, value) {
+  const body = JSON.stringify(value);
+  res.writeHead(status, {
+    "content-type": "application/json",
+    "content-length": Buffer.byteLength(body),
+    "cache-control": "no-store",
+  });
+  res.end(body);
+}
+
+export function sendError(res, status, code, message) {
+  sendJson(res, status, { error: code, message });
+}
+
+const BODY_LIMIT = 1024 * 1024;
+
+// The request's JSON body; an empty body reads as {}.
+export async function readJsonBody(req) {
+  const chunks = [];
+  let size = 0;
+  for await (const chunk of req) {
+    size += chunk.length;
+    if (size > BODY_LIMIT) throw new HttpError(413, "too_large", "The request body is too large");
+    chunks.push(chunk);
+  }
+  const text = Buffer.concat(chunks).toString("utf8").trim();
+  if (text === "") return {};
+  try {
+    return JSON.parse(text);
+  } catch {
+    throw new HttpError(400, "bad_request", "The request body is not valid JSON");
+  }
+}
+
+export function nowIso() {
+  return new Date().toISOString();
+}

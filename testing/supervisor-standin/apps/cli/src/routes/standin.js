@@ -1,0 +1,23 @@
+// Test-only controls, under their own prefix so they never look like the real API.
+import { HttpError, readJsonBody } from "../json.js";
+import { ok } from "../router.js";
+
+export const CONTROL_BASE = "/__standin";
+const MAX_HELD = 1000;
+
+export function controlRoutes({ state }) {
+  return [
+    {
+      method: "POST",
+      path: "/approvals",
+      handle: async ({ req }) => {
+        const body = await readJsonBody(req);
+        const count = body && body.count;
+        if (!Number.isSafeInteger(count) || count < 0 || count > MAX_HELD) {
+          throw new HttpError(400, "bad_request", `count must be a whole number from 0 to ${MAX_HELD}`);
+        }
+        return ok({ approvals: state.holdPendingApprovals(count) });
+      },
+    },
+  ];
+}

@@ -1,0 +1,114 @@
+// `pelkrow serve` for the stand-in: the API under /api/v1 and the events socket
+// on 127.0.0.1, announced through supervisor.json and token in PELKROW_HOME.
+import { randomBytes } from "node:crypto";
+import fs from "node:fs";
+import http from "node:http";
+import os from "node:os";
+import path from "node:path";
+import { hasBearer } from "./auth.js";
+import { otherLiveSupervisor, removeDiscovery, writeDiscovery } from "./discovery.js";
+import { EVENTS_PATH, EventHub, parseSince } from "./events.js";
+import { sendError } from "./json.js";
+import { State } from "./state.js";
+import { Router } from "./router.js";
+import { approvalRoutes } from "./routes/approvals.js";
+import { healthRoutes } from "./routes/health.js";
+import { killSwitchRoutes } from "./routes/killswitch.js";
+import { CONTROL_BASE, controlRoutes } from "./routes/standin.js";
+import { taskRoutes } from "./routes/tasks.js";
+import { workerRoutes } from "./routes/workers.js";
+
+export const VERSION = "0.0.0-standin";
+const API_BASE = "/api/v1";
+
+export function homeFolder(env = process.env) {
+  const home = env.PELKROW_HOME && env.PELKROW_HOME.length > 0 ? env.PELKROW_HOME : path.join(os.homedir(), ".pelkrow");
+  return path.resolve(home);
+}
+
+function intFromEnv(env, name, fallback, max) {
+  const raw = env[name];
+  if (raw === undefined || raw === "") return fallback;
+  const value = /^\d+$/.test(raw) ? Number(raw) : NaN;
+  if (!(value >= 0 && value <= max)) throw new Error(`${name} must be a whole number from 0 to ${max}`);
+  return value;
+}
+
+export async function serve(env = process.env) {
+  const home = homeFolder(env);
+  fs.mkdirSync(home, { recursive: true });
+  const other = otherLiveSupervisor(home);
+  if (other !== null) throw new Error(`a Supervisor already runs for ${home} (pid ${other})`);
+
+  const token = randomBytes(32).toString("hex");
+  const events = new EventHub(home);
+  const state = new State(events, {
+    workerSlots: intFromEnv(env, "PELKROW_STANDIN_WORKERS", 2, 32),
+  });
+  state.holdPendingApprovals(intFromEnv(env, "PELKROW_STANDIN_PENDING_APPROVALS", 0, 1000));
+
+  const context = { state, events, version: VERSION };
+  const api = new Router(API_BASE);
+  for (const routes of [healthRoutes, killSwitchRoutes, workerRoutes, approvalRoutes, taskRoutes]) {
+    api.add(routes(context));
+  }
+  const control = new Router(CONTROL_BASE);
+  control.add(controlRoutes(context));
+
+  const server = http.createServer(async (req, res) => {
+    if (!hasBearer(req, token)) {
+      sendError(res, 401, "unauthorized", "A valid bearer token is required");
+      return;
+    }
+    const url = new URL(req.url, "http://localhost");
+    if (!(await api.handle(req, res, url)) && !(await control.handle(req, res, url))) {
+      sendError(res, 404, "not_found", `No route for ${req.method} ${url.pathname}`);
+    }
+  });
+
+  server.on("upgrade", (req, socket, head) => {
+    const url = new URL(req.url, "http://localhost");
+    const refuse = (status, reason, code, message) => {
+      const body = JSON.stringify({ error: code, message });
+      socket.end(
+        `HTTP/1.1 ${status} ${reason}\r\nconnection: close\r\ncontent-type: application/json\r\n` +
+          `content-length: ${Buffer.byteLength(body)}\r\n\r\n${body}`,
+      );
+    };
+    if (!hasBearer(req, token)) return refuse(401, "Unauthorized", "unauthorized", "A valid bearer token is required");
+    if (url.pathname !== EVENTS_PATH) return refuse(404, "Not Found", "not_found", `No socket at ${url.pathname}`);
+    const since = parseSince(url.searchParams);
+    if (since === null) return refuse(400, "Bad Request", "bad_request", "since must be a whole number, 0 or more");
+    events.accept(req, socket, head, since);
+  });
+
+  await new Promise((resolve, reject) => {
+    server.once("error", reject);
+    server.listen(0, "127.0.0.1", resolve);
+  });
+  const { port } = server.address();
+  const url = `http://127.0.0.1:${port}`;
+  writeDiscovery(home, { url, token, version: VERSION });
+  console.log(`pelkrow stand-in ${VERSION}: listening on ${url} for ${home} (pid ${process.pid})`);
+
+  let stopping = false;
+  const stop = (why) => {
+    if (stopping) return;
+    stopping = true;
+    console.log(`pelkrow stand-in: stopping (${why})`);
+    removeDiscovery(home);
+    events.close();
+    server.closeAllConnections();
+    server.close(() => process.exit(0));
+    setTimeout(() => process.exit(0), 2000).unref();
+  };
+  process.on("SIGINT", () => stop("SIGINT"));
+  process.on("SIGTERM", () => stop("SIGTERM"));
+  process.on("SIGHUP", () => stop("SIGHUP"));
+  process.on("exit", () => removeDiscovery(home));
+  if (env.PELKROW_STOP_ON_STDIN_EOF === "1") {
+    process.stdin.on("end", () => stop("end of input"));
+    process.stdin.on("error", () => stop("input error"));
+    process.stdin.resume();
+  }
+}
