@@ -1,8 +1,13 @@
 #include "shell/app/tray_wiring.hpp"
 
+#include "shell/platform/indicator/indicator_tray.hpp"
+#include "shell/tray/tray_start.hpp"
+
 namespace pelkrow {
 
-// Until the tray lands the shell runs without one.
-void install_tray(const std::shared_ptr<AppHandle>&, Runtime&, const std::filesystem::path&) {}
+void install_tray(const std::shared_ptr<AppHandle>& app, Runtime& runtime,
+                  const std::filesystem::path& home) {
+  start_tray(app, runtime.executor(), home, make_indicator_tray);
+}
 
 }  // namespace pelkrow
