@@ -1,12 +1,6 @@
-import { StrictMode } from "react";
-import { createRoot } from "react-dom/client";
 import "./fonts/fonts.css";
+import "./look/styles/index.css";
+import { bootConsole } from "./frame/boot";
 
 const root = document.getElementById("root");
-if (root) {
-  createRoot(root).render(
-    <StrictMode>
-      <h1>Pelkrow</h1>
-    </StrictMode>,
-  );
-}
+if (root) bootConsole(root);

@@ -1,0 +1,37 @@
+// Widgets, hooks and small models shared by the frame and the screens.
+export { ApiContext, GuestApiContext, useApi, useGuestApi } from './api-context';
+export { automationStatus } from './automation-status';
+export type { AutomationStatus, AutomationStatusKind } from './automation-status';
+export { ConfirmDialog } from './confirm-dialog';
+export type { ConfirmDialogProps } from './confirm-dialog';
+export { failureText } from './failure-text';
+export { useFocusReturn } from './focus-return';
+export { hasCommandModifier, isApplePlatform, isEditableTarget, keyTexts, shortcutRows } from './keys';
+export type { KeyTexts, ShortcutRow } from './keys';
+export { KillSwitchButton, killSwitchCopy, StopBanner, stoppedByText, useKillSwitch } from './kill-switch';
+export type { KillSwitch, KillSwitchAction } from './kill-switch';
+export { ModeChip } from './mode-chip';
+export { MODE_CYCLE, allowAutonomous, isNonDefaultMode, nextMode, taskModes } from './modes';
+export type { ModeInfo } from './modes';
+export { needsYouSummary } from './needs-you';
+export type { NeedsYouSummary } from './needs-you';
+export { pauseAllHint, usePauseAll } from './pause-all';
+export type { PauseAll } from './pause-all';
+export { pageForSection, searchSettings, searchWords, settingsPages, settingsSectionIndex } from './settings-index';
+export type { SearchableField, SearchableSection, SettingsPage, SettingsSearchResult } from './settings-index';
+export {
+  SETUP_STEP_IDS,
+  SETUP_STORAGE_KEY,
+  loadStoredSetup,
+  newSetupProgress,
+  readSetupProgress,
+  setupFinished,
+  shouldOfferSetup,
+} from './setup-progress';
+export type { SetupProgress, SetupStepId, SetupStepStatus } from './setup-progress';
+export { useLoader } from './use-loader';
+export type { Loaded } from './use-loader';
+export { useTaskControls } from './use-task-controls';
+export type { TaskControls } from './use-task-controls';
+export { usageWindowView } from './usage-window';
+export type { UsageWindowView } from './usage-window';

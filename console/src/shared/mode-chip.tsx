@@ -1,0 +1,15 @@
+import type { TaskMode } from '../records';
+import { taskModes } from './modes';
+
+export function ModeChip({ mode }: { mode: TaskMode }) {
+  const info = taskModes[mode];
+  return (
+    <span
+      className={`mode-chip mode-chip--${mode}`}
+      title={`${info.label}: ${info.description} (Shift+Tab to cycle)`}
+      aria-label={`${info.label} mode`}
+    >
+      <span aria-hidden="true">{info.glyph}</span> {info.label}
+    </span>
+  );
+}

@@ -1,0 +1,54 @@
+import { useCallback, useState } from 'react';
+import { isActive, usePelkrowStore, useStoreSelector } from '../store';
+import { failureText } from './failure-text';
+
+export const pauseAllHint = 'Running tasks finish; nothing new starts until you resume. Stop all stops everything at once.';
+
+export interface PauseAll {
+  available: boolean;
+  allPaused: boolean;
+  busy: boolean;
+  error: string | null;
+  toggle: () => void;
+  label: string;
+  hint: string;
+}
+
+/** Pauses or resumes the whole worker pool, then every task the pool change concerns. */
+export function usePauseAll(): PauseAll {
+  const store = usePelkrowStore();
+  const workers = useStoreSelector((state) => state.workers);
+  const [busy, setBusy] = useState(false);
+  const [error, setError] = useState<string | null>(null);
+  const allPaused = workers?.allPaused ?? false;
+
+  const toggle = useCallback(() => {
+    setBusy(true);
+    setError(null);
+    const resume = allPaused;
+    const run = async () => {
+      if (resume) {
+        await store.resumeWorkers();
+        const paused = store.getState().tasks.filter((task) => task.pausedAt !== null && task.pausedAt !== undefined);
+        await Promise.allSettled(paused.map((task) => store.resumeTask(task.id)));
+      } else {
+        await store.pauseWorkers();
+        const active = store.getState().tasks.filter((task) => isActive(task));
+        await Promise.allSettled(active.map((task) => store.pauseTask(task.id)));
+      }
+    };
+    run()
+      .catch((failure: unknown) => setError(failureText(failure)))
+      .finally(() => setBusy(false));
+  }, [store, allPaused]);
+
+  return {
+    available: workers !== null,
+    allPaused,
+    busy,
+    error,
+    toggle,
+    label: allPaused ? 'Resume all' : 'Pause all',
+    hint: pauseAllHint,
+  };
+}
