@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "shell/platform/api/window_spec.hpp"
+
 namespace pelkrow {
 
 // The desktop framework as the shell's logic sees it. No GTK type appears
@@ -34,6 +36,12 @@ class AppHandle {
   virtual std::shared_ptr<WindowHandle> window(std::string_view label) = 0;
   // Ends the event loop; the Exit handling runs, then the process ends with `code`.
   virtual void exit(int code) = 0;
+  // Builds and shows a window with its web view; gives an error text when it
+  // cannot. Main thread.
+  virtual std::optional<std::string> build_window(const WindowSpec& spec) {
+    (void)spec;
+    return std::string("this application cannot open windows");
+  }
 };
 
 }  // namespace pelkrow

@@ -1,0 +1,3 @@
+#include "shell/app/startup.hpp"
+
+int main() { pelkrow::run(); }

@@ -1,0 +1,26 @@
+#pragma once
+#include "bundle/context.hpp"
+#include "shell/platform/api/app_handle.hpp"
+#include "shell/runtime/runtime.hpp"
+#include "shell/supervisor/supervisor.hpp"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pelkrow {
+
+// What start-up hands the setup hook.
+struct SetupInputs {
+  std::optional<std::vector<std::string>> update_templates;  // absent: updates off
+  std::shared_ptr<Supervisor> supervisor;
+  std::shared_ptr<const bundle::Context> context;
+};
+
+// Wires the loopback server, the tray and the main window, in that order.
+// Gives the error that ends the program. Main thread, once.
+std::optional<std::string> on_setup(const std::shared_ptr<AppHandle>& app, Runtime& runtime,
+                                    const SetupInputs& in);
+
+}  // namespace pelkrow

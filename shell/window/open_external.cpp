@@ -1,0 +1,55 @@
+#include "shell/window/open_external.hpp"
+
+#include "shell/common/log.hpp"
+
+#include <boost/url/parse.hpp>
+
+#include <cstring>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+
+extern char** environ;
+
+namespace pelkrow {
+
+namespace {
+
+std::string scheme_of(const std::string& url) {
+  if (auto parsed = boost::urls::parse_uri(url)) {
+    std::string s(parsed->scheme());
+    for (auto& c : s)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+  }
+  // Not a URL at all: show what stands before the first colon, if anything.
+  auto colon = url.find(':');
+  return colon == std::string::npos ? std::string() : url.substr(0, colon);
+}
+
+}  // namespace
+
+void open_external(const std::string& url) {
+  const std::string scheme = scheme_of(url);
+  if (scheme != "https" && scheme != "http") {
+    log_line("blocked navigation to " + scheme);
+    return;
+  }
+  // No shell in between: the URL is one argument, whatever it holds.
+  std::string program = "xdg-open";
+  char* argv[] = {program.data(), const_cast<char*>(url.c_str()), nullptr};
+  pid_t pid = 0;
+  int rc = posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ);
+  if (rc != 0) {
+    log_line("could not open " + url + ": " + std::strerror(rc));
+    return;
+  }
+  // Reaped off the caller's thread so no zombie is left behind.
+  std::thread([pid] {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }).detach();
+}
+
+}  // namespace pelkrow

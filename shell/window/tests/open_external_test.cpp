@@ -1,0 +1,78 @@
+#include "shell/window/open_external.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+#include <unistd.h>
+
+namespace pelkrow {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Puts a stub xdg-open, which records its arguments, alone on PATH.
+class StubBrowser : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("pelkrow-open-" + std::to_string(::getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "bin");
+    record_ = dir_ / "args";
+    std::ofstream(dir_ / "bin" / "xdg-open")
+        << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > " << record_ << ".part\n"
+        << "/bin/mv " << record_ << ".part " << record_ << "\n";
+    fs::permissions(dir_ / "bin" / "xdg-open", fs::perms::owner_all);
+    old_path_ = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", (dir_ / "bin").c_str(), 1);
+  }
+  void TearDown() override {
+    setenv("PATH", old_path_.c_str(), 1);
+    fs::remove_all(dir_);
+  }
+  std::string wait_for_record() {
+    for (int i = 0; i < 200 && !fs::exists(record_); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    std::ifstream in(record_);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  fs::path dir_, record_;
+  std::string old_path_;
+};
+
+TEST_F(StubBrowser, HttpAndHttpsGoToTheBrowserAsOneArgument) {
+  const std::string url = "https://example.com/a%20b?x=1&y=$(touch /tmp/x);#frag";
+  testing::internal::CaptureStderr();
+  open_external(url);
+  EXPECT_EQ(wait_for_record(), url + "\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+TEST_F(StubBrowser, OtherSchemesAreBlockedAndStartNothing) {
+  for (const char* url : {"mailto:someone@example.com", "file:///etc/passwd", "javascript:alert(1)"}) {
+    testing::internal::CaptureStderr();
+    open_external(url);
+    std::string scheme = std::string(url).substr(0, std::string(url).find(':'));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "[pelkrow-desktop] blocked navigation to " + scheme + "\n");
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_FALSE(fs::exists(record_));
+}
+
+TEST_F(StubBrowser, AMissingBrowserIsLogged) {
+  setenv("PATH", (dir_ / "empty").c_str(), 1);
+  testing::internal::CaptureStderr();
+  open_external("http://example.com/");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "[pelkrow-desktop] could not open http://example.com/: No such file or directory\n");
+}
+
+}  // namespace
+}  // namespace pelkrow

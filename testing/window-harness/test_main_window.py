@@ -1,0 +1,92 @@
+"""The real app in a real window: start-up, the page through the session
+link, the shell marker, and the exit when the last window closes."""
+import json
+import os
+import re
+import time
+import unittest
+
+from desktop_harness import DesktopSession, wait_until
+
+APP = os.environ.get("PELKROW_APP", "")
+
+
+class MainWindow(unittest.TestCase):
+    def test_loads_the_console_through_the_session_link_and_exits_cleanly(self):
+        with DesktopSession(APP, env={"PELKROW_DESKTOP_DEBUG": ""}) as s:
+            m = s.wait_for_log(r"serving the UI on (http://127\.0\.0\.1:(\d+)/)$")
+            base = m.group(1)
+            d = s.driver
+            # The session link has been redeemed and answered with the page.
+            wait_until(lambda: d.execute("return location.href") == base, what="the page")
+            # Script and style sheet were served, so the cookie came with them.
+            wait_until(lambda: d.execute(
+                "return document.getElementById('root').childElementCount > 0"
+                " && document.styleSheets.length > 0"
+                " && document.styleSheets[0].cssRules.length > 0"), what="the console to render")
+            self.assertEqual([l for l in s.log() if "refused" in l], [])
+
+            marker = d.execute(
+                "const m = window.__PELKROW_SHELL__; m.version = 'changed';"
+                "return [Object.isFrozen(m), m.version, typeof m.kind, Object.keys(m)];")
+            self.assertEqual(marker, [True, "0.1.1", "string", ["kind", "version"]])
+            self.assertEqual(d.execute("return document.title"), "Pelkrow")
+            rect = d.rect()
+            self.assertEqual((rect["width"], rect["height"]), (1280, 820))
+
+            d.close_window()
+            self.assertEqual(s.wait_exit(), 0)
+            state = os.path.join(s.tmp, "config", "dev.pelkrow.desktop", ".window-state.json")
+            self.assertTrue(os.path.exists(state))
+
+    def test_a_saved_window_state_wins_over_the_first_size_but_not_the_minimum(self):
+        for saved, expected in [((1000, 700), (1000, 700)), ((500, 300), (880, 560))]:
+            s = DesktopSession(APP)
+            folder = os.path.join(s.tmp, "config", "dev.pelkrow.desktop")
+            os.makedirs(folder)
+            with open(os.path.join(folder, ".window-state.json"), "w") as f:
+                json.dump({"main": {"x": 5, "y": 5, "width": saved[0], "height": saved[1]}}, f)
+            with s:
+                wait_until(lambda: s.driver.rect()["width"] == expected[0], what="the restored size")
+                rect = s.driver.rect()
+                self.assertEqual((rect["width"], rect["height"]), expected)
+
+    def test_quit_from_the_application_menu_ends_the_app_with_0(self):
+        with DesktopSession(APP, driver=False) as s:
+            s.wait_for_log("serving the UI on")
+            window = wait_until(lambda: s.x_windows(), what="the window")[0]
+            # F10 opens the first submenu; its last item is "Quit Pelkrow".
+            s.press(window, "F10")
+            time.sleep(0.3)
+            s.xdotool("key", "Up", "Return")
+            self.assertEqual(s.wait_exit(), 0)
+
+    def test_a_listener_that_cannot_be_made_ends_start_up(self):
+        # Too few file descriptors: the display still opens, the listener does not.
+        failures = []
+        for limit in range(6, 40):
+            with DesktopSession(APP, driver=False, wrapper=["prlimit", f"--nofile={limit}"]) as s:
+                code = s.wait_exit(timeout=20) if self._ends(s) else None
+                lines = s.log()
+            if any("serving the UI on" in l for l in lines):
+                break
+            failures += [(code, l) for l in lines if "Failed to setup app: " in l]
+        self.assertTrue(failures, "no limit made the listener fail")
+        code, line = failures[0]
+        self.assertNotEqual(code, 0)
+        self.assertRegex(line, r"^\[pelkrow-desktop\] Failed to setup app: .+")
+
+    @staticmethod
+    def _ends(s):
+        deadline = time.monotonic() + 15
+        while time.monotonic() < deadline:
+            if s.app_proc.poll() is not None:
+                return True
+            if any("serving the UI on" in l for l in s.log()):
+                return False
+            time.sleep(0.05)
+        return False
+
+
+if __name__ == "__main__":
+    unittest.main()
