@@ -13,4 +13,7 @@ ctest --preset default || status=1
 echo "== console (vitest)"
 (cd console && npx vitest run) || status=1
 
+echo "== contract and browser end-to-end (vitest)"
+(cd console && npx vitest run --config vitest.e2e.config.ts) || status=1
+
 exit $status

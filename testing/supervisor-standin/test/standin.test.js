@@ -2,82 +2,10 @@
 // end-of-input rule) and talks to it over real sockets.
 import { spawn } from "node:child_process";
 import fs from "node:fs";
-import os from "node:os";
 import path from "node:path";
-import { after, describe, test } from "node:test";
+import { describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { fileURLToPath } from "node:url";
-import WebSocket from "ws";
-
-const entry = fileURLToPath(new URL("../apps/cli/bin/pelkrow.js", import.meta.url));
-const homes = [];
-after(() => homes.forEach((h) => fs.rmSync(h, { recursive: true, force: true })));
-
-function newHome() {
-  const home = fs.mkdtempSync(path.join(os.tmpdir(), "pelkrow-standin-"));
-  homes.push(home);
-  return home;
-}
-
-async function waitFor(check, what, ms = 10000) {
-  const deadline = Date.now() + ms;
-  for (;;) {
-    const value = check();
-    if (value) return value;
-    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
-    await new Promise((r) => setTimeout(r, 25));
-  }
-}
-
-async function start(home, extraEnv = {}) {
-  const child = spawn(process.execPath, [entry, "serve"], {
-    env: { ...process.env, PELKROW_HOME: home, PELKROW_STOP_ON_STDIN_EOF: "1", ...extraEnv },
-    stdio: ["pipe", "pipe", "inherit"],
-  });
-  let output = "";
-  child.stdout.on("data", (d) => (output += d));
-  const exited = new Promise((resolve) => child.on("exit", (code) => resolve(code)));
-  const discovery = await waitFor(() => {
-    try {
-      const d = JSON.parse(fs.readFileSync(path.join(home, "supervisor.json"), "utf8"));
-      return d.pid === child.pid ? d : null;
-    } catch {
-      return null;
-    }
-  }, "supervisor.json");
-  const token = fs.readFileSync(path.join(home, "token"), "utf8").trim();
-  const call = async (method, route, { auth = `Bearer ${token}`, body } = {}) => {
-    const headers = auth ? { authorization: auth } : {};
-    if (body !== undefined) headers["content-type"] = "application/json";
-    const res = await fetch(`${discovery.url}${route}`, {
-      method,
-      headers,
-      body: body === undefined ? undefined : JSON.stringify(body),
-    });
-    return { status: res.status, body: await res.json() };
-  };
-  // Closing its input is how the shell asks it to stop.
-  const stop = async () => {
-    child.stdin.end();
-    return exited;
-  };
-  return { child, discovery, token, call, stop, output: () => output };
-}
-
-function openEvents(discovery, token, { since, protocols = ["pelkrow.v1", `pelkrow-token.${token}`], auth } = {}) {
-  const query = since === undefined ? "" : `?since=${since}`;
-  const ws = new WebSocket(`${discovery.url.replace("http:", "ws:")}/api/v1/events${query}`, protocols, {
-    headers: { authorization: auth ?? `Bearer ${token}` },
-  });
-  const events = [];
-  ws.on("message", (data) => events.push(JSON.parse(String(data))));
-  const opened = new Promise((resolve, reject) => {
-    ws.once("open", resolve);
-    ws.once("unexpected-response", (_req, res) => reject(Object.assign(new Error("refused"), { status: res.statusCode })));
-    ws.once("error", reject);
-  });
-  return { ws, events, opened };
-}
+import { entry, newHome, openEvents, start, waitFor } from "./support.js";
 
 describe("stand-in Supervisor", () => {
   test("announces itself, checks the token, and cleans up at end of input", async () => {
@@ -102,8 +30,13 @@ describe("stand-in Supervisor", () => {
     assert.equal(missing.body.error, "not_found");
     assert.equal((await s.call("PUT", "/api/v1/killswitch")).status, 405);
 
-    const refused = openEvents(s.discovery, s.token, { auth: "Bearer wrong" });
+    const refused = openEvents(s.discovery, s.token, { auth: "Bearer wrong", protocols: ["pelkrow.v1", "pelkrow-token.wrong"] });
     await assert.rejects(refused.opened, (err) => err.status === 401);
+    // A page that talks to it directly has only the token subprotocol entry to offer.
+    const direct = openEvents(s.discovery, s.token, { auth: "" });
+    await direct.opened;
+    assert.equal(direct.ws.protocol, "pelkrow.v1");
+    direct.ws.close();
 
     assert.equal(await s.stop(), 0);
     assert.ok(!fs.existsSync(path.join(home, "supervisor.json")));

@@ -14,6 +14,7 @@ export class EventHub {
     this.seqFile = path.join(home, "standin-seq");
     this.seq = readSeq(this.seqFile);
     this.recent = [];
+    this.byTask = new Map(); // task id -> every event of that task, oldest first
     this.wss = new WebSocketServer({
       noServer: true,
       handleProtocols: (protocols) => (protocols.has(SUBPROTOCOL) ? SUBPROTOCOL : false),
@@ -26,11 +27,22 @@ export class EventHub {
     const event = { seq: this.seq, at: nowIso(), type, data };
     this.recent.push(event);
     if (this.recent.length > KEEP) this.recent.shift();
+    const taskId = eventTaskId(event);
+    if (taskId !== undefined) {
+      if (!this.byTask.has(taskId)) this.byTask.set(taskId, []);
+      this.byTask.get(taskId).push(event);
+    }
     const text = JSON.stringify(event);
     for (const client of this.wss.clients) {
       if (client.readyState === client.OPEN) client.send(text);
     }
     return event;
+  }
+
+  // A task's events after `since`, oldest first, at most `limit` of them.
+  taskEvents(taskId, since, limit) {
+    const all = this.byTask.get(taskId) ?? [];
+    return all.filter((e) => e.seq > since).slice(0, limit);
   }
 
   // Completes a checked upgrade: replays what came after `since`, then goes live.
@@ -55,6 +67,31 @@ export function parseSince(searchParams) {
   if (!/^\d+$/.test(raw)) return null;
   const value = Number(raw);
   return Number.isSafeInteger(value) ? value : null;
+}
+
+// The task an event belongs to, as the console files it.
+export function eventTaskId({ type, data }) {
+  switch (type) {
+    case "task.created":
+    case "task.updated":
+      return data.task.id;
+    case "task.state_changed":
+    case "task.paused":
+    case "task.resumed":
+    case "task.follow_ups":
+    case "step.progress":
+      return data.taskId;
+    case "step.started":
+    case "step.finished":
+      return data.step.taskId;
+    case "artifact.added":
+      return data.artifact.taskId;
+    case "approval.requested":
+    case "approval.decided":
+      return data.approval.taskId;
+    default:
+      return undefined;
+  }
 }
 
 function readSeq(file) {

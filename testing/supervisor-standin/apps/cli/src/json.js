@@ -22,15 +22,24 @@ export function sendError(res, status, code, message) {
   sendJson(res, status, { error: code, message });
 }
 
+export function sendText(res, status, text) {
+  res.writeHead(status, {
+    "content-type": "text/plain; charset=utf-8",
+    "content-length": Buffer.byteLength(text),
+    "cache-control": "no-store",
+  });
+  res.end(text);
+}
+
 const BODY_LIMIT = 1024 * 1024;
 
 // The request's JSON body; an empty body reads as {}.
-export async function readJsonBody(req) {
+export async function readJsonBody(req, limit = BODY_LIMIT) {
   const chunks = [];
   let size = 0;
   for await (const chunk of req) {
     size += chunk.length;
-    if (size > BODY_LIMIT) throw new HttpError(413, "too_large", "The request body is too large");
+    if (size > limit) throw new HttpError(413, "too_large", "The request body is too large");
     chunks.push(chunk);
   }
   const text = Buffer.concat(chunks).toString("utf8").trim();

@@ -1,6 +1,6 @@
 // Table-driven routing: each resource module gives { method, path, handle }
 // entries with paths relative to the API base ("/tasks/:id").
-import { HttpError, sendError, sendJson } from "./json.js";
+import { HttpError, sendError, sendJson, sendText } from "./json.js";
 
 export class Router {
   constructor(base) {
@@ -30,7 +30,8 @@ export class Router {
       if (entry.method !== req.method) continue;
       try {
         const result = await entry.handle({ req, params, query: url.searchParams });
-        sendJson(res, result.status ?? 200, result.body);
+        if (result.raw) sendText(res, result.status ?? 200, result.body);
+        else sendJson(res, result.status ?? 200, result.body);
       } catch (err) {
         if (err instanceof HttpError) sendError(res, err.status, err.code, err.message);
         else sendError(res, 500, "internal", String(err && err.message ? err.message : err));
@@ -67,4 +68,9 @@ function compile(template) {
 
 export function ok(body) {
   return { status: 200, body };
+}
+
+// A plain-text answer (text/plain; charset=utf-8).
+export function okText(text) {
+  return { status: 200, body: text, raw: true };
 }

@@ -5,13 +5,14 @@ import fs from "node:fs";
 import http from "node:http";
 import os from "node:os";
 import path from "node:path";
-import { hasBearer } from "./auth.js";
+import { hasBearer, hasTokenProtocol } from "./auth.js";
 import { otherLiveSupervisor, removeDiscovery, writeDiscovery } from "./discovery.js";
 import { EVENTS_PATH, EventHub, parseSince } from "./events.js";
 import { sendError } from "./json.js";
 import { State } from "./state.js";
 import { Router } from "./router.js";
 import { approvalRoutes } from "./routes/approvals.js";
+import { catalogRoutes } from "./routes/catalog.js";
 import { healthRoutes } from "./routes/health.js";
 import { killSwitchRoutes } from "./routes/killswitch.js";
 import { CONTROL_BASE, controlRoutes } from "./routes/standin.js";
@@ -44,12 +45,13 @@ export async function serve(env = process.env) {
   const events = new EventHub(home);
   const state = new State(events, {
     workerSlots: intFromEnv(env, "PELKROW_STANDIN_WORKERS", 2, 32),
+    stepMs: intFromEnv(env, "PELKROW_STANDIN_STEP_MS", 250, 60000),
   });
   state.holdPendingApprovals(intFromEnv(env, "PELKROW_STANDIN_PENDING_APPROVALS", 0, 1000));
 
   const context = { state, events, version: VERSION };
   const api = new Router(API_BASE);
-  for (const routes of [healthRoutes, killSwitchRoutes, workerRoutes, approvalRoutes, taskRoutes]) {
+  for (const routes of [healthRoutes, killSwitchRoutes, workerRoutes, approvalRoutes, taskRoutes, catalogRoutes]) {
     api.add(routes(context));
   }
   const control = new Router(CONTROL_BASE);
@@ -75,7 +77,9 @@ export async function serve(env = process.env) {
           `content-length: ${Buffer.byteLength(body)}\r\n\r\n${body}`,
       );
     };
-    if (!hasBearer(req, token)) return refuse(401, "Unauthorized", "unauthorized", "A valid bearer token is required");
+    if (!hasBearer(req, token) && !hasTokenProtocol(req, token)) {
+      return refuse(401, "Unauthorized", "unauthorized", "A valid bearer token is required");
+    }
     if (url.pathname !== EVENTS_PATH) return refuse(404, "Not Found", "not_found", `No socket at ${url.pathname}`);
     const since = parseSince(url.searchParams);
     if (since === null) return refuse(400, "Bad Request", "bad_request", "since must be a whole number, 0 or more");
@@ -97,6 +101,7 @@ export async function serve(env = process.env) {
     stopping = true;
     console.log(`pelkrow stand-in: stopping (${why})`);
     removeDiscovery(home);
+    state.stopRuns();
     events.close();
     server.closeAllConnections();
     server.close(() => process.exit(0));

@@ -1,12 +1,19 @@
 // The stand-in's whole world, in memory: the stop-all switch, worker slots,
-// tasks and approvals. Every change is published on the event stream.
+// tasks with their runs, approvals and the fixed catalog. Every change is
+// published on the event stream.
 import { randomUUID } from "node:crypto";
-import { nowIso } from "./json.js";
+import { Catalog, DEMO_REPO } from "./catalog.js";
+import { HttpError, nowIso } from "./json.js";
+import { TaskRun, isTerminal } from "./task-run.js";
 
 export class State {
-  constructor(events, { workerSlots = 2, actor = "you" } = {}) {
+  constructor(events, { workerSlots = 2, actor = "you", stepMs = 250 } = {}) {
     this.events = events;
     this.actor = actor;
+    this.stepMs = stepMs; // time between beats of a task's run; 0: only POST /__standin/tasks/:id/advance
+    this.catalog = new Catalog(nowIso());
+    this.runs = new Map(); // task id -> TaskRun
+    this.artifactContents = new Map(); // artifact id -> text
     this.killSwitch = { engaged: false, engagedAt: null, by: null };
     this.workers = Array.from({ length: workerSlots }, (_, i) => ({ slot: i + 1, paused: false, taskId: null }));
     this.tasks = []; // newest first
@@ -51,55 +58,166 @@ export class State {
     return this.workers.some((w) => w.slot === slot);
   }
 
+  // New work starts only on a free slot that is not paused, and never while everything is stopped.
+  canStartWork() {
+    return !this.killSwitch.engaged && this.workers.some((w) => !w.paused && w.taskId === null);
+  }
+
+  takeSlot(taskId) {
+    const free = this.workers.find((w) => !w.paused && w.taskId === null);
+    if (!free) return;
+    free.taskId = taskId;
+    this.events.publish("workers.changed", { state: this.workersState(), by: null });
+  }
+
+  releaseSlot(taskId) {
+    const held = this.workers.find((w) => w.taskId === taskId);
+    if (!held) return;
+    held.taskId = null;
+    this.events.publish("workers.changed", { state: this.workersState(), by: null });
+  }
+
   // --- tasks (Task) and approvals (Approval)
   listTasks(state) {
-    return state === undefined ? [...this.tasks] : this.tasks.filter((t) => t.state === state);
+    return (state === undefined ? this.tasks : this.tasks.filter((t) => t.state === state)).map((t) => ({ ...t }));
   }
 
   listApprovals(status) {
-    return status === undefined ? [...this.approvals] : this.approvals.filter((a) => a.status === status);
+    return (status === undefined ? this.approvals : this.approvals.filter((a) => a.status === status)).map((a) => ({
+      ...a,
+    }));
   }
 
-  // A task waiting for the user, with its pending approval.
-  addPendingApproval() {
-    const at = nowIso();
-    const n = this.tasks.length + 1;
-    const task = {
-      id: `task-${randomUUID()}`,
-      title: `Stand-in task ${n}`,
-      prompt: `Stand-in task ${n}, waiting for an approval`,
-      repo: "standin/demo",
-      source: "manual",
-      state: "awaiting_approval",
-      stateReason: "waiting for approval",
-      priority: 2,
-      checks: [],
-      branch: `standin/task-${n}`,
-      ticket: null,
-      pullRequest: null,
-      mode: "auto_edit",
-      reviewOf: null,
-      base: null,
-      createdAt: at,
-      updatedAt: at,
+  // A new task from a checked createTask body; its run starts at once.
+  createTask(request) {
+    if (!this.catalog.repos.some((r) => r.name === request.repo)) {
+      throw new HttpError(400, "bad_request", `repo: unknown repo ${request.repo}`);
+    }
+    const title = request.title ?? clip(firstLine(request.prompt) || `Playbook ${request.playbook}`, 80);
+    const task = newTask(this.tasks.length + 1, {
+      title,
+      prompt: request.prompt,
+      repo: request.repo,
+      priority: request.priority,
+      checks: request.checks,
+      mode: request.mode,
+      labels: request.labels,
+      playbook: request.playbook === undefined ? null : { name: request.playbook, inputs: request.inputs, area: null, preset: null },
+    });
+    const run = this.addTask(task);
+    run.schedule();
+    return { ...task };
+  }
+
+  addTask(task) {
+    const run = new TaskRun(this, task);
+    this.tasks.unshift(task);
+    this.runs.set(task.id, run);
+    this.events.publish("task.created", { task: { ...task } });
+    return run;
+  }
+
+  run(id) {
+    const run = this.runs.get(id);
+    if (!run) throw new HttpError(404, "not_found", `No task ${id}`);
+    return run;
+  }
+
+  // A run the user can still act on.
+  liveRun(id) {
+    const run = this.run(id);
+    if (isTerminal(run.task.state)) throw new HttpError(409, "conflict", `Task ${id} has ended`);
+    return run;
+  }
+
+  taskDetail(id) {
+    const run = this.run(id);
+    return {
+      task: { ...run.task },
+      steps: run.steps.map((s) => ({ ...s })),
+      artifacts: run.artifacts.map((a) => ({ ...a })),
+      approvals: this.listApprovals().filter((a) => a.taskId === id),
     };
+  }
+
+  pauseTask(id, how) {
+    const run = this.liveRun(id);
+    if (run.paused) throw new HttpError(409, "conflict", `Task ${id} is already paused`);
+    run.pause(how);
+    return { ...run.task };
+  }
+
+  resumeTask(id) {
+    const run = this.liveRun(id);
+    if (!run.paused) throw new HttpError(409, "conflict", `Task ${id} is not paused`);
+    run.resume();
+    return { ...run.task };
+  }
+
+  cancelTask(id) {
+    const run = this.liveRun(id);
+    run.cancel(`Cancelled by ${this.actor}`);
+    return { ...run.task };
+  }
+
+  answerTask(id, answer) {
+    const run = this.liveRun(id);
+    if (run.waiting !== "answer") throw new HttpError(409, "conflict", `Task ${id} is not waiting for an answer`);
+    run.answer(answer);
+    return { ...run.task };
+  }
+
+  steerTask(id, message, when) {
+    return this.liveRun(id).steer(message, when);
+  }
+
+  cancelFollowUp(id, followUpId) {
+    const run = this.liveRun(id);
+    if (!run.cancelFollowUp(followUpId)) {
+      throw new HttpError(409, "conflict", `Follow-up ${followUpId} is no longer queued`);
+    }
+    return run.followUps.map((f) => ({ ...f }));
+  }
+
+  // Moves a task one beat on (for tests that run with ticks turned off).
+  advanceTask(id) {
+    const run = this.run(id);
+    if (!run.advance()) throw new HttpError(409, "conflict", `Task ${id} cannot move on now`);
+    return { ...run.task };
+  }
+
+  artifactContent(id) {
+    const content = this.artifactContents.get(id);
+    if (content === undefined) throw new HttpError(404, "not_found", `No artifact ${id}`);
+    return content;
+  }
+
+  addApproval(taskId, action, risk, summary) {
     const approval = {
       id: `approval-${randomUUID()}`,
-      taskId: task.id,
-      action: "deliver_branch",
-      risk: "low",
-      summary: `Deliver branch ${task.branch}`,
+      taskId,
+      action,
+      risk,
+      summary,
       status: "pending",
       reason: null,
       decidedBy: null,
       decidedAt: null,
-      createdAt: at,
+      createdAt: nowIso(),
     };
-    this.tasks.unshift(task);
     this.approvals.unshift(approval);
-    this.events.publish("task.created", { task: { ...task } });
     this.events.publish("approval.requested", { approval: { ...approval } });
     return approval;
+  }
+
+  // A task waiting for the user, with its pending approval.
+  addPendingApproval() {
+    const task = newTask(this.tasks.length + 1, { state: "awaiting_approval", stateReason: "waiting for approval" });
+    task.prompt = `${task.title}, waiting for an approval`;
+    const run = this.addTask(task);
+    run.beat = Infinity; // held tasks have no script to run
+    run.waiting = "approval";
+    return this.addApproval(task.id, "deliver_branch", "low", `Deliver branch ${task.branch}`);
   }
 
   // Decides one approval; its task moves on (done on approval, cancelled on rejection).
@@ -107,21 +225,28 @@ export class State {
     const approval = this.approvals.find((a) => a.id === id);
     if (!approval) return { missing: true };
     if (approval.status !== "pending") return { conflict: true, approval: { ...approval } };
-    const at = nowIso();
+    this.decide(approval, decision, reason);
+    const run = this.runs.get(approval.taskId);
+    if (run && run.task.state === "awaiting_approval") {
+      run.waiting = null;
+      run.task.pausedAt = null; // an ended task is no longer paused
+      run.setState(decision === "approve" ? "done" : "cancelled", decision === "approve" ? null : reason);
+    }
+    return { approval: { ...approval } };
+  }
+
+  decide(approval, decision, reason) {
     approval.status = decision === "approve" ? "approved" : "rejected";
     approval.reason = decision === "reject" ? reason : null;
     approval.decidedBy = this.actor;
-    approval.decidedAt = at;
+    approval.decidedAt = nowIso();
     this.events.publish("approval.decided", { approval: { ...approval } });
-    const task = this.tasks.find((t) => t.id === approval.taskId);
-    if (task && task.state === "awaiting_approval") {
-      const from = task.state;
-      task.state = decision === "approve" ? "done" : "cancelled";
-      task.stateReason = decision === "approve" ? null : reason;
-      task.updatedAt = at;
-      this.events.publish("task.state_changed", { taskId: task.id, from, to: task.state, reason: task.stateReason });
+  }
+
+  rejectPendingOf(taskId, reason) {
+    for (const a of this.approvals) {
+      if (a.taskId === taskId && a.status === "pending") this.decide(a, "reject", reason);
     }
-    return { approval: { ...approval } };
   }
 
   // Makes exactly `count` approvals pending: adds new ones, or approves the oldest extras.
@@ -132,4 +257,46 @@ export class State {
     for (const extra of pending.slice(count).reverse()) this.decideApproval(extra.id, "approve");
     return this.listApprovals("pending");
   }
+
+  stopRuns() {
+    for (const run of this.runs.values()) run.clearTimer();
+  }
+}
+
+function firstLine(text) {
+  return text.split("\n")[0].trim();
+}
+
+function clip(text, max) {
+  return text.length > max ? `${text.slice(0, max - 1)}…` : text;
+}
+
+// A full Task record: every member the console names is present.
+function newTask(n, fields) {
+  const at = nowIso();
+  return {
+    id: `task-${randomUUID()}`,
+    title: `Stand-in task ${n}`,
+    prompt: "",
+    repo: DEMO_REPO,
+    source: "manual",
+    state: "inbox",
+    stateReason: null,
+    priority: 2,
+    checks: [],
+    branch: `standin/task-${n}`,
+    ticket: null,
+    pullRequest: null,
+    mode: "auto_edit",
+    reviewOf: null,
+    base: null,
+    playbook: null,
+    labels: [],
+    guestId: null,
+    pausedAt: null,
+    workerId: null,
+    createdAt: at,
+    updatedAt: at,
+    ...fields,
+  };
 }

@@ -1,5 +1,6 @@
 // Approvals: the list (optionally by status) and a decision on one.
 import { HttpError, readJsonBody } from "../json.js";
+import { queryEnum } from "../requests.js";
 import { ok } from "../router.js";
 
 const STATUSES = ["pending", "approved", "rejected"];
@@ -10,11 +11,7 @@ export function approvalRoutes({ state }) {
       method: "GET",
       path: "/approvals",
       handle: ({ query }) => {
-        const status = query.get("status") ?? undefined;
-        if (status !== undefined && !STATUSES.includes(status)) {
-          throw new HttpError(400, "bad_request", `status must be one of ${STATUSES.join(", ")}`);
-        }
-        return ok({ approvals: state.listApprovals(status) });
+        return ok({ approvals: state.listApprovals(queryEnum(query, "status", STATUSES)) });
       },
     },
     {

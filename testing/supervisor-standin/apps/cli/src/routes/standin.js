@@ -19,5 +19,7 @@ export function controlRoutes({ state }) {
         return ok({ approvals: state.holdPendingApprovals(count) });
       },
     },
+    // With ticks turned off (PELKROW_STANDIN_STEP_MS=0) a test moves each task by hand.
+    { method: "POST", path: "/tasks/:id/advance", handle: ({ params }) => ok(state.advanceTask(params.id)) },
   ];
 }

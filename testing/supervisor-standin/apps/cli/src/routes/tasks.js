@@ -1,24 +1,64 @@
-// Tasks: the list, optionally by state.
-import { HttpError } from "../json.js";
-import { ok } from "../router.js";
+// Tasks: list, create, detail, event replay, the user's controls, and the
+// content of the artifacts they produce.
+import { readJsonBody } from "../json.js";
+import {
+  CREATE_TASK_BODY_LIMIT,
+  TASK_STATES,
+  answerRequest,
+  createTaskRequest,
+  queryEnum,
+  queryInt,
+  steerRequest,
+} from "../requests.js";
+import { ok, okText } from "../router.js";
 
-export const TASK_STATES = [
-  "inbox", "triaged", "planned", "plan_approval", "in_progress", "checks", "local_review", "claude_review",
-  "awaiting_approval", "shipping", "done", "waiting_for_window", "blocked_on_user", "failed", "cancelled",
-];
+export { TASK_STATES };
 
-export function taskRoutes({ state }) {
+export function taskRoutes({ state, events }) {
   return [
     {
       method: "GET",
       path: "/tasks",
-      handle: ({ query }) => {
-        const wanted = query.get("state") ?? undefined;
-        if (wanted !== undefined && !TASK_STATES.includes(wanted)) {
-          throw new HttpError(400, "bad_request", `Unknown task state ${wanted}`);
-        }
-        return ok({ tasks: state.listTasks(wanted) });
+      handle: ({ query }) => ok({ tasks: state.listTasks(queryEnum(query, "state", TASK_STATES)) }),
+    },
+    {
+      method: "POST",
+      path: "/tasks",
+      handle: async ({ req }) => ok(state.createTask(createTaskRequest(await readJsonBody(req, CREATE_TASK_BODY_LIMIT)))),
+    },
+    { method: "GET", path: "/tasks/:id", handle: ({ params }) => ok(state.taskDetail(params.id)) },
+    {
+      method: "GET",
+      path: "/tasks/:id/events",
+      handle: ({ params, query }) => {
+        state.run(params.id);
+        const since = queryInt(query, "since", { min: 0, fallback: 0 });
+        const limit = queryInt(query, "limit", { min: 1, max: 5000, fallback: 1000 });
+        return ok({ events: events.taskEvents(params.id, since, limit) });
       },
     },
+    { method: "POST", path: "/tasks/:id/pause", handle: ({ params }) => ok(state.pauseTask(params.id, "pause")) },
+    { method: "POST", path: "/tasks/:id/stop", handle: ({ params }) => ok(state.pauseTask(params.id, "stop")) },
+    { method: "POST", path: "/tasks/:id/resume", handle: ({ params }) => ok(state.resumeTask(params.id)) },
+    { method: "POST", path: "/tasks/:id/cancel", handle: ({ params }) => ok(state.cancelTask(params.id)) },
+    {
+      method: "POST",
+      path: "/tasks/:id/answer",
+      handle: async ({ req, params }) => ok(state.answerTask(params.id, answerRequest(await readJsonBody(req)))),
+    },
+    {
+      method: "POST",
+      path: "/tasks/:id/steer",
+      handle: async ({ req, params }) => {
+        const { message, when } = steerRequest(await readJsonBody(req));
+        return ok(state.steerTask(params.id, message, when));
+      },
+    },
+    {
+      method: "POST",
+      path: "/tasks/:id/follow-ups/:followUpId/cancel",
+      handle: ({ params }) => ok({ followUps: state.cancelFollowUp(params.id, params.followUpId) }),
+    },
+    { method: "GET", path: "/artifacts/:id/content", handle: ({ params }) => okText(state.artifactContent(params.id)) },
   ];
 }

@@ -1,0 +1,156 @@
+import fs from 'node:fs';
+import { chromium, type BrowserContext, type Page } from 'playwright-core';
+import { afterEach, expect, test } from 'vitest';
+import { tempDir, waitFor } from './support/standin';
+import { startTestHost, TEST_HOST, type RunningHost } from './support/test-host';
+
+// The built console in headless Chromium, served by the shell's loopback server (the test
+// host), with the stand-in Supervisor started through the shell's own start endpoint: the
+// store goes from offline to online and a created task's events arrive live on the page.
+
+const CHROMIUM = '/usr/bin/chromium';
+const FLAGS = [
+  '--headless',
+  '--no-sandbox',
+  '--disable-gpu',
+  '--disable-quic',
+  '--no-first-run',
+  '--disable-background-networking',
+  '--disable-component-update',
+  '--disable-sync',
+];
+const OFFLINE_TITLE = 'The Supervisor is not running';
+
+// Every event of a task's run up to its approval, in the stand-in's order.
+const RUN_TO_APPROVAL = [
+  'task.created',
+  'step.started',
+  'step.finished',
+  'task.state_changed',
+  'task.state_changed',
+  'step.started',
+  'step.progress',
+  'step.progress',
+  'step.progress',
+  'step.progress',
+  'step.progress',
+  'artifact.added',
+  'step.progress',
+  'step.finished',
+  'task.state_changed',
+  'approval.requested',
+];
+
+interface Frame {
+  seq: number;
+  type: string;
+  data: Record<string, unknown>;
+}
+
+function taskIdOf(event: Frame): unknown {
+  const data = event.data as Record<string, { id?: unknown; taskId?: unknown } | unknown>;
+  for (const key of ['task', 'step', 'artifact', 'approval']) {
+    const record = data[key] as { id?: unknown; taskId?: unknown } | undefined;
+    if (record) return key === 'task' ? record.id : record.taskId;
+  }
+  return data.taskId;
+}
+
+// The shell's own endpoints and the API, called from the page as the console calls them.
+function pageFetch(page: Page, path: string, init: { method: string; body?: unknown }) {
+  return page.evaluate(
+    async ({ path, method, body }) => {
+      const headers: Record<string, string> = { authorization: 'Bearer own-stubs' };
+      if (body !== undefined) headers['content-type'] = 'application/json';
+      const response = await fetch(path, { method, headers, body: body === undefined ? undefined : JSON.stringify(body) });
+      return { status: response.status, body: (await response.json()) as Record<string, unknown> };
+    },
+    { path, method: init.method, body: init.body },
+  );
+}
+
+let host: RunningHost | undefined;
+let context: BrowserContext | undefined;
+let profile: string | undefined;
+
+afterEach(async () => {
+  await context?.close();
+  await host?.stop();
+  if (profile) fs.rmSync(profile, { recursive: true, force: true });
+});
+
+test('the console goes online through the shell and shows a new task live', async (ctx) => {
+  if (!fs.existsSync(TEST_HOST)) {
+    const note = `SKIPPED: the test host is not built (${TEST_HOST}); run cmake --build --preset default`;
+    console.warn(note);
+    ctx.skip(note);
+  }
+  expect(fs.existsSync(CHROMIUM), `${CHROMIUM} is required`).toBe(true);
+
+  host = await startTestHost();
+  profile = tempDir('pelkrow-e2e-profile-');
+  context = await chromium.launchPersistentContext(profile, { executablePath: CHROMIUM, headless: true, args: FLAGS });
+  const page = context.pages()[0] ?? (await context.newPage());
+  const pageErrors: string[] = [];
+  page.on('pageerror', (error) => pageErrors.push(error.message));
+
+  // Everything the page's own event sockets receive.
+  const frames: Frame[] = [];
+  const sockets: string[] = [];
+  page.on('websocket', (socket) => {
+    sockets.push(socket.url());
+    socket.on('framereceived', ({ payload }) => frames.push(JSON.parse(String(payload)) as Frame));
+  });
+
+  // The session link sets the cookie; then the console, with no Supervisor yet.
+  const linked = await page.goto(host.sessionLink);
+  expect(linked?.ok(), host.output()).toBe(true);
+  await page.goto(`${host.origin}/`);
+  await page.getByText(OFFLINE_TITLE).first().waitFor({ timeout: 20_000 });
+  expect(sockets).toEqual([]);
+  const statusLine = page.getByLabel('Status line');
+
+  // Started the way the console's start button does it: the shell runs the stand-in.
+  const started = await pageFetch(page, '/__pelkrow/shell/supervisor/start', { method: 'POST' });
+  expect(started.status, JSON.stringify(started.body)).toBe(202);
+  expect(['starting', 'running']).toContain(started.body.state);
+  await waitFor(
+    'the shell to report the Supervisor running',
+    async () => ((await pageFetch(page, '/__pelkrow/shell/supervisor', { method: 'GET' })).body.state === 'running' ? true : undefined),
+    30_000,
+  );
+  const status = (await pageFetch(page, '/__pelkrow/shell/supervisor', { method: 'GET' })).body;
+  expect(status).toMatchObject({ state: 'running', ownedByApp: true, error: null });
+
+  // The store retries on its own; online means the lists loaded and the event stream opened.
+  await page.getByText(OFFLINE_TITLE).first().waitFor({ state: 'detached', timeout: 30_000 });
+  await waitFor('the page to open the event stream', () => (sockets.some((url) => url.includes('/api/v1/events')) ? true : undefined));
+  await expect.poll(() => statusLine.textContent(), { timeout: 10_000 }).toContain('connected');
+
+  const title = `Greet from the browser ${Date.now()}`;
+  const created = await pageFetch(page, '/api/v1/tasks', { method: 'POST', body: { prompt: title, repo: 'standin/demo' } });
+  expect(created.status, JSON.stringify(created.body)).toBe(200);
+  const taskId = created.body.id;
+
+  const ofTask = () => frames.filter((event) => taskIdOf(event) === taskId);
+  await waitFor('the task to reach its approval on the page', () =>
+    ofTask().some((event) => event.type === 'approval.requested') ? true : undefined,
+  );
+  const events = ofTask();
+  expect(events.map((event) => event.type)).toEqual(RUN_TO_APPROVAL);
+  const seqs = events.map((event) => event.seq);
+  expect(seqs).toEqual([...seqs].sort((a, b) => a - b));
+  expect(new Set(seqs).size).toBe(seqs.length);
+
+  // The store put the task into the page, and keeps its row current from the events.
+  const row = page.getByRole('link', { name: title });
+  await expect.poll(() => row.textContent(), { timeout: 10_000 }).toContain('needs you');
+  const approval = events.at(-1)!.data.approval as { id: string };
+  const decided = await pageFetch(page, `/api/v1/approvals/${encodeURIComponent(approval.id)}/decide`, {
+    method: 'POST',
+    body: { decision: 'approve' },
+  });
+  expect(decided.body.status).toBe('approved');
+  await expect.poll(() => row.textContent(), { timeout: 10_000 }).toContain('done');
+  expect(pageErrors).toEqual([]);
+});
