@@ -3,8 +3,6 @@
 #include "bundle/embedded_table.hpp"
 #include "bundle/identity.hpp"
 
-#include <png.h>
-
 #include <cstring>
 #include <string>
 
@@ -22,20 +20,7 @@ std::vector<IconFile> app_icons() {
 }
 
 std::optional<RgbaImage> decode_png(std::string_view png) {
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&image, png.data(), png.size())) return std::nullopt;
-  image.format = PNG_FORMAT_RGBA;
-  RgbaImage out;
-  out.width = image.width;
-  out.height = image.height;
-  out.pixels.resize(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, out.pixels.data(), 0, nullptr)) {
-    png_image_free(&image);
-    return std::nullopt;
-  }
-  return out;
+  return decode_png_rgba({reinterpret_cast<const std::uint8_t*>(png.data()), png.size()});
 }
 
 }  // namespace pelkrow::bundle

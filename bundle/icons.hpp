@@ -1,4 +1,6 @@
 #pragma once
+#include "shell/common/rgba_image.hpp"
+
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -6,12 +8,7 @@
 
 namespace pelkrow::bundle {
 
-// An image as 8-bit red, green, blue, alpha rows, top row first.
-struct RgbaImage {
-  std::uint32_t width = 0;
-  std::uint32_t height = 0;
-  std::vector<std::uint8_t> pixels;  // width * height * 4
-};
+using pelkrow::RgbaImage;
 
 // One of the application's icons as compiled in: its file name and PNG bytes.
 struct IconFile {

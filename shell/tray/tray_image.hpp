@@ -8,9 +8,6 @@
 
 namespace pelkrow {
 
-// Decodes a PNG into straight RGBA pixels; nothing when it does not decode.
-std::optional<TrayImage> decode_png_rgba(std::span<const std::uint8_t> png);
-
 // `png` decoded, or a fully transparent 32x32 image when it does not decode.
 TrayImage decode_tray_image(std::span<const std::uint8_t> png);
 

@@ -1,16 +1,9 @@
 #pragma once
-#include <cstdint>
-#include <vector>
+#include "shell/common/rgba_image.hpp"
 
 namespace pelkrow {
 
-// Straight RGBA pixels, row-major, four bytes per pixel.
-struct TrayImage {
-  std::uint32_t width = 0;
-  std::uint32_t height = 0;
-  std::vector<std::uint8_t> pixels;
-
-  bool operator==(const TrayImage&) const = default;
-};
+// The tray works on straight RGBA pixels, row-major, four bytes per pixel.
+using TrayImage = RgbaImage;
 
 }  // namespace pelkrow
