@@ -8,7 +8,9 @@ bash scripts/setup.sh || { echo "setup failed"; exit 1; }
 
 status=0
 echo "== shell (ctest)"
-ctest --preset default || status=1
+# A private X server and session bus for the suites that need a desktop (the
+# tray item); the real-window suites start their own.
+dbus-run-session -- xvfb-run -a ctest --preset default -j4 || status=1
 
 echo "== console (vitest)"
 (cd console && npx vitest run) || status=1
