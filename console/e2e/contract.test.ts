@@ -282,6 +282,32 @@ describe('the stand-in Supervisor keeps the console contract', () => {
     }
   });
 
+  test('an automation notice names a configured automation and streams as its record', async () => {
+    const { automations } = await api.listAutomations();
+    const notifying = automations.filter((automation) => automation.actions.some((action) => action.type === 'notify'));
+    expect(notifying.map((automation) => automation.name)).toEqual(['standin-inbox']);
+
+    const notice = async (name: string, body: unknown) => {
+      const response = await fetch(`${standin.url}/__standin/automations/${name}/notice`, {
+        method: 'POST',
+        headers: { authorization: `Bearer ${standin.token}`, 'content-type': 'application/json' },
+        body: JSON.stringify(body),
+      });
+      return { status: response.status, body: (await response.json()) as Record<string, unknown> };
+    };
+    expect((await notice('nobody', { title: 'x', message: '' })).status).toBe(404);
+    expect((await notice('standin-inbox', { title: 7, message: '' })).status).toBe(400);
+    const sent = await notice('standin-inbox', { title: 'Mail from the team', message: 'Release notes are in' });
+    expect(sent.status).toBe(200);
+    const streamedNotice = await waitFor('the notice on the stream', () =>
+      streamed.find((event) => event.type === 'automation.notice'),
+    );
+    expect(streamedNotice).toEqual({
+      ...sent.body,
+      data: { automation: 'standin-inbox', runId: null, title: 'Mail from the team', message: 'Release notes are in' },
+    });
+  });
+
   test('every event of every task came live, valid and in order, and matches its replay', async () => {
     const replays = new Map<string, StreamEvent[]>();
     for (const id of taskIds) replays.set(id, (await api.listTaskEvents(id)).events);
@@ -301,6 +327,7 @@ describe('the stand-in Supervisor keeps the console contract', () => {
         'approval.decided',
         'approval.requested',
         'artifact.added',
+        'automation.notice',
         'killswitch.changed',
         'step.finished',
         'step.started',

@@ -12,6 +12,7 @@ import { sendError } from "./json.js";
 import { State } from "./state.js";
 import { Router } from "./router.js";
 import { approvalRoutes } from "./routes/approvals.js";
+import { automationRoutes } from "./routes/automations.js";
 import { catalogRoutes } from "./routes/catalog.js";
 import { healthRoutes } from "./routes/health.js";
 import { killSwitchRoutes } from "./routes/killswitch.js";
@@ -51,7 +52,7 @@ export async function serve(env = process.env) {
 
   const context = { state, events, version: VERSION };
   const api = new Router(API_BASE);
-  for (const routes of [healthRoutes, killSwitchRoutes, workerRoutes, approvalRoutes, taskRoutes, catalogRoutes]) {
+  for (const routes of [healthRoutes, killSwitchRoutes, workerRoutes, approvalRoutes, taskRoutes, catalogRoutes, automationRoutes]) {
     api.add(routes(context));
   }
   const control = new Router(CONTROL_BASE);

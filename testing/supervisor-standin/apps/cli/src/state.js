@@ -2,6 +2,7 @@
 // tasks with their runs, approvals and the fixed catalog. Every change is
 // published on the event stream.
 import { randomUUID } from "node:crypto";
+import { standinAutomations } from "./automations.js";
 import { Catalog, DEMO_REPO } from "./catalog.js";
 import { HttpError, nowIso } from "./json.js";
 import { TaskRun, isTerminal } from "./task-run.js";
@@ -18,6 +19,18 @@ export class State {
     this.workers = Array.from({ length: workerSlots }, (_, i) => ({ slot: i + 1, paused: false, taskId: null }));
     this.tasks = []; // newest first
     this.approvals = []; // newest first
+    this.automations = standinAutomations();
+  }
+
+  // --- automation notices (what a notify action of a run announces)
+  automationNotice(name, { title, message }) {
+    if (!this.automations.some((a) => a.name === name)) {
+      throw new HttpError(404, "not_found", `No automation named ${name}`);
+    }
+    if (typeof title !== "string" || typeof message !== "string" || title.length > 1000 || message.length > 10000) {
+      throw new HttpError(400, "bad_request", "title and message must be texts (up to 1000 and 10000 characters)");
+    }
+    return this.events.publish("automation.notice", { automation: name, runId: null, title, message });
   }
 
   // --- stop-all switch (StopAllState)

@@ -21,5 +21,11 @@ export function controlRoutes({ state }) {
     },
     // With ticks turned off (PELKROW_STANDIN_STEP_MS=0) a test moves each task by hand.
     { method: "POST", path: "/tasks/:id/advance", handle: ({ params }) => ok(state.advanceTask(params.id)) },
+    // What an automation's notify action would announce, without a mail to run on.
+    {
+      method: "POST",
+      path: "/automations/:name/notice",
+      handle: async ({ req, params }) => ok(state.automationNotice(params.name, (await readJsonBody(req)) ?? {})),
+    },
   ];
 }
