@@ -43,33 +43,55 @@ class Runtime {
   bool stopped_ = false;
 };
 
+namespace detail {
+template <class Result>
+struct BlockingSignature {
+  using type = void(std::exception_ptr, Result);
+};
+template <>
+struct BlockingSignature<void> {
+  using type = void(std::exception_ptr);
+};
+}  // namespace detail
+
 // Runs `fn` on `pool` and resumes the awaiting coroutine on its own executor
 // with the result. An exception thrown by `fn` is rethrown in the coroutine: a
 // failed blocking job, which the caller turns into its own answer.
+// Not a coroutine itself: the job is moved straight into the operation, never
+// held in a temporary across a suspension (GCC 12 destroys such temporaries
+// twice when they own memory, e.g. a lambda capturing a std::string).
 template <class Fn>
 auto run_blocking(boost::asio::thread_pool& pool, Fn fn)
     -> boost::asio::awaitable<std::invoke_result_t<Fn&>> {
   using Result = std::invoke_result_t<Fn&>;
-  auto home = co_await boost::asio::this_coro::executor;
-  co_return co_await boost::asio::async_initiate<
-      decltype(boost::asio::use_awaitable),
-      void(std::exception_ptr, std::conditional_t<std::is_void_v<Result>, int, Result>)>(
-      [&pool, home, fn = std::move(fn)](auto handler) mutable {
+  using Signature = typename detail::BlockingSignature<Result>::type;
+  return boost::asio::async_initiate<decltype(boost::asio::use_awaitable), Signature>(
+      [&pool, fn = std::move(fn)](auto handler) mutable {
+        auto home = boost::asio::get_associated_executor(handler);
         boost::asio::post(pool, [handler = std::move(handler), home,
                                  fn = std::move(fn)]() mutable {
-          using Value = std::conditional_t<std::is_void_v<Result>, int, Result>;
           std::exception_ptr error;
-          Value value{};
-          try {
-            if constexpr (std::is_void_v<Result>) fn();
-            else value = fn();
-          } catch (...) {
-            error = std::current_exception();
+          if constexpr (std::is_void_v<Result>) {
+            try {
+              fn();
+            } catch (...) {
+              error = std::current_exception();
+            }
+            boost::asio::post(home, [handler = std::move(handler), error]() mutable {
+              std::move(handler)(error);
+            });
+          } else {
+            Result value{};
+            try {
+              value = fn();
+            } catch (...) {
+              error = std::current_exception();
+            }
+            boost::asio::post(home, [handler = std::move(handler), error,
+                                     value = std::move(value)]() mutable {
+              std::move(handler)(error, std::move(value));
+            });
           }
-          boost::asio::post(home, [handler = std::move(handler), error,
-                                   value = std::move(value)]() mutable {
-            std::move(handler)(error, std::move(value));
-          });
         });
       },
       boost::asio::use_awaitable);

@@ -1,0 +1,285 @@
+#include "shell/server/proxy/forward.hpp"
+
+#include "shell/runtime/runtime.hpp"
+#include "shell/server/body_read.hpp"
+#include "shell/server/proxy/subprotocols.hpp"
+#include "shell/server/request_terms.hpp"
+#include "shell/server/proxy/tunnel.hpp"
+#include "shell/server/proxy/upstream_target.hpp"
+#include "shell/server/router/answers.hpp"
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/redirect_error.hpp>
+#include <boost/asio/this_coro.hpp>
+#include <boost/asio/use_awaitable.hpp>
+
+#include <array>
+#include <set>
+
+namespace pelkrow {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+using asio::ip::tcp;
+
+namespace {
+
+constexpr std::size_t kBodyChunk = 8192;
+constexpr std::uint32_t kMaxHeadSize = 417792;
+constexpr std::string_view kNoSupervisor =
+    "No Pelkrow Supervisor is running. Start it from the app, or run: pelkrow serve";
+
+Answer unavailable(bool events) {
+  if (events) return close_response(http::status::service_unavailable);
+  return json_error(http::status::service_unavailable, "supervisor_unavailable", kNoSupervisor);
+}
+
+bool is_header_value(std::string_view v) {
+  for (char c : v) {
+    auto b = static_cast<unsigned char>(c);
+    if ((b < 0x20 && b != 0x09) || b == 0x7F) return false;
+  }
+  return true;
+}
+
+bool is_removed(std::string_view name) {
+  return beast::iequals(name, "host") || beast::iequals(name, "authorization") ||
+         beast::iequals(name, "cookie") || beast::iequals(name, "sec-websocket-protocol");
+}
+
+// Opens a connection to the target: an IP address directly, a name through a
+// lookup on the blocking pool, trying each address in turn.
+asio::awaitable<std::optional<tcp::socket>> connect_upstream(const UpstreamTarget& target,
+                                                            asio::thread_pool& blocking) {
+  auto executor = co_await asio::this_coro::executor;
+  std::vector<tcp::endpoint> candidates;
+  boost::system::error_code ec;
+  auto address = asio::ip::make_address(target.host, ec);
+  if (!ec) {
+    candidates.emplace_back(address, target.port);
+  } else {
+    try {
+      // A named job: GCC 12 mishandles non-trivial temporaries inside co_await.
+      auto lookup = [host = target.host, port = target.port] {
+        asio::io_context lookup_io;
+        tcp::resolver resolver(lookup_io);
+        std::vector<tcp::endpoint> found;
+        boost::system::error_code lookup_ec;
+        for (const auto& entry : resolver.resolve(host, std::to_string(port), lookup_ec))
+          found.push_back(entry.endpoint());
+        return found;
+      };
+      candidates = co_await run_blocking(blocking, std::move(lookup));
+    } catch (...) {
+      candidates.clear();
+    }
+  }
+  for (const auto& endpoint : candidates) {
+    tcp::socket socket(executor);
+    boost::system::error_code connect_ec;
+    co_await socket.async_connect(endpoint, asio::redirect_error(asio::use_awaitable, connect_ec));
+    if (!connect_ec) {
+      socket.set_option(tcp::no_delay(true), connect_ec);
+      co_return std::optional<tcp::socket>(std::move(socket));
+    }
+  }
+  co_return std::nullopt;
+}
+
+// Streams the page's request body into the upstream serializer, chunk by chunk.
+asio::awaitable<bool> send_request(PageConnection page, tcp::socket& upstream,
+                                   http::request<http::buffer_body>& request, bool with_body) {
+  boost::system::error_code ec;
+  http::request_serializer<http::buffer_body> sr{request};
+  // The head goes alone only when no body bytes are at hand; otherwise it
+  // leaves together with the first piece, in one send.
+  if (with_body && !page.parser.is_done() && page.buffer.size() == 0) {
+    co_await http::async_write_header(upstream, sr, asio::redirect_error(asio::use_awaitable, ec));
+    if (ec) co_return false;
+  }
+  std::array<char, kBodyChunk> buf;
+  auto& in = page.parser.get().body();
+  do {
+    if (with_body && !page.parser.is_done()) {
+      in.data = buf.data();
+      in.size = buf.size();
+      ec = co_await read_body_piece(page.socket, page.buffer, page.parser);
+      if (ec) co_return false;
+      request.body().data = buf.data();
+      request.body().size = buf.size() - in.size;
+      request.body().more = !page.parser.is_done();
+      if (request.body().size == 0 && request.body().more) continue;  // only framing was parsed
+    } else {
+      request.body().data = nullptr;
+      request.body().size = 0;
+      request.body().more = false;
+    }
+    co_await http::async_write(upstream, sr, asio::redirect_error(asio::use_awaitable, ec));
+    if (ec == http::error::need_buffer) ec = {};
+    if (ec) co_return false;
+  } while (!sr.is_done());
+  co_return true;
+}
+
+// Streams the rest of the upstream answer's body to the page after its head.
+asio::awaitable<bool> relay_answer(tcp::socket& page, tcp::socket& upstream, beast::flat_buffer& upstream_buffer,
+                                   http::response_parser<http::buffer_body>& parser) {
+  boost::system::error_code ec;
+  auto& answer = parser.get();
+  http::response_serializer<http::buffer_body> sr{answer};
+  // As for the request: the head waits for body bytes only when they are already here.
+  if (!parser.is_done() && upstream_buffer.size() == 0) {
+    co_await http::async_write_header(page, sr, asio::redirect_error(asio::use_awaitable, ec));
+    if (ec) co_return false;
+  }
+  std::array<char, kBodyChunk> buf;
+  do {
+    if (!parser.is_done()) {
+      answer.body().data = buf.data();
+      answer.body().size = buf.size();
+      ec = co_await read_body_piece(upstream, upstream_buffer, parser);
+      if (ec) co_return false;  // the body broke off: the page sees its connection end
+      answer.body().size = buf.size() - answer.body().size;
+      answer.body().data = buf.data();
+      answer.body().more = !parser.is_done();
+      if (answer.body().size == 0 && answer.body().more) continue;  // only framing was parsed
+    } else {
+      answer.body().data = nullptr;
+      answer.body().size = 0;
+      answer.body().more = false;
+    }
+    co_await http::async_write(page, sr, asio::redirect_error(asio::use_awaitable, ec));
+    if (ec == http::error::need_buffer) ec = {};
+    if (ec) co_return false;
+  } while (!sr.is_done());
+  co_return true;
+}
+
+std::string take_buffered(beast::flat_buffer& buffer) {
+  std::string bytes(static_cast<const char*>(buffer.data().data()), buffer.size());
+  buffer.consume(buffer.size());
+  return bytes;
+}
+
+}  // namespace
+
+bool is_valid_request_target(std::string_view target) {
+  if (target.empty()) return false;
+  for (char c : target) {
+    auto b = static_cast<unsigned char>(c);
+    if (b <= 0x20 || b >= 0x7F) return false;
+  }
+  return true;
+}
+
+http::fields upstream_headers(const RequestHead& page, const std::string& host_value, const std::string& token) {
+  http::fields out;
+  // Names in the order of their first appearance, each with all its values in order.
+  std::vector<std::string> done;
+  auto seen = [&](std::string_view name) {
+    for (const auto& d : done)
+      if (beast::iequals(d, name)) return true;
+    return false;
+  };
+  for (const auto& field : page) {
+    std::string_view name = field.name_string();
+    if (is_removed(name) || seen(name)) continue;
+    done.emplace_back(name);
+    for (std::string_view value : values_of(page, name)) out.insert(name, value);
+  }
+  if (is_header_value(host_value)) out.insert(http::field::host, host_value);
+  std::string bearer = "Bearer " + token;
+  if (is_header_value(bearer)) out.insert(http::field::authorization, bearer);
+  auto entries = offered_subprotocols(page);
+  if (!entries.empty()) {
+    std::string joined;
+    for (const auto& e : entries) {
+      if (!joined.empty()) joined += ", ";
+      joined += e;
+    }
+    out.insert(http::field::sec_websocket_protocol, joined);
+  }
+  return out;
+}
+
+asio::awaitable<ForwardOutcome> forward_to_supervisor(PageConnection page, const Forward& forward,
+                                                      asio::thread_pool& blocking) {
+  const auto& head = page.parser.get();
+  auto fail = [&](Answer answer) {
+    ForwardOutcome out;
+    out.status = answer.result_int();
+    out.answer = std::move(answer);
+    return out;
+  };
+
+  auto target = upstream_target(forward.endpoint.url);
+  if (!target) co_return fail(unavailable(forward.events));
+  auto upstream = co_await connect_upstream(*target, blocking);
+  if (!upstream) co_return fail(unavailable(forward.events));
+  if (!is_valid_request_target(forward.path_and_query))
+    co_return fail(json_error(http::status::bad_request, "bad_request", "Bad path"));
+
+  http::request<http::buffer_body> request;
+  // The fields first: they also hold the method and target texts set after them.
+  static_cast<http::fields&>(request) = upstream_headers(head, target->host_value, forward.endpoint.token);
+  request.version(11);
+  if (head.method() != http::verb::unknown) request.method(head.method());
+  else request.method_string(head.method_string());
+  request.target(forward.path_and_query);
+
+  // For the event stream the request is only its head; the page's upgraded
+  // connection is kept for the tunnel.
+  if (!co_await send_request(page, *upstream, request, !forward.events)) co_return fail(unavailable(forward.events));
+
+  beast::flat_buffer upstream_buffer;
+  std::optional<http::response_parser<http::buffer_body>> reading;
+  boost::system::error_code ec;
+  for (;;) {
+    reading.emplace();
+    reading->body_limit(boost::none);
+    reading->header_limit(kMaxHeadSize);
+    if (head.method() == http::verb::head) reading->skip(true);
+    co_await http::async_read_header(*upstream, upstream_buffer, *reading,
+                                     asio::redirect_error(asio::use_awaitable, ec));
+    if (ec) co_return fail(unavailable(forward.events));
+    unsigned code = reading->get().result_int();
+    // An interim answer (100 Continue) is skipped: the page gets the final one.
+    if (code < 100 || code >= 200 || code == 101) break;
+  }
+  auto& parser = *reading;
+  parser.eager(true);
+
+  auto& answer = parser.get();
+  ForwardOutcome out;
+  out.status = answer.result_int();
+
+  if (out.status == 101) {
+    boost::system::error_code write_ec;
+    http::response_serializer<http::buffer_body> sr{answer};
+    answer.body().data = nullptr;
+    answer.body().size = 0;
+    answer.body().more = false;
+    co_await http::async_write_header(page.socket, sr, asio::redirect_error(asio::use_awaitable, write_ec));
+    if (!write_ec && forward.events) {
+      // Named first: GCC 12 mishandles non-trivial temporaries inside co_await.
+      std::string to_upstream = take_buffered(page.buffer);
+      std::string to_page = take_buffered(upstream_buffer);
+      co_await tunnel_upgrade(std::move(page.socket), std::move(to_upstream), std::move(*upstream),
+                              std::move(to_page));
+    }
+    out.keep_alive = false;
+    co_return out;
+  }
+
+  // Agent-made files served through the API must not run as pages of this
+  // origin: no sniffing, and a sandbox unless the Supervisor chose a policy.
+  if (answer.find("x-content-type-options") == answer.end()) answer.set("x-content-type-options", "nosniff");
+  if (answer.find("content-security-policy") == answer.end()) answer.set("content-security-policy", "sandbox");
+
+  bool complete = co_await relay_answer(page.socket, *upstream, upstream_buffer, parser);
+  out.keep_alive = complete && head.keep_alive() && !answer.need_eof();
+  co_return out;
+}
+
+}  // namespace pelkrow
