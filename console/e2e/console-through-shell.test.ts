@@ -1,25 +1,11 @@
-import fs from 'node:fs';
-import { chromium, type BrowserContext, type Page } from 'playwright-core';
-import { afterEach, expect, test } from 'vitest';
-import { tempDir, waitFor } from './support/standin';
-import { startTestHost, TEST_HOST, type RunningHost } from './support/test-host';
+import { type Page } from 'playwright-core';
+import { expect, test } from 'vitest';
+import { hostedBrowser, OFFLINE_TITLE, pageFetch as fetchFromPage } from './support/browser';
+import { waitFor } from './support/standin';
 
 // The built console in headless Chromium, served by the shell's loopback server (the test
 // host), with the stand-in Supervisor started through the shell's own start endpoint: the
 // store goes from offline to online and a created task's events arrive live on the page.
-
-const CHROMIUM = '/usr/bin/chromium';
-const FLAGS = [
-  '--headless',
-  '--no-sandbox',
-  '--disable-gpu',
-  '--disable-quic',
-  '--no-first-run',
-  '--disable-background-networking',
-  '--disable-component-update',
-  '--disable-sync',
-];
-const OFFLINE_TITLE = 'The Supervisor is not running';
 
 // Every event of a task's run up to its approval, in the stand-in's order.
 const RUN_TO_APPROVAL = [
@@ -58,41 +44,13 @@ function taskIdOf(event: Frame): unknown {
 
 // The shell's own endpoints and the API, called from the page as the console calls them.
 function pageFetch(page: Page, path: string, init: { method: string; body?: unknown }) {
-  return page.evaluate(
-    async ({ path, method, body }) => {
-      const headers: Record<string, string> = { authorization: 'Bearer own-stubs' };
-      if (body !== undefined) headers['content-type'] = 'application/json';
-      const response = await fetch(path, { method, headers, body: body === undefined ? undefined : JSON.stringify(body) });
-      return { status: response.status, body: (await response.json()) as Record<string, unknown> };
-    },
-    { path, method: init.method, body: init.body },
-  );
+  return fetchFromPage(page, path, { ...init, headers: { authorization: 'Bearer own-stubs' } });
 }
 
-let host: RunningHost | undefined;
-let context: BrowserContext | undefined;
-let profile: string | undefined;
-
-afterEach(async () => {
-  await context?.close();
-  await host?.stop();
-  if (profile) fs.rmSync(profile, { recursive: true, force: true });
-});
+const openHostedPage = hostedBrowser();
 
 test('the console goes online through the shell and shows a new task live', async (ctx) => {
-  if (!fs.existsSync(TEST_HOST)) {
-    const note = `SKIPPED: the test host is not built (${TEST_HOST}); run cmake --build --preset default`;
-    console.warn(note);
-    ctx.skip(note);
-  }
-  expect(fs.existsSync(CHROMIUM), `${CHROMIUM} is required`).toBe(true);
-
-  host = await startTestHost();
-  profile = tempDir('pelkrow-e2e-profile-');
-  context = await chromium.launchPersistentContext(profile, { executablePath: CHROMIUM, headless: true, args: FLAGS });
-  const page = context.pages()[0] ?? (await context.newPage());
-  const pageErrors: string[] = [];
-  page.on('pageerror', (error) => pageErrors.push(error.message));
+  const { host, page, pageErrors } = await openHostedPage(ctx);
 
   // Everything the page's own event sockets receive.
   const frames: Frame[] = [];

@@ -1,27 +1,16 @@
 import fs from 'node:fs';
 import path from 'node:path';
-import { chromium, type BrowserContext, type Page } from 'playwright-core';
-import { afterEach, describe, expect, test } from 'vitest';
-import { REPO_ROOT, tempDir, waitFor } from './support/standin';
-import { startTestHost, TEST_HOST, type RunningHost } from './support/test-host';
+import { type Page } from 'playwright-core';
+import { describe, expect, test } from 'vitest';
+import { hostedBrowser, OFFLINE_TITLE, pageFetch } from './support/browser';
+import { REPO_ROOT, waitFor } from './support/standin';
+import { type RunningHost } from './support/test-host';
 
 // The console's frame in headless Chromium behind the shell's test host, as the desktop
 // window shows it: offline panel, starting the Supervisor, the sidebar's sessions, the
 // palette and shortcuts dialog, and an automation notice reaching the shell's notifier.
 // Each step leaves a screenshot in artifacts/screenshots/ for a look by eye.
 
-const CHROMIUM = '/usr/bin/chromium';
-const FLAGS = [
-  '--headless',
-  '--no-sandbox',
-  '--disable-gpu',
-  '--disable-quic',
-  '--no-first-run',
-  '--disable-background-networking',
-  '--disable-component-update',
-  '--disable-sync',
-];
-const OFFLINE_TITLE = 'The Supervisor is not running';
 const SCREENSHOTS = path.join(REPO_ROOT, 'artifacts', 'screenshots');
 const VIEWPORT = { width: 1280, height: 820 };
 
@@ -32,18 +21,6 @@ function windowScript(theme: 'dark' | 'light') {
     window.__PELKROW_SHELL__ = Object.freeze({ kind: 'desktop', version: 'e2e' });
     try { localStorage.setItem('pelkrow.appearance', JSON.stringify({ appearance: '${theme}', followSystem: false })); } catch {}
   `;
-}
-
-function pageFetch(page: Page, route: string, init: { method: string; body?: unknown }) {
-  return page.evaluate(
-    async ({ route, method, body }) => {
-      const headers: Record<string, string> = {};
-      if (body !== undefined) headers['content-type'] = 'application/json';
-      const response = await fetch(route, { method, headers, body: body === undefined ? undefined : JSON.stringify(body) });
-      return { status: response.status, body: (await response.json()) as Record<string, unknown> };
-    },
-    { route, method: init.method, body: init.body },
-  );
 }
 
 // Classes on the page that no rule of its style sheets names: markup and sheet drifting apart.
@@ -74,39 +51,12 @@ function standinOf(host: RunningHost): { url: string; token: string } {
   return { url, token: fs.readFileSync(path.join(host.home, 'token'), 'utf8').trim() };
 }
 
-let host: RunningHost | undefined;
-let context: BrowserContext | undefined;
-let profile: string | undefined;
-
-afterEach(async () => {
-  await context?.close();
-  await host?.stop();
-  if (profile) fs.rmSync(profile, { recursive: true, force: true });
-  context = host = profile = undefined;
-});
+const openHostedPage = hostedBrowser();
 
 describe.each(['dark', 'light'] as const)('the frame in the %s theme', (theme) => {
   test('offline, started, online with sessions, palette, shortcuts, menu and a notice', async (ctx) => {
-    if (!fs.existsSync(TEST_HOST)) {
-      const note = `SKIPPED: the test host is not built (${TEST_HOST}); run cmake --build --preset default`;
-      console.warn(note);
-      ctx.skip(note);
-    }
-    expect(fs.existsSync(CHROMIUM), `${CHROMIUM} is required`).toBe(true);
+    const { host, page, pageErrors } = await openHostedPage(ctx, { viewport: VIEWPORT, initScript: windowScript(theme) });
     fs.mkdirSync(SCREENSHOTS, { recursive: true });
-
-    host = await startTestHost();
-    profile = tempDir('pelkrow-e2e-profile-');
-    context = await chromium.launchPersistentContext(profile, {
-      executablePath: CHROMIUM,
-      headless: true,
-      args: FLAGS,
-      viewport: VIEWPORT,
-    });
-    await context.addInitScript(windowScript(theme));
-    const page = context.pages()[0] ?? (await context.newPage());
-    const pageErrors: string[] = [];
-    page.on('pageerror', (error) => pageErrors.push(error.message));
     const unstyled = new Set<string>();
     const shoot = async (name: string) => {
       for (const name of await unstyledClasses(page)) unstyled.add(name);
@@ -187,7 +137,7 @@ describe.each(['dark', 'light'] as const)('the frame in the %s theme', (theme) =
       body: JSON.stringify({ title, message: 'Release   notes\nare in' }),
     });
     expect(sent.status).toBe(200);
-    await waitFor('the notification at the shell', () => (host!.output().includes(`notification: ${title}\t`) ? true : undefined));
+    await waitFor('the notification at the shell', () => (host.output().includes(`notification: ${title}\t`) ? true : undefined));
     // The console sends the title and body with their runs of white space collapsed.
     expect(host.output()).toContain(`notification: ${title}\tRelease notes are in\n`);
     expect(await page.getByRole('region', { name: 'Notifications' }).count()).toBe(0);

@@ -19,22 +19,18 @@ RequestTarget split_target(std::string_view target) {
   std::string_view path = target;
   std::string_view query;
   bool has_query = false;
+  bool absolute = false;
   if (!target.empty() && target.front() != '/') {
     // Absolute form ("http://host/p?q"): keep only its path and query.
     auto parsed = boost::urls::parse_absolute_uri(target);
     if (parsed) {
+      absolute = true;
       path = parsed->encoded_path();
       has_query = parsed->has_query();
       if (has_query) query = parsed->encoded_query();
-    } else {
-      auto q = target.find('?');
-      if (q != std::string_view::npos) {
-        path = target.substr(0, q);
-        query = target.substr(q + 1);
-        has_query = true;
-      }
     }
-  } else {
+  }
+  if (!absolute) {
     auto q = target.find('?');
     if (q != std::string_view::npos) {
       path = target.substr(0, q);

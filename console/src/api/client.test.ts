@@ -3,22 +3,8 @@ import { ApiClient, createApiClient } from './client';
 import { artifactContentUrl, readConnection } from './connection';
 import { ApiError } from './errors';
 import { json, recordingFetch, type FetchHandler } from './testing/fakes';
+import { taskFixture as task } from '../records/test-fixtures/tasks';
 
-const AT = '2024-05-01T12:00:00Z';
-const task = {
-  id: 't1',
-  title: 'Fix the build',
-  prompt: 'Make it pass',
-  repo: 'shell',
-  source: 'manual',
-  state: 'in_progress',
-  stateReason: null,
-  priority: 2,
-  checks: [],
-  branch: 'pelkrow/t1',
-  createdAt: AT,
-  updatedAt: AT,
-};
 const workers = { workers: [{ slot: 3, paused: true, taskId: null }], allPaused: false };
 
 function clientWith(handler: FetchHandler, baseUrl = 'http://127.0.0.1:4000') {

@@ -2,11 +2,10 @@
 // live, and the stored preferences.
 import { existsSync } from "node:fs";
 import { fileURLToPath } from "node:url";
-import { chromium, type Browser, type Page } from "playwright-core";
+import { type Browser, type Page } from "playwright-core";
 import { build } from "vite";
 import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
-
-const CHROMIUM = "/usr/bin/chromium";
+import { CHROMIUM, launchChromium } from "./testing/chromium";
 
 async function bundlePage(): Promise<string> {
   const entry = fileURLToPath(new URL("./testing/provider-page.tsx", import.meta.url));
@@ -37,11 +36,7 @@ describe.skipIf(!existsSync(CHROMIUM))("ThemeProvider in the browser", () => {
 
   beforeAll(async () => {
     script = await bundlePage();
-    browser = await chromium.launch({
-      executablePath: CHROMIUM,
-      args: ["--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
-        "--disable-background-networking", "--disable-component-update", "--disable-sync"],
-    });
+    browser = await launchChromium();
   }, 60_000);
 
   afterAll(async () => {

@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { FakeWebSocket, json, useFakeClock } from '../api/testing/fakes';
+import { FakeWebSocket, json } from '../api/testing/fakes';
 import { PelkrowStore } from './store';
-import { FakeSupervisor, settle, task } from './testing/supervisor';
+import { FakeSupervisor, freshSupervisor, settle, stopStore, task } from './testing/supervisor';
 
 let supervisor: FakeSupervisor;
 let store: PelkrowStore;
@@ -16,15 +16,10 @@ function startStore(): PelkrowStore {
 const announcedWait = () => store.getState().retryAt! - Date.now();
 
 beforeEach(() => {
-  useFakeClock();
-  FakeWebSocket.reset();
-  supervisor = new FakeSupervisor();
+  supervisor = freshSupervisor();
 });
 
-afterEach(() => {
-  store?.stop();
-  vi.useRealTimers();
-});
+afterEach(() => stopStore(store));
 
 describe('connecting', () => {
   it('loads everything, goes online and opens the stream', async () => {

@@ -1,14 +1,16 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { FakeWebSocket, json, useFakeClock } from '../api/testing/fakes';
+import { FakeWebSocket, json } from '../api/testing/fakes';
 import { PelkrowStore } from './store';
 import {
   AT,
   FakeSupervisor,
   event,
+  freshSupervisor,
   killSwitchOff,
   progress,
   qualification,
   settle,
+  stopStore,
   task,
   usageWindow,
   workersIdle,
@@ -28,15 +30,10 @@ async function online(): Promise<FakeWebSocket> {
 const seqs = (taskId: string) => (store.getState().events[taskId] ?? []).map((e) => e.seq);
 
 beforeEach(() => {
-  useFakeClock();
-  FakeWebSocket.reset();
-  supervisor = new FakeSupervisor();
+  supervisor = freshSupervisor();
 });
 
-afterEach(() => {
-  store?.stop();
-  vi.useRealTimers();
-});
+afterEach(() => stopStore(store));
 
 describe('event lists', () => {
   it('merges three events of one task within 16 ms in one change', async () => {

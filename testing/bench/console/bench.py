@@ -12,33 +12,15 @@ observer the static server adds to index.html. Both are wall-clock times
 (performance.timeOrigin + startTime) against the moment the process was started.
 """
 import glob
-import http.server
-import importlib.util
 import os
-import shutil
-import socketserver
-import statistics
 import subprocess
 import sys
-import tempfile
-import threading
-import time
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-ROOT = os.path.abspath(os.path.join(HERE, "..", "..", ".."))
-sys.path.insert(0, os.path.join(ROOT, "testing", "window-harness"))
-from desktop_harness import DesktopSession, wait_until  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import benchlib  # noqa: E402
+from benchlib import DIST, SETTLE  # noqa: E402
 
-# The start-up bench's process-tree memory and Chromium flags; loaded by path, as it is
-# also called bench.py.
-_startup = importlib.util.spec_from_file_location("startup_bench", os.path.join(ROOT, "testing", "bench", "startup", "bench.py"))
-startup_bench = importlib.util.module_from_spec(_startup)
-_startup.loader.exec_module(startup_bench)
-CHROMIUM_FLAGS, tree_pss_mib = startup_bench.CHROMIUM_FLAGS, startup_bench.tree_pss_mib
-
-DIST = os.path.join(ROOT, "dist")
 REFERENCE_SCRIPT = {"stored": 225_998, "real": 847_344}
-SETTLE = 3.0  # seconds after the first paint before memory is read
 
 PAINT_OBSERVER = (
     "<script>new PerformanceObserver(l => { for (const e of l.getEntries()) if (e.name === 'first-contentful-paint')"
@@ -64,20 +46,7 @@ def script_sizes():
 
 
 def bench_app(app):
-    s = DesktopSession(app)
-    try:
-        s._start_display()
-        s._start_bus()
-        t0 = time.time()
-        s.start_app()
-        s.wait_for_log("serving the UI on")
-        s.start_driver()
-        painted = wait_until(lambda: s.driver.execute(FIRST_PAINT), timeout=60, what="the console's first paint")
-        time.sleep(SETTLE)
-        mem, procs = tree_pss_mib(s.app_proc.pid)
-        return painted / 1000.0 - t0, mem, procs
-    finally:
-        s.close()
+    return benchlib.bench_app(app, FIRST_PAINT, what="the console's first paint", timeout=60)
 
 
 def bench_chromium(extra_flags):
@@ -85,10 +54,7 @@ def bench_chromium(extra_flags):
     with open(os.path.join(DIST, "index.html"), encoding="utf-8") as f:
         page = f.read().replace("<head>", "<head>" + PAINT_OBSERVER, 1).encode()
 
-    class Handler(http.server.SimpleHTTPRequestHandler):
-        def log_message(self, *args):
-            pass
-
+    class Handler(benchlib.QuietDistHandler):
         def do_POST(self):
             length = int(self.headers.get("content-length") or 0)
             body = self.rfile.read(length).decode()
@@ -109,35 +75,12 @@ def bench_chromium(extra_flags):
                 return
             super().do_GET()
 
-        def translate_path(self, path):
-            return os.path.join(DIST, path.lstrip("/").split("?")[0])
-
-    server = socketserver.ThreadingTCPServer(("127.0.0.1", 0), Handler)
-    port = server.server_address[1]
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    s = DesktopSession("/bin/true", driver=False)
-    profile = tempfile.mkdtemp(prefix="pelkrow-bench-chromium-")
-    try:
-        s._start_display()
-        s._start_bus()
-        t0 = time.time()
-        p = s._spawn(["chromium", *extra_flags, *CHROMIUM_FLAGS, f"--user-data-dir={profile}",
-                      "--window-size=1280,820", f"--app=http://127.0.0.1:{port}/"],
-                     env=s.base_env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        wait_until(lambda: "paint" in seen, timeout=60, what="Chromium's first paint")
-        time.sleep(SETTLE)
-        mem, procs = tree_pss_mib(p.pid)
-        return seen["paint"] - t0, mem, procs
-    finally:
-        s.close()
-        server.shutdown()
-        server.server_close()
-        shutil.rmtree(profile, ignore_errors=True)
+    return benchlib.bench_chromium(Handler, extra_flags, seen, "paint", what="Chromium's first paint",
+                                   extra_args=["--window-size=1280,820"])
 
 
 def main():
-    app = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build", "default", "shell", "app", "pelkrow-desktop")
-    runs = int(sys.argv[2]) if len(sys.argv) > 2 else 3
+    app, runs = benchlib.app_and_runs(sys.argv)
 
     name, raw, stored = script_sizes()
     ref = REFERENCE_SCRIPT
@@ -154,16 +97,7 @@ def main():
     ]
     print(f"first render, {runs} runs each, median (min..max); memory {SETTLE:.0f} s after the first paint")
     print(f"{'subject':<28} {'exec → first paint':>22} {'tree PSS':>22} {'processes':>10}")
-    for label, fn in subjects:
-        times, mems, counts = [], [], []
-        for _ in range(runs):
-            t, m, n = fn()
-            times.append(t * 1000)
-            mems.append(m)
-            counts.append(n)
-        print(f"{label:<28} {statistics.median(times):>9.0f} ms ({min(times):.0f}..{max(times):.0f})"
-              f" {statistics.median(mems):>8.1f} MiB ({min(mems):.0f}..{max(mems):.0f})"
-              f" {statistics.median(counts):>6.0f}", flush=True)
+    benchlib.print_runs(subjects, runs)
 
 
 if __name__ == "__main__":

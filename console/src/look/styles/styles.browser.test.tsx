@@ -1,16 +1,15 @@
 // The style sheet in a real browser engine: theme and accent switches, motion switches,
 // breakpoints and the kit's sizes, measured through computed styles.
 import { existsSync } from "node:fs";
-import { chromium, type Browser, type Page } from "playwright-core";
+import { type Browser, type Page } from "playwright-core";
 import { renderToStaticMarkup } from "react-dom/server";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { Button, Mascot, Meter, Spinner } from "../kit";
 import { themeColours } from "../derive";
 import { hexToRgb } from "../colour";
 import { tokenCss } from "../token-css";
+import { CHROMIUM, launchChromium } from "../testing/chromium";
 import { sheetText } from "./sheet";
-
-const CHROMIUM = "/usr/bin/chromium";
 
 const rgb = (hex: string) => `rgb(${hexToRgb(hex).join(", ")})`;
 
@@ -34,13 +33,7 @@ describe.skipIf(!existsSync(CHROMIUM))("style sheet in the browser", () => {
   let page: Page;
 
   beforeAll(async () => {
-    browser = await chromium.launch({
-      executablePath: CHROMIUM,
-      args: [
-        "--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
-        "--disable-background-networking", "--disable-component-update", "--disable-sync",
-      ],
-    });
+    browser = await launchChromium();
     page = await browser.newPage({ viewport: { width: 1400, height: 900 } });
     await page.setContent(
       `<!doctype html><html><head><style id="pelkrow-tokens">${tokenCss()}</style>` +
@@ -49,7 +42,6 @@ describe.skipIf(!existsSync(CHROMIUM))("style sheet in the browser", () => {
   }, 30_000);
 
   afterAll(async () => {
-    // launch() gives the browser a fresh profile of its own and removes it on close.
     await browser?.close();
   });
 

@@ -1,28 +1,16 @@
 import { vi } from 'vitest';
 import { ApiClient } from '../../api';
-import { FakeWebSocket, json, recordingFetch, type SentRequest } from '../../api/testing/fakes';
+import { FakeWebSocket, json, recordingFetch, type SentRequest, useFakeClock } from '../../api/testing/fakes';
+import { AT, taskFixture } from '../../records/test-fixtures/tasks';
+import type { PelkrowStore } from '../store';
 
 // A Supervisor behind fake fetch and WebSocket: valid default answers for everything the store
 // loads, each replaceable per route, and builders for the records the tests send.
 
-export const AT = '2024-05-01T12:00:00Z';
+export { AT };
 
 export function task(id: string, overrides: Record<string, unknown> = {}) {
-  return {
-    id,
-    title: `Task ${id}`,
-    prompt: 'Make it pass',
-    repo: 'shell',
-    source: 'manual',
-    state: 'in_progress',
-    stateReason: null,
-    priority: 2,
-    checks: [],
-    branch: `pelkrow/${id}`,
-    createdAt: AT,
-    updatedAt: AT,
-    ...overrides,
-  };
+  return { ...taskFixture, id, title: `Task ${id}`, branch: `pelkrow/${id}`, ...overrides };
 }
 
 export function usageWindow(endpoint: string, utilization: number) {
@@ -139,4 +127,16 @@ export class FakeSupervisor {
 /** Lets every pending request and promise chain finish without moving the clock. */
 export async function settle(): Promise<void> {
   for (let round = 0; round < 5; round += 1) await vi.advanceTimersByTimeAsync(0);
+}
+
+/** A fresh Supervisor on a fake clock with no sockets left from the last test. */
+export function freshSupervisor(): FakeSupervisor {
+  useFakeClock();
+  FakeWebSocket.reset();
+  return new FakeSupervisor();
+}
+
+export function stopStore(store: PelkrowStore | undefined): void {
+  store?.stop();
+  vi.useRealTimers();
 }

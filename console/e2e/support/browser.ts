@@ -1,0 +1,79 @@
+import fs from 'node:fs';
+import { chromium, type BrowserContext, type Page } from 'playwright-core';
+import { afterEach, expect, type TestContext } from 'vitest';
+import { CHROMIUM, CHROMIUM_FLAGS } from '../../src/look/testing/chromium';
+import { tempDir } from './standin';
+import { startTestHost, TEST_HOST, type RunningHost } from './test-host';
+
+// The console in Debian's headless Chromium behind the shell's test host, with a fresh
+// profile per test; everything a test opens is closed after it.
+
+export const OFFLINE_TITLE = 'The Supervisor is not running';
+
+export interface HostedPage {
+  host: RunningHost;
+  context: BrowserContext;
+  page: Page;
+  /** Messages of uncaught errors on the page. */
+  pageErrors: string[];
+}
+
+export interface HostedPageOptions {
+  viewport?: { width: number; height: number };
+  /** Runs before the page's own scripts on every load. */
+  initScript?: string;
+}
+
+/** Registers the clean-up and returns the opener; call at module level. */
+export function hostedBrowser(): (ctx: TestContext, options?: HostedPageOptions) => Promise<HostedPage> {
+  let host: RunningHost | undefined;
+  let context: BrowserContext | undefined;
+  let profile: string | undefined;
+
+  afterEach(async () => {
+    await context?.close();
+    await host?.stop();
+    if (profile) fs.rmSync(profile, { recursive: true, force: true });
+    context = host = profile = undefined;
+  });
+
+  return async (ctx, options = {}) => {
+    if (!fs.existsSync(TEST_HOST)) {
+      const note = `SKIPPED: the test host is not built (${TEST_HOST}); run cmake --build --preset default`;
+      console.warn(note);
+      ctx.skip(note);
+    }
+    expect(fs.existsSync(CHROMIUM), `${CHROMIUM} is required`).toBe(true);
+
+    host = await startTestHost();
+    profile = tempDir('pelkrow-e2e-profile-');
+    context = await chromium.launchPersistentContext(profile, {
+      executablePath: CHROMIUM,
+      headless: true,
+      args: CHROMIUM_FLAGS,
+      ...(options.viewport ? { viewport: options.viewport } : {}),
+    });
+    if (options.initScript) await context.addInitScript(options.initScript);
+    const page = context.pages()[0] ?? (await context.newPage());
+    const pageErrors: string[] = [];
+    page.on('pageerror', (error) => pageErrors.push(error.message));
+    return { host, context, page, pageErrors };
+  };
+}
+
+/** A JSON request made from the page, as the console makes it. */
+export function pageFetch(
+  page: Page,
+  route: string,
+  init: { method: string; body?: unknown; headers?: Record<string, string> },
+): Promise<{ status: number; body: Record<string, unknown> }> {
+  return page.evaluate(
+    async ({ route, method, body, extra }) => {
+      const headers: Record<string, string> = { ...extra };
+      if (body !== undefined) headers['content-type'] = 'application/json';
+      const response = await fetch(route, { method, headers, body: body === undefined ? undefined : JSON.stringify(body) });
+      return { status: response.status, body: (await response.json()) as Record<string, unknown> };
+    },
+    { route, method: init.method, body: init.body, extra: init.headers ?? {} },
+  );
+}
