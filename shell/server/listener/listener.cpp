@@ -2,6 +2,7 @@
 
 #include "shell/common/log.hpp"
 #include "shell/server/body_read.hpp"
+#include "shell/server/http_types.hpp"
 #include "shell/server/notify/notify.hpp"
 #include "shell/server/proxy/forward.hpp"
 #include "shell/server/request_terms.hpp"
@@ -25,8 +26,6 @@ using asio::ip::tcp;
 
 namespace {
 
-// The HTTP layer's limit for a request head (its read buffer may grow this far).
-constexpr std::uint32_t kMaxHeadSize = 417792;
 constexpr std::size_t kChunk = 8192;
 
 using RequestParser = http::request_parser<http::buffer_body>;

@@ -26,15 +26,6 @@ using asio::ip::tcp;
 namespace {
 
 constexpr std::size_t kBodyChunk = 8192;
-constexpr std::uint32_t kMaxHeadSize = 417792;
-constexpr std::string_view kNoSupervisor =
-    "No Pelkrow Supervisor is running. Start it from the app, or run: pelkrow serve";
-
-Answer unavailable(bool events) {
-  if (events) return close_response(http::status::service_unavailable);
-  return json_error(http::status::service_unavailable, "supervisor_unavailable", kNoSupervisor);
-}
-
 bool is_header_value(std::string_view v) {
   for (char c : v) {
     auto b = static_cast<unsigned char>(c);
@@ -214,9 +205,9 @@ asio::awaitable<ForwardOutcome> forward_to_supervisor(PageConnection page, const
   };
 
   auto target = upstream_target(forward.endpoint.url);
-  if (!target) co_return fail(unavailable(forward.events));
+  if (!target) co_return fail(supervisor_unavailable(forward.events));
   auto upstream = co_await connect_upstream(*target, blocking);
-  if (!upstream) co_return fail(unavailable(forward.events));
+  if (!upstream) co_return fail(supervisor_unavailable(forward.events));
   if (!is_valid_request_target(forward.path_and_query))
     co_return fail(json_error(http::status::bad_request, "bad_request", "Bad path"));
 
@@ -230,7 +221,7 @@ asio::awaitable<ForwardOutcome> forward_to_supervisor(PageConnection page, const
 
   // For the event stream the request is only its head; the page's upgraded
   // connection is kept for the tunnel.
-  if (!co_await send_request(page, *upstream, request, !forward.events)) co_return fail(unavailable(forward.events));
+  if (!co_await send_request(page, *upstream, request, !forward.events)) co_return fail(supervisor_unavailable(forward.events));
 
   beast::flat_buffer upstream_buffer;
   std::optional<http::response_parser<http::buffer_body>> reading;
@@ -242,7 +233,7 @@ asio::awaitable<ForwardOutcome> forward_to_supervisor(PageConnection page, const
     if (head.method() == http::verb::head) reading->skip(true);
     co_await http::async_read_header(*upstream, upstream_buffer, *reading,
                                      asio::redirect_error(asio::use_awaitable, ec));
-    if (ec) co_return fail(unavailable(forward.events));
+    if (ec) co_return fail(supervisor_unavailable(forward.events));
     unsigned code = reading->get().result_int();
     // An interim answer (100 Continue) is skipped: the page gets the final one.
     if (code < 100 || code >= 200 || code == 101) break;

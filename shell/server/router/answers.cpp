@@ -11,6 +11,12 @@ Answer json_error(http::status status, std::string_view code, std::string_view m
   return json_answer(status, boost::json::serialize(body));
 }
 
+Answer supervisor_unavailable(bool events) {
+  if (events) return close_response(http::status::service_unavailable);
+  return json_error(http::status::service_unavailable, "supervisor_unavailable",
+                    "No Pelkrow Supervisor is running. Start it from the app, or run: pelkrow serve");
+}
+
 Answer json_answer(http::status status, std::string body) {
   Answer res{status, 11};
   res.set(http::field::content_type, "application/json");

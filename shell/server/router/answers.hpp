@@ -13,6 +13,10 @@ Answer json_error(http::status status, std::string_view code, std::string_view m
 // `connection: close` only.
 Answer close_response(http::status status);
 
+// No live Supervisor to forward to: a bare 503 for the events stream, else the
+// JSON 503 "supervisor_unavailable".
+Answer supervisor_unavailable(bool events);
+
 // 200/202 style JSON answer with `content-type` application/json.
 Answer json_answer(http::status status, std::string body);
 

@@ -12,9 +12,6 @@ namespace pelkrow {
 
 namespace {
 
-constexpr std::string_view kNoSupervisor =
-    "No Pelkrow Supervisor is running. Start it from the app, or run: pelkrow serve";
-
 Answer method_not_allowed() {
   return json_error(http::status::method_not_allowed, "method_not_allowed", "Method not allowed");
 }
@@ -49,10 +46,7 @@ RouteDecision route_request(const ProxyState& state, const RequestHead& head) {
   if (api) {
     const bool events = upgrade && is_events_path(target.path_and_query);
     std::optional<SupervisorEndpoint> endpoint = state.discover ? state.discover() : std::nullopt;
-    if (!endpoint) {
-      if (events) return Respond{close_response(http::status::service_unavailable)};
-      return Respond{json_error(http::status::service_unavailable, "supervisor_unavailable", kNoSupervisor)};
-    }
+    if (!endpoint) return Respond{supervisor_unavailable(events)};
     return Forward{std::move(*endpoint), target.path_and_query, events};
   }
 
