@@ -19,14 +19,13 @@ export default defineConfig({
     // The shell embeds this folder into its executable (bundle/).
     outDir: "../dist",
     emptyOutDir: true,
-    // One script module and one style sheet: the page's policy allows scripts from
-    // 'self' only, and the shell serves a fixed set of files.
+    // One style sheet; the page's entry script, with each screen group in a chunk of its
+    // own fetched on first use (the page's policy allows scripts from 'self' only).
     cssCodeSplit: false,
     modulePreload: false,
     assetsInlineLimit: inlineAsset,
     rolldownOptions: {
       output: {
-        codeSplitting: false,
         // The one style sheet is named after the page's entry, like the script.
         assetFileNames: (info) =>
           info.names.some((n) => n.endsWith(".css"))

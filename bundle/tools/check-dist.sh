@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Checks the console's build output before it is embedded: exactly the page, one
-# script module, one style sheet and the font files under assets/, and prints the
-# file count and the stored (brotli) sizes.
+# Checks the console's build output before it is embedded: exactly the page, its
+# entry script module with the screens' chunks, one style sheet and the font files
+# under assets/, and prints the file count and the stored (brotli) sizes.
 #   bundle/tools/check-dist.sh [DIST]   (default: the repository's dist/)
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
@@ -22,13 +22,14 @@ for f in "${files[@]}"; do
     *) other+=("$f") ;;
   esac
 done
-((${#js[@]} == 1)) || fail "expected one script module, found ${#js[@]}: ${js[*]-}"
+((${#js[@]} >= 1)) || fail "expected script modules under assets/, found none"
 ((${#css[@]} == 1)) || fail "expected one style sheet, found ${#css[@]}: ${css[*]-}"
 ((${#other[@]} == 0)) || fail "unexpected files: ${other[*]}"
 
 page="$(cat "$dist/index.html")"
 [[ "$page" == *'<div id="root"></div>'* ]] || fail "index.html has no empty root element"
-[[ "$page" == *"src=\"/${js[0]}\""* ]] || fail "index.html does not load /${js[0]}"
+entry="$(grep -o 'src="/assets/[^"]*\.js"' "$dist/index.html" | head -n 1 | sed 's/^src="\///; s/"$//')"
+[[ -n "$entry" && -f "$dist/$entry" ]] || fail "index.html loads no script module of assets/"
 [[ "$page" == *"href=\"/${css[0]}\""* ]] || fail "index.html does not link /${css[0]}"
 if grep -Eq '<script>|<script [^>]*>[^<]' "$dist/index.html"; then fail "index.html has an inline script"; fi
 
@@ -48,12 +49,17 @@ for f in "${files[@]}"; do
   total_stored=$((total_stored + $(stored "$dist/$f")))
 done
 
-printf 'files          %4d (reference 35): page, 1 script, 1 style sheet, %d fonts (%d inline)\n' \
-  "${#files[@]}" "${#fonts[@]}" "$inline"
+printf 'files          %4d (reference 35): page, %d scripts, 1 style sheet, %d fonts (%d inline)\n' \
+  "${#files[@]}" "${#js[@]}" "${#fonts[@]}" "$inline"
 printf 'index.html     %9d stored / %9d real (reference 188 / 446)\n' \
   "$(stored "$dist/index.html")" "$(size "$dist/index.html")"
-printf 'script         %9d stored / %9d real (reference 225,998 / 847,344)  %s\n' \
-  "$(stored "$dist/${js[0]}")" "$(size "$dist/${js[0]}")" "${js[0]}"
+scripts_real=0 scripts_stored=0
+for f in "${js[@]}"; do
+  scripts_real=$((scripts_real + $(size "$dist/$f")))
+  scripts_stored=$((scripts_stored + $(stored "$dist/$f")))
+done
+printf 'entry script   %9d stored / %9d real  %s\n' "$(stored "$dist/$entry")" "$(size "$dist/$entry")" "$entry"
+printf 'all scripts    %9d stored / %9d real (reference 225,998 / 847,344)\n' "$scripts_stored" "$scripts_real"
 printf 'style sheet    %9d stored / %9d real (reference 53,519 / 144,568)  %s\n' \
   "$(stored "$dist/${css[0]}")" "$(size "$dist/${css[0]}")" "${css[0]}"
 printf 'all files      %9d stored / %9d real\n' "$total_stored" "$total_real"

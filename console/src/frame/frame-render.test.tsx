@@ -31,8 +31,9 @@ describe('frame markup', () => {
     expect(html).toContain('<nav class="sidebar" aria-label="Sessions">');
     expect(html).toContain('No sessions yet.');
     expect(html).toContain('aria-label="Status line"');
-    expect(html).not.toContain('aria-label="Conversation"');
-    expect(render(<App />, { status: 'online' })).toContain('aria-label="Conversation"');
+    expect(html).not.toContain('aria-label="Loading Conversation"');
+    // Online, the route's screen is fetched on first use: its loading state stands in the main area.
+    expect(render(<App />, { status: 'online' })).toContain('aria-label="Loading Conversation"');
   });
 
   it('marks the selected session only on the conversation, and keeps titles as text', () => {

@@ -1,47 +1,51 @@
-// Which screen the main area shows for each view.
-import type { RefObject } from 'react';
-import type { TaskMode } from '../records';
-import { Placeholder } from '../screens/Placeholder';
-import type { Route, ViewId } from './route';
+// Which screen the main area shows for each view. Each screen group is its own chunk,
+// fetched when its route is first shown, inside a boundary that keeps the frame alive.
+import { lazy, Suspense, type ComponentType, type LazyExoticComponent } from 'react';
+import { Spinner } from '../look/kit';
+import type { ViewId } from './route';
+import { ScreenBoundary } from './screen-boundary';
+import type { RouteScreenProps } from './screen-props';
 
-export interface RouteScreenProps {
-  route: Route;
-  navigate: (route: Route) => void;
-  openTask: (taskId: string) => void;
-  promptRef: RefObject<HTMLTextAreaElement | null>;
-  mode: TaskMode;
-  onCycleMode: () => void;
-  /** Back to the conversation of the route's task. */
-  backToSession: () => void;
-}
+export type { RouteScreenProps } from './screen-props';
 
-const SCREEN_NAMES: Readonly<Record<ViewId, string>> = {
-  conversation: 'Conversation',
-  agents: 'Agents',
-  inbox: 'Inbox',
-  review: 'Review',
-  models: 'Models',
-  usage: 'Usage',
-  guests: 'Guests',
-  automations: 'Automations',
-  ship: 'Builds & deploys',
-  tickets: 'Tickets',
-  settings: 'Settings',
-  appearance: 'Themes & appearance',
-  setup: 'Setup',
-  code: 'Code',
+type Screen = LazyExoticComponent<ComponentType<RouteScreenProps>>;
+
+const conversation: Screen = lazy(() => import('../screens/conversation'));
+const agents: Screen = lazy(() => import('../screens/agents'));
+const review: Screen = lazy(() => import('../screens/review'));
+const code: Screen = lazy(() => import('../screens/code'));
+const models: Screen = lazy(() => import('../screens/models'));
+const settings: Screen = lazy(() => import('../screens/settings'));
+const setup: Screen = lazy(() => import('../screens/setup'));
+const guests: Screen = lazy(() => import('../screens/guests'));
+const automations: Screen = lazy(() => import('../screens/automations'));
+const tickets: Screen = lazy(() => import('../screens/tickets'));
+const ship: Screen = lazy(() => import('../screens/ship'));
+
+const SCREENS: Readonly<Record<ViewId, { name: string; screen: Screen }>> = {
+  conversation: { name: 'Conversation', screen: conversation },
+  agents: { name: 'Agents', screen: agents },
+  inbox: { name: 'Inbox', screen: agents },
+  review: { name: 'Review', screen: review },
+  models: { name: 'Models', screen: models },
+  usage: { name: 'Usage', screen: models },
+  guests: { name: 'Guests', screen: guests },
+  automations: { name: 'Automations', screen: automations },
+  ship: { name: 'Builds & deploys', screen: ship },
+  tickets: { name: 'Tickets', screen: tickets },
+  settings: { name: 'Settings', screen: settings },
+  appearance: { name: 'Themes & appearance', screen: settings },
+  setup: { name: 'Setup', screen: setup },
+  code: { name: 'Code', screen: code },
 };
 
-export function RouteScreen({ route }: RouteScreenProps) {
-  if (route.view === 'appearance') {
-    return (
-      <section className="page" aria-label="Themes and appearance">
-        <header className="view-header">
-          <h1>Themes &amp; appearance</h1>
-        </header>
-        <Placeholder name="Appearance panel" />
-      </section>
-    );
-  }
-  return <Placeholder name={SCREEN_NAMES[route.view]} />;
+export function RouteScreen(props: RouteScreenProps) {
+  const { name, screen: Screen } = SCREENS[props.route.view];
+  return (
+    <ScreenBoundary key={props.route.view} name={name}>
+      <Suspense fallback={<Spinner label={`Loading ${name}`} />}>
+        <Screen {...props} />
+      </Suspense>
+    </ScreenBoundary>
+  );
 }

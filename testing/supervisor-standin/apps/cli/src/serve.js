@@ -11,14 +11,8 @@ import { EVENTS_PATH, EventHub, parseSince } from "./events.js";
 import { sendError } from "./json.js";
 import { State } from "./state.js";
 import { Router } from "./router.js";
-import { approvalRoutes } from "./routes/approvals.js";
-import { automationRoutes } from "./routes/automations.js";
-import { catalogRoutes } from "./routes/catalog.js";
-import { healthRoutes } from "./routes/health.js";
-import { killSwitchRoutes } from "./routes/killswitch.js";
 import { CONTROL_BASE, controlRoutes } from "./routes/standin.js";
-import { taskRoutes } from "./routes/tasks.js";
-import { workerRoutes } from "./routes/workers.js";
+import { apiRouteTables } from "./route-tables.js";
 
 export const VERSION = "0.0.0-standin";
 const API_BASE = "/api/v1";
@@ -52,9 +46,7 @@ export async function serve(env = process.env) {
 
   const context = { state, events, version: VERSION };
   const api = new Router(API_BASE);
-  for (const routes of [healthRoutes, killSwitchRoutes, workerRoutes, approvalRoutes, taskRoutes, catalogRoutes, automationRoutes]) {
-    api.add(routes(context));
-  }
+  for (const routes of await apiRouteTables()) api.add(routes(context));
   const control = new Router(CONTROL_BASE);
   control.add(controlRoutes(context));
 
