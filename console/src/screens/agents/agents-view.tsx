@@ -63,7 +63,7 @@ export function AgentsView({ onOpenTask, navigate }: { onOpenTask: (task: Task) 
 
   const visible = filterShown(shown, filter);
   return (
-    <section className="page agents" aria-label="Agents">
+    <section className="page" aria-label="Agents">
       <header className="view-header">
         <h1>Agents</h1>
         <span className="view-header__meta">{agentsHeaderLine(shown, queued.length, workers)}</span>

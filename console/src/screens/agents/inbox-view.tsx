@@ -28,7 +28,7 @@ export function InboxView({ onOpenTask }: { onOpenTask: (task: Task) => void }) 
   const byId = useMemo(() => new Map(tasks.map((task) => [task.id, task])), [tasks]);
 
   return (
-    <section className="page inbox" aria-label="Inbox">
+    <section className="page" aria-label="Inbox">
       <header className="view-header">
         <h1>Inbox</h1>
         <span className="view-header__meta">{summary.count === 0 ? 'Nothing needs you' : `${summary.count} need you`}</span>
