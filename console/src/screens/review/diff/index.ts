@@ -1,0 +1,14 @@
+// Diffs and code highlighting: the unified-diff parser, highlight.js line by line, and the diff view.
+export { parseUnifiedDiff, diffTotals, splitRows } from './parse';
+export type { DiffFile, DiffHunk, DiffLine, DiffLineKind, DiffStatus, SplitRow } from './parse';
+export { decodeQuoted, gitHeaderPaths, headerPath, unquoteName } from './paths';
+export {
+  LANGUAGES,
+  MAX_HIGHLIGHT_LINES,
+  escapeHtml,
+  highlightHunk,
+  highlightLines,
+  languageForPath,
+  splitHighlightedLines,
+} from './highlight';
+export type { Language } from './highlight';
