@@ -12,3 +12,9 @@ export {
   splitHighlightedLines,
 } from './highlight';
 export type { Language } from './highlight';
+export { DiffView, DiffFileBlock } from './diff-view';
+export type { DiffFileBlockProps, DiffNotes, DiffViewProps } from './diff-view';
+export { COLLAPSE_THRESHOLD, DIFF_LAYOUT_KEY, readDiffLayout, writeDiffLayout } from './layout';
+export type { DiffLayout } from './layout';
+export { Tabs } from './tabs';
+export type { TabEntry, TabsProps } from './tabs';
