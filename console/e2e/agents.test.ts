@@ -25,6 +25,8 @@ describe.each(['dark', 'light'] as const)('agents and inbox in the %s theme', (t
     // The running agents show their last tool calls and their metrics once their details are in.
     await expect.poll(() => card('Add a health check route').textContent(), { timeout: 10_000 }).toMatch(/turn \d+\/40/);
     expect(await card('Add a health check route').textContent()).toContain('Ada · Coder');
+    const lastAction = card('Add a health check route').locator('.agent-card__action').last();
+    await expect.poll(() => lastAction.textContent(), { timeout: 10_000 }).toMatch(/^●(Read|Grep|Edit|Bash)/);
     // Ended tasks stay off the grid.
     expect(await grid.getByRole('article', { name: 'Add a changelog' }).count()).toBe(0);
 

@@ -25,6 +25,8 @@ export function windowScript(theme: Theme) {
 // Classes on the page that no rule of its style sheets names: markup and sheet drifting apart.
 // The kit's own classes (pk-) are left out: some of its modifiers name the block's plain look
 // on purpose (pk-btn--secondary, pk-dot--neutral), and the look's own tests cover the kit.
+// So are the highlighter's scope classes (hljs-, and its sub-scopes such as function_): only
+// some scopes are coloured, the rest take the text colour.
 export function unstyledClasses(page: Page): Promise<string[]> {
   return page.evaluate(() => {
     const selectors: string[] = [];
@@ -38,7 +40,9 @@ export function unstyledClasses(page: Page): Promise<string[]> {
     const all = selectors.join('\n');
     const used = new Set<string>();
     for (const element of Array.from(document.querySelectorAll('[class]'))) {
-      for (const name of Array.from(element.classList)) if (!name.startsWith('pk-')) used.add(name);
+      for (const name of Array.from(element.classList)) {
+        if (!name.startsWith('pk-') && !name.startsWith('hljs') && !name.endsWith('_')) used.add(name);
+      }
     }
     const escape = (text: string) => text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
     return [...used].filter((name) => !new RegExp(`\\.${escape(name)}(?![\\w-])`).test(all)).sort();

@@ -36,6 +36,5 @@ export type { TaskControls } from './use-task-controls';
 export { usageWindowView } from './usage-window';
 export type { UsageWindowView } from './usage-window';
 export { ClaudeAvoidedStat, SpentTodayStat } from './spend-stats';
-export { UsageWindowCard } from './usage-window-card';
 export { WorkerAvatar } from './worker-avatar';
 export type { AvatarTone, WorkerAvatarProps } from './worker-avatar';

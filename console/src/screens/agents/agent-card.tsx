@@ -15,15 +15,16 @@ import {
   workStart,
   type ShownStatus,
 } from './agents-model';
-import { ApprovalCard, RaiseBudgetForm } from './approval-slot';
-import { contextLimit, contextStats, recentTools, taskIdentity, type ToolStatus } from './task-facts';
-
-const TOOL_TONES: Readonly<Record<ToolStatus, 'success' | 'info' | 'danger' | 'neutral'>> = {
-  ok: 'success',
-  running: 'info',
-  failed: 'danger',
-  waiting: 'neutral',
-};
+import { ApprovalCard, RaiseBudgetForm } from '../approvals';
+import {
+  buildTimeline,
+  contextLimit,
+  contextStats,
+  recentTools,
+  runningStepIds,
+  taskIdentity,
+  toolStatusTones,
+} from '../conversation/model';
 
 const NO_EVENTS: readonly StreamEvent[] = [];
 
@@ -41,10 +42,10 @@ function LastActions({ task, now }: { task: Task; now: number }) {
   const events = useStoreSelector((state) => entryOf(state.events, task.id)) ?? NO_EVENTS;
   const qualifications = useStoreSelector((state) => state.qualifications);
   const steps = detail?.steps;
-  const rows = useMemo(() => {
-    const running = new Set((steps ?? []).filter((step) => step.state === 'running').map((step) => step.id));
-    return recentTools(events, running, 3);
-  }, [events, steps]);
+  const blocks = useMemo(() => buildTimeline({ task, detail: detail ?? null, events }), [task, detail, events]);
+  const running = useMemo(() => runningStepIds(blocks), [blocks]);
+  // Digests of running calls show their elapsed time, so they follow the clock.
+  const rows = useMemo(() => recentTools(blocks, running, 3, now), [blocks, running, now]);
   const stats = useMemo(() => contextStats(events), [events]);
   const model = steps === undefined ? null : currentModel(steps);
   const metrics: string[] = [];
@@ -63,7 +64,7 @@ function LastActions({ task, now }: { task: Task; now: number }) {
         ) : (
           rows.map((row) => (
             <li key={row.key} className="agent-card__action">
-              <span className={`tone-${TOOL_TONES[row.status]}`} aria-hidden="true">
+              <span className={`tone-${toolStatusTones[row.status]}`} aria-hidden="true">
                 ●
               </span>
               <span>{row.name}</span>

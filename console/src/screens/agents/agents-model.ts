@@ -3,8 +3,9 @@
 import type { Approval, Step, Task, Workers } from '../../records';
 import { TaskStateName } from '../../records';
 import { taskStatus, type TaskStatus } from '../../frame/task-status';
+import { compareTimes, stateStage, stepStage, type Stage } from '../conversation/model';
 import { timeOf } from '../../store';
-import { stageLabels, stateStage, stepStage, type Stage } from './task-facts';
+import { laneKindLabels } from './stage-labels';
 
 export type ShownStatus = 'running' | 'needs_you' | 'paused' | 'queued';
 export type AgentFilter = 'all' | 'working' | 'waiting';
@@ -36,15 +37,7 @@ export function filterShown(shown: readonly ShownTask[], filter: AgentFilter): r
   return shown;
 }
 
-/** Times compared as times; equal (or unreadable) times fall back to the text. */
-export function compareTimes(a: string, b: string): number {
-  const ta = timeOf(a);
-  const tb = timeOf(b);
-  if (ta !== tb) return ta < tb ? -1 : 1;
-  return a < b ? -1 : a > b ? 1 : 0;
-}
-
-/** Tasks waiting for their turn: lowest priority number first, then oldest first. */
+/** Tasks waiting for their turn: lowest priority number first, then oldest first (times compared as times). */
 export function queuedTasks(tasks: readonly Task[]): Task[] {
   return tasks
     .filter((task) => task.state === 'inbox' || task.state === 'waiting_for_window')
@@ -92,7 +85,7 @@ export function agentStageLabel(task: Pick<Task, 'state'>, steps: readonly Step[
     const codeSteps = steps.filter((step) => stepStage(step) === 'code').length;
     if (codeSteps > 1) return `Fix loop ${codeSteps - 1}`;
   }
-  return stageLabels[stage];
+  return laneKindLabels[stage];
 }
 
 export function cardStageText(

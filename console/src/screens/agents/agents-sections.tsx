@@ -1,7 +1,8 @@
 import type { Task } from '../../records';
 import { formatAgo } from '../../frame/format';
 import { Button } from '../../look/kit';
-import { ClaudeAvoidedStat, SpentTodayStat, UsageWindowCard } from '../../shared';
+import { ClaudeAvoidedStat, SpentTodayStat } from '../../shared';
+import { UsageWindowCard } from '../models/usage-window-card';
 import { useStoreData, useStoreSelector } from '../../store';
 
 function Section({ id, title, children }: { id: string; title: string; children: React.ReactNode }) {

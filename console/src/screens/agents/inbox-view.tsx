@@ -6,7 +6,7 @@ import { Dot, EmptyState, Mascot } from '../../look/kit';
 import { useTheme } from '../../look';
 import { needsYouSummary } from '../../shared';
 import { useNow, useStoreSelector } from '../../store';
-import { ApprovalCard, RaiseBudgetForm } from './approval-slot';
+import { ApprovalCard, RaiseBudgetForm } from '../approvals';
 
 function Row({ task, title, meta, onOpen }: { task: Task | undefined; title: string; meta: string; onOpen: (task: Task) => void }) {
   return (

@@ -2,7 +2,7 @@ import { useMemo } from 'react';
 import type { Step } from '../../records';
 import { SrOnly } from '../../look/kit';
 import { entryOf, useNow, useStoreSelector } from '../../store';
-import { stageLabels, type LaneKind } from './task-facts';
+import { laneKindLabels, type LaneKind } from './stage-labels';
 import { barPlacement, buildLastHourLanes } from './workers-model';
 
 const HOUR_MS = 3_600_000;
@@ -56,7 +56,7 @@ export function LastHourTimeline() {
             {lane.segments.length === 0 ? <SrOnly>idle</SrOnly> : null}
             {lane.segments.map((segment, i) => {
               const { left, width } = barPlacement(segment);
-              const text = `${stageLabels[segment.kind]}: ${segment.title}`;
+              const text = `${laneKindLabels[segment.kind]}: ${segment.title}`;
               return (
                 <span
                   key={`${segment.taskId}:${i}`}

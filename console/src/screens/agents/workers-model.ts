@@ -3,7 +3,8 @@
 import type { Approval, Endpoint, NamedWorker, Roster, Step, Task, WorkerSlot, Workers } from '../../records';
 import { modelClass } from '../../frame/model-class';
 import { timeOf } from '../../store';
-import { stepStage, type LaneKind } from './task-facts';
+import { stepStage } from '../conversation/model';
+import type { LaneKind } from './stage-labels';
 
 export interface WorkerSlotView {
   name: string;

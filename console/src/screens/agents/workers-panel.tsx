@@ -3,7 +3,7 @@ import type { NamedWorker, Preset, Roster, Task } from '../../records';
 import { Badge, Button } from '../../look/kit';
 import { failureText, WorkerAvatar } from '../../shared';
 import { usePelkrowStore, useStoreData, useStoreSelector } from '../../store';
-import { presetChoices } from './preset-choices';
+import { presetOptions } from '../settings/settings-model';
 import { namedWorkerLine, rosterSummary, workersSummary, workerSlotView } from './workers-model';
 
 const PRESET_HINT = 'Applies at once to tasks that start from now on; a task already under way keeps its preset.';
@@ -78,7 +78,7 @@ export function WorkersPanel({ tasks }: { tasks: readonly Task[] }) {
             disabled={busy}
             onChange={(event) => act('preset', () => store.setPreset(event.target.value as Preset))}
           >
-            {presetChoices.map((option) => (
+            {presetOptions.map((option) => (
               <option key={option.value} value={option.value}>
                 {option.label}
               </option>

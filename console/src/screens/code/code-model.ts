@@ -3,9 +3,6 @@
 import type { RepoFile } from '../../records';
 import { formatBytes } from '../../frame/format';
 
-/** Above this many lines a file is shown without highlighting. */
-export const maxHighlightLines = 20_000;
-
 export function lineAnchor(line: number): string {
   return `code-L${line}`;
 }

@@ -4,8 +4,8 @@ import { buildRoute, makeRoute } from '../../frame/route';
 import { formatBytes } from '../../frame/format';
 import { Badge, Button, Spinner } from '../../look/kit';
 import { useStoreData } from '../../store';
-import { fileLines, fileMeta, goToLine, lineAnchor, maxHighlightLines, utf8Length } from './code-model';
-import { codeHtml } from './code-html';
+import { highlightLines, languageForPath } from '../review/diff';
+import { fileLines, fileMeta, goToLine, lineAnchor, utf8Length } from './code-model';
 
 export interface CodeViewerProps {
   repo: string;
@@ -17,13 +17,12 @@ export interface CodeViewerProps {
 
 interface LineProps {
   n: number;
-  text: string;
-  html: string | null;
+  html: string;
   href: string;
   selected: boolean;
 }
 
-const CodeLine = memo(function CodeLine({ n, text, html, href, selected }: LineProps) {
+const CodeLine = memo(function CodeLine({ n, html, href, selected }: LineProps) {
   return (
     <div
       id={lineAnchor(n)}
@@ -33,11 +32,7 @@ const CodeLine = memo(function CodeLine({ n, text, html, href, selected }: LineP
       <a className="codeview__num" href={href} tabIndex={-1} aria-label={`Line ${n}`}>
         {n}
       </a>
-      {html === null ? (
-        <span className="codeview__code">{text === '' ? ' ' : text}</span>
-      ) : (
-        <span className="codeview__code" dangerouslySetInnerHTML={{ __html: html === '' ? ' ' : html }} />
-      )}
+      <span className="codeview__code" dangerouslySetInnerHTML={{ __html: html === '' ? ' ' : html }} />
     </div>
   );
 });
@@ -50,7 +45,7 @@ function GoToLine({ count, onSelect }: { count: number; onSelect: (line: number)
     if (line !== null) onSelect(line);
   };
   return (
-    <form className="codeview__goto" aria-label="Go to line" onSubmit={submit}>
+    <form className="codeview__goto" aria-label="Go to line" noValidate onSubmit={submit}>
       <input
         type="number"
         min={1}
@@ -76,10 +71,9 @@ export function CodeViewer({ repo, path, line, taskId, onSelectLine }: CodeViewe
   // An answer for an earlier path is not shown.
   const file = loaded.data !== undefined && loaded.data.path === path ? loaded.data : undefined;
   const lines = useMemo(() => (file === undefined ? [] : fileLines(file)), [file]);
-  const rendered = useMemo(
-    () => (lines.length <= maxHighlightLines ? codeHtml(lines, path) : { language: null, html: null }),
-    [lines, path],
-  );
+  const language = languageForPath(path);
+  // Past the highlighting limit the lines come back escaped only.
+  const html = useMemo(() => highlightLines(lines, language), [lines, language]);
   const hrefs = useMemo(() => {
     const prefix = buildRoute(makeRoute({ view: 'code', taskId, code: { repo, path } }));
     return (n: number) => `${prefix}#L${n}`;
@@ -120,12 +114,11 @@ export function CodeViewer({ repo, path, line, taskId, onSelectLine }: CodeViewe
           </p>
         ) : null}
         <div ref={bodyRef} className="codeview" role="region" tabIndex={0} aria-label={`Contents of ${path}`}>
-          {lines.map((text, i) => (
+          {lines.map((_text, i) => (
             <CodeLine
               key={i}
               n={i + 1}
-              text={text}
-              html={rendered.html === null ? null : (rendered.html[i] ?? '')}
+              html={html[i] ?? ''}
               href={hrefs(i + 1)}
               selected={selected === i + 1}
             />
@@ -143,7 +136,7 @@ export function CodeViewer({ repo, path, line, taskId, onSelectLine }: CodeViewe
         </div>
         {file !== undefined ? (
           <div className="codeview__meta muted">
-            {fileMeta(file, lines.length, rendered.language)}
+            {fileMeta(file, lines.length, language)}
             {selected !== null ? (
               <span aria-live="polite"> · Line {selected} selected</span>
             ) : null}
