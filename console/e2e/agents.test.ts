@@ -41,10 +41,13 @@ describe.each(['dark', 'light'] as const)('agents and inbox in the %s theme', (t
 
     // Pause all pauses every active task; resume all lets them all go again.
     const header = page.locator('.view-header');
+    // The hint says what the button does: every active task is paused, not only new work held.
+    expect(await header.getByRole('button', { name: 'Pause all' }).getAttribute('title')).toMatch(/^Pauses every worker and every active task/);
     await header.getByRole('button', { name: 'Pause all' }).click();
     await expect.poll(() => cards('running').count(), { timeout: 10_000 }).toBe(0);
     await header.getByRole('button', { name: 'Resume all' }).waitFor();
     await expect.poll(() => slots.textContent()).toContain('Paused: finishing');
+    expect(await header.getByRole('button', { name: 'Resume all' }).getAttribute('title')).toMatch(/^Resumes every worker and every paused task/);
     await shoot('paused-all');
     await header.getByRole('button', { name: 'Resume all' }).click();
     await expect.poll(() => cards('paused').count(), { timeout: 10_000 }).toBe(0);

@@ -1,15 +1,16 @@
-import { useEffect, useMemo, useState } from 'react';
+import { useMemo, useState } from 'react';
 import type { Approval, Task } from '../../records';
 import type { Route } from '../../frame/route';
 import { makeRoute } from '../../frame/route';
 import { EmptyState, Mascot, Segmented } from '../../look/kit';
 import { useTheme } from '../../look';
 import { KillSwitchButton, needsYouSummary, usePauseAll } from '../../shared';
-import { usePelkrowStore, useNow, useStoreSelector } from '../../store';
+import { useNow, useStoreSelector } from '../../store';
 import { AgentCard } from './agent-card';
 import { agentsHeaderLine, filterShown, preloadIds, queuedTasks, shownTasks, type AgentFilter } from './agents-model';
 import { ClaudeSection, QueueSection } from './agents-sections';
 import { LastHourTimeline } from './last-hour-timeline';
+import { usePreload } from './use-preload';
 import { WorkersPanel } from './workers-panel';
 
 const FILTERS: readonly { value: AgentFilter; label: string }[] = [
@@ -19,20 +20,6 @@ const FILTERS: readonly { value: AgentFilter; label: string }[] = [
 ];
 
 const NO_APPROVALS: readonly Approval[] = [];
-
-/** Loads the details of the given tasks once per distinct id list; failures are left alone. */
-function usePreload(ids: readonly string[]) {
-  const store = usePelkrowStore();
-  // The list is compared by value: a new array with the same ids (every tick) loads nothing.
-  const key = ids.join('\n');
-  useEffect(() => {
-    if (key === '') return;
-    const { details } = store.getState();
-    for (const id of key.split('\n')) {
-      if (!Object.hasOwn(details, id)) store.loadTask(id).catch(() => {});
-    }
-  }, [store, key]);
-}
 
 export function AgentsView({ onOpenTask, navigate }: { onOpenTask: (task: Task) => void; navigate: (route: Route) => void }) {
   const now = useNow(1000);
