@@ -79,6 +79,20 @@ function LastActions({ task, now }: { task: Task; now: number }) {
   );
 }
 
+// What the card shows of its task. The task list is reloaded whole after task events, so the
+// card compares these rather than the task object.
+const SHOWN_MEMBERS = ['id', 'title', 'repo', 'state', 'stateReason', 'pausedAt', 'guestId', 'workerId', 'createdAt'] as const;
+
+function sameCard(a: AgentCardProps, b: AgentCardProps): boolean {
+  return (
+    a.status === b.status &&
+    a.approvals === b.approvals &&
+    a.now === b.now &&
+    a.onOpen === b.onOpen &&
+    (a.task === b.task || SHOWN_MEMBERS.every((member) => a.task[member] === b.task[member]))
+  );
+}
+
 export const AgentCard = memo(function AgentCard({ task, status, approvals, now, onOpen }: AgentCardProps) {
   const detail = useStoreSelector((state) => entryOf(state.details, task.id));
   const endpoints = useStoreSelector((state) => state.endpoints);
@@ -91,7 +105,8 @@ export const AgentCard = memo(function AgentCard({ task, status, approvals, now,
   const identity = taskIdentity(task, steps, roster);
   const model = currentModel(steps);
   const tone = taskStatusTones[status].tone;
-  const avatarTone: AvatarTone = status === 'needs_you' ? 'warning' : status === 'queued' ? 'neutral' : modelClass(model, endpoints);
+  const family = useMemo(() => modelClass(model, endpoints), [model, endpoints]);
+  const avatarTone: AvatarTone = status === 'needs_you' ? 'warning' : status === 'queued' ? 'neutral' : family;
   const buttons = cardControls(status, task);
   const titleId = `agent-card-${task.id}`;
 
@@ -159,4 +174,4 @@ export const AgentCard = memo(function AgentCard({ task, status, approvals, now,
       ) : null}
     </article>
   );
-});
+}, sameCard);

@@ -1,4 +1,4 @@
-import { useMemo, useState } from 'react';
+import { startTransition, useEffect, useMemo, useState } from 'react';
 import type { Approval, Task } from '../../records';
 import type { Route } from '../../frame/route';
 import { makeRoute } from '../../frame/route';
@@ -20,6 +20,20 @@ const FILTERS: readonly { value: AgentFilter; label: string }[] = [
 ];
 
 const NO_APPROVALS: readonly Approval[] = [];
+/** Cards mounted with the screen's first paint; the rest follow in batches that yield to the page. */
+const FIRST_CARDS = 24;
+const CARD_BATCH = 120;
+
+/** How many of n cards to mount: a first screenful at once, then more after each paint. */
+function useGrowingCount(n: number): number {
+  const [count, setCount] = useState(FIRST_CARDS);
+  useEffect(() => {
+    if (count >= n) return;
+    const frame = requestAnimationFrame(() => startTransition(() => setCount((value) => value + CARD_BATCH)));
+    return () => cancelAnimationFrame(frame);
+  }, [count, n]);
+  return Math.min(count, n);
+}
 
 export function AgentsView({ onOpenTask, navigate }: { onOpenTask: (task: Task) => void; navigate: (route: Route) => void }) {
   const now = useNow(1000);
@@ -49,6 +63,7 @@ export function AgentsView({ onOpenTask, navigate }: { onOpenTask: (task: Task) 
   usePreload(preload);
 
   const visible = filterShown(shown, filter);
+  const mounted = useGrowingCount(visible.length);
   return (
     <section className="page" aria-label="Agents">
       <header className="view-header">
@@ -76,7 +91,7 @@ export function AgentsView({ onOpenTask, navigate }: { onOpenTask: (task: Task) 
       ) : null}
       {visible.length > 0 ? (
         <div className="agent-grid">
-          {visible.map(({ task, status }) => (
+          {visible.slice(0, mounted).map(({ task, status }) => (
             <AgentCard
               key={task.id}
               task={task}

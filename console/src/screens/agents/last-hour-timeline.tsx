@@ -1,9 +1,9 @@
-import { useMemo } from 'react';
+import { memo, useMemo } from 'react';
 import type { Step } from '../../records';
 import { SrOnly } from '../../look/kit';
 import { entryOf, useNow, useStoreSelector } from '../../store';
 import { laneKindLabels, type LaneKind } from './stage-labels';
-import { barPlacement, buildLastHourLanes } from './workers-model';
+import { barPlacement, buildLastHourLanes, sameLane, type Lane } from './workers-model';
 
 const HOUR_MS = 3_600_000;
 const LEGEND: readonly LaneKind[] = ['plan', 'code', 'checks', 'review', 'waiting'];
@@ -14,6 +14,35 @@ const LEGEND_WORDS: Readonly<Record<LaneKind, string>> = {
   review: 'review',
   waiting: 'waiting',
 };
+
+// A lane re-renders only when its bars change, not whenever any task does.
+const TimelineLane = memo(
+  function TimelineLane({ lane }: { lane: Lane }) {
+    return (
+      <div className="timeline__lane">
+        <span className="timeline__label">{lane.label}</span>
+        <div className="timeline__track">
+          {lane.segments.length === 0 ? <SrOnly>idle</SrOnly> : null}
+          {lane.segments.map((segment, i) => {
+            const { left, width } = barPlacement(segment);
+            const text = `${laneKindLabels[segment.kind]}: ${segment.title}`;
+            return (
+              <span
+                key={`${segment.taskId}:${i}`}
+                className={`timeline__bar stage--${segment.kind}${segment.live ? ' timeline__bar--live' : ''}`}
+                style={{ left: `${left}%`, width: `${width}%` }}
+                title={text}
+              >
+                <SrOnly>{segment.live ? `${text} (now)` : text}</SrOnly>
+              </span>
+            );
+          })}
+        </div>
+      </div>
+    );
+  },
+  (before, after) => sameLane(before.lane, after.lane),
+);
 
 /** The last hour's steps, one lane per worker slot, one for Claude and one for the waits on you. */
 export function LastHourTimeline() {
@@ -50,26 +79,7 @@ export function LastHourTimeline() {
         ))}
       </div>
       {lanes.map((lane) => (
-        <div key={lane.label} className="timeline__lane">
-          <span className="timeline__label">{lane.label}</span>
-          <div className="timeline__track">
-            {lane.segments.length === 0 ? <SrOnly>idle</SrOnly> : null}
-            {lane.segments.map((segment, i) => {
-              const { left, width } = barPlacement(segment);
-              const text = `${laneKindLabels[segment.kind]}: ${segment.title}`;
-              return (
-                <span
-                  key={`${segment.taskId}:${i}`}
-                  className={`timeline__bar stage--${segment.kind}${segment.live ? ' timeline__bar--live' : ''}`}
-                  style={{ left: `${left}%`, width: `${width}%` }}
-                  title={text}
-                >
-                  <SrOnly>{segment.live ? `${text} (now)` : text}</SrOnly>
-                </span>
-              );
-            })}
-          </div>
-        </div>
+        <TimelineLane key={lane.label} lane={lane} />
       ))}
     </section>
   );

@@ -75,16 +75,37 @@ export interface LaneInputs {
   windowMs: number;
 }
 
+// Parsed times of the records seen, kept while the record lives: the lanes are rebuilt on every
+// change of any task, and most steps and approvals are the same objects as the last time.
+const parsedTimes = new WeakMap<object, [number, number | null]>();
+
+function timesOf(record: object, start: string, end: string | null): [number, number | null] {
+  let times = parsedTimes.get(record);
+  if (times === undefined) {
+    times = [timeOf(start), end === null ? null : timeOf(end)];
+    parsedTimes.set(record, times);
+  }
+  return times;
+}
+
 export function buildLastHourLanes({ tasks, steps, approvals, endpoints, workers, now, windowMs }: LaneInputs): Lane[] {
   const from = now - windowMs;
   // An interval as fractions of the window, or none when nothing of it falls inside.
-  const clip = (startText: string, endText: string | null): [number, number] | null => {
-    const start = Math.max(from, timeOf(startText));
-    const end = Math.min(now, endText === null ? now : timeOf(endText));
+  const clip = (record: object, startText: string, endText: string | null): [number, number] | null => {
+    const [startAt, endAt] = timesOf(record, startText, endText);
+    const start = Math.max(from, startAt);
+    const end = Math.min(now, endAt === null ? now : endAt);
     if (!(end > start) || !Number.isFinite(start) || !Number.isFinite(end)) return null;
     return [(start - from) / windowMs, (end - from) / windowMs];
   };
 
+  // One class per model: reading an endpoint's address is not free, and steps share models.
+  const classes = new Map<string | null, boolean>();
+  const onClaude = (model: string | null) => {
+    let claude = classes.get(model);
+    if (claude === undefined) classes.set(model, (claude = modelClass(model, endpoints) === 'claude'));
+    return claude;
+  };
   const claude: LaneSegment[] = [];
   const blocks: { start: number; end: number; segments: LaneSegment[] }[] = [];
   for (const task of tasks) {
@@ -93,10 +114,10 @@ export function buildLastHourLanes({ tasks, steps, approvals, endpoints, workers
     for (const step of steps(task.id) ?? []) {
       const kind = stepStage(step);
       if (kind === null) continue;
-      const span = clip(step.startedAt, step.endedAt);
+      const span = clip(step, step.startedAt, step.endedAt);
       if (span === null) continue;
       const segment = { start: span[0], end: span[1], kind, taskId: task.id, title, live: step.endedAt === null };
-      if (modelClass(step.model, endpoints) === 'claude') claude.push(segment);
+      if (onClaude(step.model)) claude.push(segment);
       else own.push(segment);
     }
     if (own.length > 0) {
@@ -125,7 +146,7 @@ export function buildLastHourLanes({ tasks, steps, approvals, endpoints, workers
   const titles = new Map(tasks.map((task) => [task.id, task.title || task.id]));
   const you: LaneSegment[] = [];
   for (const approval of approvals) {
-    const span = clip(approval.createdAt, approval.decidedAt);
+    const span = clip(approval, approval.createdAt, approval.decidedAt);
     if (span === null) continue;
     you.push({
       start: span[0],
@@ -148,4 +169,23 @@ export function buildLastHourLanes({ tasks, steps, approvals, endpoints, workers
 /** A bar's left edge and width in percent of the track; a sliver is drawn half a percent wide. */
 export function barPlacement(segment: Pick<LaneSegment, 'start' | 'end'>): { left: number; width: number } {
   return { left: segment.start * 100, width: Math.max(0.5, (segment.end - segment.start) * 100) };
+}
+
+/** Two lanes that draw the same bars. */
+export function sameLane(a: Lane, b: Lane): boolean {
+  return (
+    a.label === b.label &&
+    a.segments.length === b.segments.length &&
+    a.segments.every((segment, i) => {
+      const other = b.segments[i]!;
+      return (
+        segment.start === other.start &&
+        segment.end === other.end &&
+        segment.kind === other.kind &&
+        segment.taskId === other.taskId &&
+        segment.title === other.title &&
+        segment.live === other.live
+      );
+    })
+  );
 }

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { fileLines, fileMeta, goToLine, refusedPath } from './code-model';
+import { fileLines, fileMeta, goToLine, linesHtml, refusedPath } from './code-model';
 import { ancestorDirs, buildFileTree, visibleRows, type TreeNode } from './file-tree-model';
 import { markedRuns, matchPath, matchPaths, matchStatus } from './path-match';
 
@@ -124,5 +124,22 @@ describe('the code viewer', () => {
   it('describes a file by its size, lines and language', () => {
     expect(fileMeta({ size: 2048, binary: false }, 1, 'typescript')).toBe('2.0 KB · 1 line · typescript');
     expect(fileMeta({ size: 70, binary: true }, 0, null)).toBe('70 B');
+  });
+});
+
+describe('the rows of a file', () => {
+  it('anchor each line, link its number and keep the line HTML as given', () => {
+    const html = linesHtml(['<span class="hljs-keyword">const</span> a', ''], (n) => `#/code/r/"q"&x#L${n}`);
+    expect(html).toBe(
+      '<div class="codeview__block" style="contain-intrinsic-size:auto 3em">' +
+        '<div id="code-L1" class="codeview__line"><a class="codeview__num" href="#/code/r/&quot;q&quot;&amp;x#L1" tabindex="-1" aria-label="Line 1">1</a>' +
+        '<span class="codeview__code"><span class="hljs-keyword">const</span> a</span></div>' +
+        '<div id="code-L2" class="codeview__line"><a class="codeview__num" href="#/code/r/&quot;q&quot;&amp;x#L2" tabindex="-1" aria-label="Line 2">2</a>' +
+        '<span class="codeview__code"> </span></div></div>',
+    );
+    expect(linesHtml([], () => '')).toBe('');
+    const big = linesHtml(Array.from({ length: 1001 }, () => 'x'), () => '#');
+    expect(big.match(/class="codeview__block"/g)).toHaveLength(3);
+    expect(big).toContain('style="contain-intrinsic-size:auto 1.5em"><div id="code-L1001"');
   });
 });

@@ -46,3 +46,33 @@ export function goToLine(typed: string, lineCount: number): number | null {
 export function utf8Length(text: string): number {
   return new TextEncoder().encode(text).length;
 }
+
+function escapeAttribute(text: string): string {
+  return text.replace(/&/g, '&amp;').replace(/"/g, '&quot;').replace(/</g, '&lt;').replace(/>/g, '&gt;');
+}
+
+/** Rows per block of the code view; each block is laid out only when it comes near the screen. */
+export const ROWS_PER_BLOCK = 500;
+
+/**
+ * The rows of a file as one HTML text: per line its anchor id, a line-number link (out of the
+ * tab order) and the line's own HTML, a space for an empty line; rows grouped in blocks that
+ * the browser skips until they come into view. One string parses far faster than tens of
+ * thousands of rendered elements. `lineHtml` holds escaped or highlighted HTML; `lineHref`
+ * gives the link of line n.
+ */
+export function linesHtml(lineHtml: readonly string[], lineHref: (n: number) => string): string {
+  const parts: string[] = [];
+  lineHtml.forEach((html, i) => {
+    const n = i + 1;
+    if (i % ROWS_PER_BLOCK === 0) {
+      const rows = Math.min(ROWS_PER_BLOCK, lineHtml.length - i);
+      parts.push(`${i === 0 ? '' : '</div>'}<div class="codeview__block" style="contain-intrinsic-size:auto ${rows * 1.5}em">`);
+    }
+    parts.push(
+      `<div id="${lineAnchor(n)}" class="codeview__line"><a class="codeview__num" href="${escapeAttribute(lineHref(n))}" tabindex="-1" aria-label="Line ${n}">${n}</a><span class="codeview__code">${html === '' ? ' ' : html}</span></div>`,
+    );
+  });
+  if (parts.length > 0) parts.push('</div>');
+  return parts.join('');
+}

@@ -1,11 +1,11 @@
-import { memo, useEffect, useMemo, useRef, useState, type FormEvent } from 'react';
+import { useEffect, useMemo, useRef, useState, type FormEvent } from 'react';
 import { ApiError } from '../../api';
 import { buildRoute, makeRoute } from '../../frame/route';
 import { formatBytes } from '../../frame/format';
 import { Badge, Button, Spinner } from '../../look/kit';
 import { useStoreData } from '../../store';
 import { highlightLines, languageForPath } from '../review/diff';
-import { fileLines, fileMeta, goToLine, lineAnchor, utf8Length } from './code-model';
+import { fileLines, fileMeta, goToLine, lineAnchor, linesHtml, utf8Length } from './code-model';
 
 export interface CodeViewerProps {
   repo: string;
@@ -14,28 +14,6 @@ export interface CodeViewerProps {
   taskId: string | null;
   onSelectLine: (line: number) => void;
 }
-
-interface LineProps {
-  n: number;
-  html: string;
-  href: string;
-  selected: boolean;
-}
-
-const CodeLine = memo(function CodeLine({ n, html, href, selected }: LineProps) {
-  return (
-    <div
-      id={lineAnchor(n)}
-      className={selected ? 'codeview__line codeview__line--selected' : 'codeview__line'}
-      aria-current={selected ? 'location' : undefined}
-    >
-      <a className="codeview__num" href={href} tabIndex={-1} aria-label={`Line ${n}`}>
-        {n}
-      </a>
-      <span className="codeview__code" dangerouslySetInnerHTML={{ __html: html === '' ? ' ' : html }} />
-    </div>
-  );
-});
 
 function GoToLine({ count, onSelect }: { count: number; onSelect: (line: number) => void }) {
   const [typed, setTyped] = useState('');
@@ -74,17 +52,25 @@ export function CodeViewer({ repo, path, line, taskId, onSelectLine }: CodeViewe
   const language = languageForPath(path);
   // Past the highlighting limit the lines come back escaped only.
   const html = useMemo(() => highlightLines(lines, language), [lines, language]);
-  const hrefs = useMemo(() => {
+  const rows = useMemo(() => {
     const prefix = buildRoute(makeRoute({ view: 'code', taskId, code: { repo, path } }));
-    return (n: number) => `${prefix}#L${n}`;
-  }, [repo, path, taskId]);
+    return linesHtml(html, (n) => `${prefix}#L${n}`);
+  }, [html, repo, path, taskId]);
   const bodyRef = useRef<HTMLDivElement>(null);
   const selected = file !== undefined && !file.binary && line !== null ? line : null;
 
+  // The selected row is marked on the parsed rows and scrolled to the middle of the view.
   useEffect(() => {
-    if (selected === null || lines.length === 0) return;
-    document.getElementById(lineAnchor(selected))?.scrollIntoView({ block: 'center' });
-  }, [selected, lines]);
+    const row = selected === null ? null : (bodyRef.current?.querySelector<HTMLElement>(`#${lineAnchor(selected)}`) ?? null);
+    if (row === null) return;
+    row.classList.add('codeview__line--selected');
+    row.setAttribute('aria-current', 'location');
+    row.scrollIntoView({ block: 'center' });
+    return () => {
+      row.classList.remove('codeview__line--selected');
+      row.removeAttribute('aria-current');
+    };
+  }, [selected, rows]);
 
   let body;
   if (file === undefined) {
@@ -113,17 +99,14 @@ export function CodeViewer({ repo, path, line, taskId, onSelectLine }: CodeViewe
             {formatBytes(utf8Length(file.content))} are shown.
           </p>
         ) : null}
-        <div ref={bodyRef} className="codeview" role="region" tabIndex={0} aria-label={`Contents of ${path}`}>
-          {lines.map((_text, i) => (
-            <CodeLine
-              key={i}
-              n={i + 1}
-              html={html[i] ?? ''}
-              href={hrefs(i + 1)}
-              selected={selected === i + 1}
-            />
-          ))}
-        </div>
+        <div
+          ref={bodyRef}
+          className="codeview"
+          role="region"
+          tabIndex={0}
+          aria-label={`Contents of ${path}`}
+          dangerouslySetInnerHTML={{ __html: rows }}
+        />
       </>
     );
   }
