@@ -60,8 +60,13 @@ it('agents screen with 500 tasks, and the code browser on a 20,000-line file', a
   await page.addInitScript(EVENT_CLOCK);
   await page.reload();
   await page.getByLabel('Status line').getByText('connected').waitFor({ timeout: 30_000 });
+  // The grid holds every task that is not over (or that is paused).
+  const shown = await page.evaluate(async () => {
+    const { tasks } = (await (await fetch('/api/v1/tasks')).json()) as { tasks: { state: string; pausedAt: string | null }[] };
+    return tasks.filter((task) => task.pausedAt !== null || !['done', 'failed', 'cancelled'].includes(task.state)).length;
+  });
   await page.evaluate(() => (window.location.hash = '#/agents'));
-  await page.locator('.agent-card').nth(TASKS - 20).waitFor({ timeout: 60_000 });
+  await page.locator('.agent-card').nth(shown - 1).waitFor({ state: 'attached', timeout: 60_000 });
 
   const route: number[] = [];
   const all: number[] = [];
@@ -69,11 +74,11 @@ it('agents screen with 500 tasks, and the code browser on a 20,000-line file', a
     await routeToPainted(page, '#/inbox', '.inbox__list', 1);
     route.push(await routeToPainted(page, '#/agents', '.agent-card', 1));
     await routeToPainted(page, '#/inbox', '.inbox__list', 1);
-    all.push(await routeToPainted(page, '#/agents', '.agent-card', TASKS - 20));
+    all.push(await routeToPainted(page, '#/agents', '.agent-card', shown));
   }
   const cards = await page.locator('.agent-card').count();
-  print(`agents screen, ${cards} cards: route change to the first cards painted`, route, 'under 100 ms');
-  print(`agents screen, ${cards} cards: route change to every card in the page`, all, 'none; the grid grows after the first paint');
+  print(`agents screen, ${TASKS} tasks (${cards} cards): route change to the first cards painted`, route, 'under 100 ms');
+  print(`agents screen, ${TASKS} tasks (${cards} cards): route change to every card in the page`, all, 'none; the grid grows after the first paint');
 
   const update: number[] = [];
   const running = await page.evaluate(

@@ -5,7 +5,7 @@ import { clipLine, formatDuration, formatMoney } from '../../frame/format';
 import { modelClass } from '../../frame/model-class';
 import { Button, Dot } from '../../look/kit';
 import { failureText, useTaskControls, WorkerAvatar, type AvatarTone } from '../../shared';
-import { entryOf, useStoreSelector } from '../../store';
+import { entryOf, useNow, useStoreSelector } from '../../store';
 import {
   cardControls,
   cardMeta,
@@ -33,11 +33,12 @@ export interface AgentCardProps {
   status: ShownStatus;
   /** The task's pending approvals. */
   approvals: readonly Approval[];
-  now: number;
   onOpen: (task: Task) => void;
 }
 
-function LastActions({ task, now }: { task: Task; now: number }) {
+// Only the working cards follow the clock, each on its own: the grid around them stays still.
+function LastActions({ task }: { task: Task }) {
+  const now = useNow(1000);
   const detail = useStoreSelector((state) => entryOf(state.details, task.id));
   const events = useStoreSelector((state) => entryOf(state.events, task.id)) ?? NO_EVENTS;
   const qualifications = useStoreSelector((state) => state.qualifications);
@@ -87,13 +88,12 @@ function sameCard(a: AgentCardProps, b: AgentCardProps): boolean {
   return (
     a.status === b.status &&
     a.approvals === b.approvals &&
-    a.now === b.now &&
     a.onOpen === b.onOpen &&
     (a.task === b.task || SHOWN_MEMBERS.every((member) => a.task[member] === b.task[member]))
   );
 }
 
-export const AgentCard = memo(function AgentCard({ task, status, approvals, now, onOpen }: AgentCardProps) {
+export const AgentCard = memo(function AgentCard({ task, status, approvals, onOpen }: AgentCardProps) {
   const detail = useStoreSelector((state) => entryOf(state.details, task.id));
   const endpoints = useStoreSelector((state) => state.endpoints);
   const roster = useStoreSelector((state) => state.roster);
@@ -120,7 +120,7 @@ export const AgentCard = memo(function AgentCard({ task, status, approvals, now,
 
   let body;
   if (status === 'running' || status === 'paused') {
-    body = <LastActions task={task} now={now} />;
+    body = <LastActions task={task} />;
   } else if (status === 'needs_you') {
     if (approvals.length > 0) body = approvals.map((approval) => <ApprovalCard key={approval.id} approval={approval} compact />);
     else if (isBudgetPaused(task)) body = <RaiseBudgetForm task={task} budget={{ limitUsd: null }} />;

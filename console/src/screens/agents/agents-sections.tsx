@@ -3,7 +3,7 @@ import { formatAgo } from '../../frame/format';
 import { Button } from '../../look/kit';
 import { ClaudeAvoidedStat, SpentTodayStat } from '../../shared';
 import { UsageWindowCard } from '../models/usage-window-card';
-import { useStoreData, useStoreSelector } from '../../store';
+import { useNow, useStoreData, useStoreSelector } from '../../store';
 
 function Section({ id, title, children }: { id: string; title: string; children: React.ReactNode }) {
   return (
@@ -19,7 +19,8 @@ function Section({ id, title, children }: { id: string; title: string; children:
 }
 
 /** Today's spend, the Claude calls local models saved, and each Claude usage window. */
-export function ClaudeSection({ now }: { now: number }) {
+export function ClaudeSection() {
+  const now = useNow(1000);
   const spendVersion = useStoreSelector((state) => state.spendVersion);
   const windows = useStoreSelector((state) => state.windows);
   const parked = useStoreSelector((state) => state.parkedTasks);
@@ -45,16 +46,15 @@ export function ClaudeSection({ now }: { now: number }) {
 export function QueueSection({
   queued,
   needsYou,
-  now,
   onOpenTask,
   onInbox,
 }: {
   queued: readonly Task[];
   needsYou: number;
-  now: number;
   onOpenTask: (task: Task) => void;
   onInbox: () => void;
 }) {
+  const now = useNow(30_000);
   return (
     <Section id="agents-queue" title="Queue">
       {queued.length === 0 ? (

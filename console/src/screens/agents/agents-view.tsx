@@ -24,6 +24,16 @@ const NO_APPROVALS: readonly Approval[] = [];
 const FIRST_CARDS = 24;
 const CARD_BATCH = 120;
 
+/** False for the screen's first frame: what lies below the grid mounts after the cards are painted. */
+function useAfterFirstPaint(): boolean {
+  const [painted, setPainted] = useState(false);
+  useEffect(() => {
+    const frame = requestAnimationFrame(() => startTransition(() => setPainted(true)));
+    return () => cancelAnimationFrame(frame);
+  }, []);
+  return painted;
+}
+
 /** How many of n cards to mount: a first screenful at once, then more after each paint. */
 function useGrowingCount(n: number): number {
   const [count, setCount] = useState(FIRST_CARDS);
@@ -36,7 +46,8 @@ function useGrowingCount(n: number): number {
 }
 
 export function AgentsView({ onOpenTask, navigate }: { onOpenTask: (task: Task) => void; navigate: (route: Route) => void }) {
-  const now = useNow(1000);
+  // Recent tasks for the preload count by the minute; the cards and sections keep their own clocks.
+  const minute = useNow(60_000);
   const tasks = useStoreSelector((state) => state.tasks);
   const approvals = useStoreSelector((state) => state.approvals);
   const workers = useStoreSelector((state) => state.workers);
@@ -57,13 +68,12 @@ export function AgentsView({ onOpenTask, navigate }: { onOpenTask: (task: Task) 
     }
     return map;
   }, [approvals]);
-  // Recent tasks count by the minute; the id list only changes when its ids do.
-  const minute = Math.floor(now / 60_000) * 60_000;
   const preload = useMemo(() => preloadIds(shown, tasks, minute), [shown, tasks, minute]);
   usePreload(preload);
 
   const visible = filterShown(shown, filter);
   const mounted = useGrowingCount(visible.length);
+  const below = useAfterFirstPaint();
   return (
     <section className="page" aria-label="Agents">
       <header className="view-header">
@@ -97,7 +107,6 @@ export function AgentsView({ onOpenTask, navigate }: { onOpenTask: (task: Task) 
               task={task}
               status={status}
               approvals={pendingByTask.get(task.id) ?? NO_APPROVALS}
-              now={status === 'running' || status === 'paused' ? now : 0}
               onOpen={onOpenTask}
             />
           ))}
@@ -110,7 +119,8 @@ export function AgentsView({ onOpenTask, navigate }: { onOpenTask: (task: Task) 
           New sessions start here as soon as a worker is free.
         </EmptyState>
       )}
-      <LastHourTimeline />
+      {below ? <LastHourTimeline /> : null}
+      {below ? (
       <div className="agents__lower">
         <section aria-labelledby="agents-workers">
           <div className="section-head">
@@ -122,15 +132,15 @@ export function AgentsView({ onOpenTask, navigate }: { onOpenTask: (task: Task) 
             <WorkersPanel tasks={tasks} />
           </div>
         </section>
-        <ClaudeSection now={now} />
+        <ClaudeSection />
         <QueueSection
           queued={queued}
           needsYou={needsYou}
-          now={now}
           onOpenTask={onOpenTask}
           onInbox={() => navigate(makeRoute({ view: 'inbox' }))}
         />
       </div>
+      ) : null}
     </section>
   );
 }

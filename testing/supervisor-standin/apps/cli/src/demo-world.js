@@ -1,7 +1,8 @@
 // A lived-in world for demos, screenshots and benches (PELKROW_STANDIN_DEMO=1): tasks in
 // every state with steps over the last hour, pending approvals of several kinds, a task
 // paused at its budget, a guest's queued task, a second named worker, and agents that keep
-// calling tools while they run. PELKROW_STANDIN_DEMO_TASKS=N adds N more running tasks.
+// calling tools while they run. PELKROW_STANDIN_DEMO_TASKS=N adds N more tasks, a quarter of
+// them running.
 import { AGENT_MODEL, TRIAGE_MODEL } from "./catalog.js";
 import { newTask } from "./state.js";
 import { newStep } from "./simulation.js";
@@ -108,8 +109,13 @@ export function seedDemoWorld(state, { extraTasks = 0 } = {}) {
   add({ title: "Tidy the README", state: "inbox", priority: 1 }, null);
   add({ title: "Translate the docs", state: "inbox", priority: 3, guestId: "guest-mia" }, null);
   add({ title: "Draft release notes", state: "waiting_for_window", priority: 2 }, null);
+  // A busy team's board: a quarter of the extra tasks run, the others wait, ask or are done.
   for (let i = 0; i < extraTasks; i++) {
-    add({ title: `Batch job ${i + 1}: tidy module ${i % 40}`, state: "in_progress" }, PLANS.coding);
+    const title = `Batch job ${i + 1}: tidy module ${i % 40}`;
+    if (i % 4 === 0) add({ title, state: "in_progress" }, PLANS.coding);
+    else if (i % 4 === 1) add({ title, state: "inbox", priority: 1 + (i % 3) }, null);
+    else if (i % 4 === 2) add({ title, state: "done" }, PLANS.ended);
+    else add({ title, state: "blocked_on_user", stateReason: "The agent has a question about the module layout" }, PLANS.waiting);
   }
 
   const roster = state.catalog.roster;
