@@ -30,7 +30,11 @@ const REQUIRED = [
 interface ServedRoute {
   method: string;
   path: string;
+  file: string;
 }
+
+// Route modules with a contract test of their own (contract-<group>.test.ts).
+const COVERED_ELSEWHERE = new Set(['spending.js']);
 
 // The stand-in's own route table, read from its route modules.
 async function servedRoutes(): Promise<ServedRoute[]> {
@@ -41,7 +45,7 @@ async function servedRoutes(): Promise<ServedRoute[]> {
     const module = (await import(/* @vite-ignore */ pathToFileURL(path.join(folder, file)).href)) as Record<string, unknown>;
     for (const [name, make] of Object.entries(module)) {
       if (!name.endsWith('Routes') || typeof make !== 'function') continue;
-      for (const route of make(context) as ServedRoute[]) served.push({ method: route.method, path: route.path });
+      for (const route of make(context) as ServedRoute[]) served.push({ method: route.method, path: route.path, file });
     }
   }
   return served;
@@ -154,8 +158,8 @@ describe('the stand-in Supervisor keeps the console contract', () => {
 
     const detail = await api.getTask(task.id);
     expect(detail.task.state).toBe('awaiting_approval');
-    expect(detail.steps.map((step) => step.state)).toEqual(['succeeded', 'succeeded']);
-    const content = await api.artifactContent(detail.artifacts[0]!.id);
+    expect(detail.steps.map((step) => step.state)).toEqual(['succeeded', 'succeeded', 'succeeded', 'succeeded']);
+    const content = await api.artifactContent(detail.artifacts.find((artifact) => artifact.kind === 'diff')!.id);
     expect(content).toContain('+Add a greeting to the README');
     expect((await api.listTasks('awaiting_approval')).tasks.map((t) => t.id)).toContain(task.id);
 
@@ -338,8 +342,11 @@ describe('the stand-in Supervisor keeps the console contract', () => {
         'task.state_changed',
         'workers.changed',
         'progress:assistant',
+        'progress:compacted',
         'progress:finished',
         'progress:question',
+        'progress:rate_limit',
+        'progress:review',
         'progress:started',
         'progress:steer',
         'progress:tool_call',
@@ -355,7 +362,9 @@ describe('the stand-in Supervisor keeps the console contract', () => {
   });
 
   test('every served route was called, and every answer holds exactly what its record names', async () => {
-    const served = (await servedRoutes()).map((route) => routeByTemplate(route.method, route.path));
+    const served = (await servedRoutes())
+      .filter((route) => !COVERED_ELSEWHERE.has(route.file))
+      .map((route) => routeByTemplate(route.method, route.path));
     const called = new Set(calls.map((call) => routeOf(call.method, call.path)?.id));
     expect(served.filter((id) => !called.has(id))).toEqual([]);
 
