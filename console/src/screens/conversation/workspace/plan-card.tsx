@@ -7,7 +7,7 @@ import { parsePlan, planSections, type Plan } from '../model';
 
 export function PlanCard({ plan }: { plan: Plan }) {
   return (
-    <Card title="Plan" className="plan-card">
+    <Card title="Plan">
       <p className="plan-card__goal">{plan.goal}</p>
       <p className="plan-card__approach">{plan.approach}</p>
       {planSections(plan).map((section) => (
