@@ -1,40 +1,18 @@
 import { existsSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
-import { build } from 'vite';
 import { it } from 'vitest';
 import { CHROMIUM, launchChromium } from '../src/look/testing/chromium';
+import { bundlePage } from '../src/screens/testing/browser-page';
 import { bigDiff } from './diff/big-diff';
 
 // The 10,000-line diff's first render in Chromium: parse, highlight and React's commit, then
 // the frame that paints it, with the console's style sheet. Median of 5, each on a fresh view
 // of a fresh text. Goal: under 200 ms.
 
-async function bundle(): Promise<{ script: string; css: string }> {
-  const entry = fileURLToPath(new URL('./diff/page.tsx', import.meta.url));
-  const result = await build({
-    configFile: false,
-    mode: 'production',
-    logLevel: 'silent',
-    define: { 'process.env.NODE_ENV': '"production"' },
-    oxc: { jsx: { runtime: 'automatic', development: false } },
-    build: { write: false, minify: true, cssCodeSplit: false, lib: { entry, formats: ['iife'], name: 'diffBench' } },
-  });
-  let script = '';
-  let css = '';
-  for (const output of Array.isArray(result) ? result : [result]) {
-    if (!('output' in output)) continue;
-    for (const item of output.output) {
-      if (item.type === 'chunk') script = item.code;
-      else if (item.fileName.endsWith('.css')) css = String(item.source);
-    }
-  }
-  return { script, css };
-}
-
 const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)]!;
 
 it.skipIf(!existsSync(CHROMIUM))('first render of a 10,000-line diff in Chromium', async () => {
-  const { script, css } = await bundle();
+  const { script, css } = await bundlePage(fileURLToPath(new URL('./diff/page.tsx', import.meta.url)));
   const browser = await launchChromium();
   try {
     const page = await browser.newPage({ viewport: { width: 1400, height: 900 } });

@@ -3,9 +3,9 @@ import { it } from 'vitest';
 import { DiffView, highlightHunk, languageForPath, parseUnifiedDiff } from '../src/screens/review/diff';
 import { bigDiff } from './diff/big-diff';
 
-// A 10,000-line diff over 25 files: parsing, highlighting every hunk, and rendering the whole
-// view to markup (every file expanded), each the median of 5 fresh runs. Goal: under 200 ms
-// for parse, highlight and first render together.
+// A 10,000-line diff over 25 files: parsing, highlighting every hunk, and the view's first
+// frame as markup, each the median of 5 fresh runs. Goal: under 200 ms for parse, highlight
+// and first render together (diff-render.bench.ts measures the render in Chromium).
 
 const RUNS = 5;
 const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)]!;
@@ -40,7 +40,7 @@ it('a 10,000-line multi-file diff', () => {
       `parse:                              ${ms(median(parse))}`,
       `highlight every hunk:               ${ms(median(highlight))}`,
       `parse + highlight:                  ${ms(median(parse) + median(highlight))}   (goal under 200 ms with the first render)`,
-      `whole view to markup (parse, highlight, React render): ${ms(median(render))}`,
+      `the view's first frame as markup (parse, highlight, React render): ${ms(median(render))}`,
     ].join('\n'),
   );
 });
