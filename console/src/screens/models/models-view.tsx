@@ -18,7 +18,9 @@ export function ModelsView() {
   const windows = useStoreSelector((state) => state.windows);
   const now = useNow(10_000);
   const [adding, setAdding] = useState(false);
-  const key = `roles:${endpoints.map((endpoint) => `${endpoint.name}:${endpoint.health === null ? '-' : String(endpoint.health.ok)}`).join(',')}`;
+  const preset = useStoreSelector((state) => state.preset);
+  // The preset is part of the key too: choosing one above changes who does what below.
+  const key = `roles:${preset ?? '-'}:${endpoints.map((endpoint) => `${endpoint.name}:${endpoint.health === null ? '-' : String(endpoint.health.ok)}`).join(',')}`;
   const roles = useStoreData(key, (store) => store.roles());
 
   return (

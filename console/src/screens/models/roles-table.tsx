@@ -15,6 +15,7 @@ export function RolesTable({ roles }: { roles: Roles }) {
         <span className="muted"> · Claude </span>
         <Badge>{claudeModeLabels[roles.claudeMode] ?? roles.claudeMode}</Badge>
       </h2>
+      <div style={{ overflowX: 'auto' }}>
       <table className="table">
         <caption>
           <SrOnly>Models per role</SrOnly>
@@ -64,6 +65,7 @@ export function RolesTable({ roles }: { roles: Roles }) {
           ))}
         </tbody>
       </table>
+      </div>
     </section>
   );
 }

@@ -31,7 +31,7 @@ export function StackedBarChart({ chart, title }: { chart: UsageChart; title: st
   const column = inner / Math.max(1, count);
 
   return (
-    <Card title={title} actions={<span className="muted">{fmt(chart.total)} total</span>} className="chart">
+    <Card aria-label={title} title={title} actions={<span className="muted">{fmt(chart.total)} total</span>} className="chart">
       <div className="chart__legend">
         {chart.series.map((series, index) => (
           <span key={series.key} className="chart__legend-item">
@@ -68,26 +68,15 @@ export function StackedBarChart({ chart, title }: { chart: UsageChart; title: st
                   height={CHART.plotHeight}
                   onMouseEnter={() => setHovered(index)}
                 />
-                {bar.parts.map((part) =>
-                  part.radius > 0 ? (
-                    <path
-                      key={part.series}
-                      className={seriesClass(chart.series[part.series])}
-                      pointerEvents="none"
-                      d={roundedTop(bar.x, part.y, bar.width, part.height, part.radius)}
-                    />
-                  ) : (
-                    <rect
-                      key={part.series}
-                      className={seriesClass(chart.series[part.series])}
-                      pointerEvents="none"
-                      x={bar.x}
-                      y={part.y}
-                      width={bar.width}
-                      height={part.height}
-                    />
-                  ),
-                )}
+                {/* Paths, not rects: the series class also sizes the legend swatches, and CSS sizes win over a rect's own. */}
+                {bar.parts.map((part) => (
+                  <path
+                    key={part.series}
+                    className={seriesClass(chart.series[part.series])}
+                    pointerEvents="none"
+                    d={barPath(bar.x, part.y, bar.width, part.height, part.radius)}
+                  />
+                ))}
                 {labelledDay(index, count) ? (
                   <text className="chart__label" x={centre} y={194} textAnchor="middle">
                     {dayLabel(day.date)}
@@ -154,6 +143,7 @@ export function StackedBarChart({ chart, title }: { chart: UsageChart; title: st
   );
 }
 
-function roundedTop(x: number, y: number, w: number, h: number, r: number): string {
+/** A bar part whose upper corners are rounded by `r` (0: square). */
+function barPath(x: number, y: number, w: number, h: number, r: number): string {
   return `M${x},${y + h}V${y + r}Q${x},${y} ${x + r},${y}H${x + w - r}Q${x + w},${y} ${x + w},${y + r}V${y + h}Z`;
 }

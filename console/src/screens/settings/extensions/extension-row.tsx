@@ -19,13 +19,13 @@ export function ExtensionRow({
   const name = extension.displayName ?? extension.extensionId;
   const where = enablementLine(extension);
   return (
-    <li className="line-list__item" aria-label={name}>
-      <p className="line-list__title">
+    <li className="side-card" aria-label={name}>
+      <p className="side-card__head">
         <strong>{name}</strong> <span className="muted">{extension.version}</span>{' '}
         <Badge tone={where === 'Off' ? 'neutral' : 'success'}>{where}</Badge>
       </p>
       {extension.description !== null ? <p>{extension.description}</p> : null}
-      <p className="line-list__meta">Adds {contributesLine(extension.contributes)}</p>
+      <p className="side-card__meta">Adds {contributesLine(extension.contributes)}</p>
       <details>
         <summary>What it may do</summary>
         <ul className="ext-permissions">
@@ -33,7 +33,7 @@ export function ExtensionRow({
             <li key={line}>{line}</li>
           ))}
         </ul>
-        <p className="line-list__meta">
+        <p className="side-card__meta">
           {extension.format} from {extension.resolved} · {extension.integrity}
         </p>
       </details>

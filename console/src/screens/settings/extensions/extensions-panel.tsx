@@ -105,7 +105,7 @@ export function ExtensionsPanel({ api }: { api: ApiClient }) {
             extensions.length === 0 ? (
               <p className="muted">Nothing installed yet. Add one from the Add tab.</p>
             ) : (
-              <ul className="line-list" aria-label="Installed extensions">
+              <ul className="endpoint-cards" aria-label="Installed extensions">
                 {extensions.map((extension) => (
                   <ExtensionRow
                     key={extension.extensionId}

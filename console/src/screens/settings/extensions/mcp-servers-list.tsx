@@ -36,15 +36,15 @@ export function McpServersList({ api }: { api: ApiClient }) {
           No MCP servers yet. Attach one with <code>pelkrow mcp add</code>, or install an extension that brings one.
         </p>
       ) : (
-        <ul className="line-list" aria-label="MCP servers">
+        <ul className="endpoint-cards" aria-label="MCP servers">
           {list.map((server) => (
-            <li key={`${server.repo ?? '*'}\n${server.name}`} className="line-list__item" aria-label={server.name}>
-              <p className="line-list__title">
+            <li key={`${server.repo ?? '*'}\n${server.name}`} className="side-card" aria-label={server.name}>
+              <p className="side-card__head">
                 <strong>{server.name}</strong> <span className="muted">{server.transport} · {server.repo ?? 'every project'}</span>{' '}
                 <Badge tone={server.enabled ? 'success' : 'neutral'}>{server.enabled ? 'On' : 'Off'}</Badge>
               </p>
               <code>{server.target}</code>
-              {server.hosts.length > 0 ? <p className="line-list__meta">Reaches {server.hosts.join(', ')}</p> : null}
+              {server.hosts.length > 0 ? <p className="side-card__meta">Reaches {server.hosts.join(', ')}</p> : null}
               {server.note !== null ? <p className="tone-warning">{server.note}</p> : null}
               {server.origin === 'pelkrow' ? (
                 <Button size="sm" variant="ghost" disabled={removing !== null} onClick={() => void remove(server.name)}>
