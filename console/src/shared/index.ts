@@ -43,3 +43,4 @@ export { Poller } from './poller';
 export type { PollResult } from './poller';
 export { QR_QUIET_ZONE, QrCode, qrModules, qrPath } from './qr-code';
 export { usePoll } from './use-poll';
+export { DEFAULT_CONFIG_PATH, configPathIn, useConfigPath } from './config-path';

@@ -34,7 +34,7 @@ describe('Poller', () => {
   test('drops an answer that comes back after stop or a restart', async () => {
     const slow = deferred<string>();
     const results: PollResult<string>[] = [];
-    const load = vi.fn().mockReturnValueOnce(slow.promise).mockResolvedValue('fresh');
+    const load = vi.fn<() => Promise<string>>().mockReturnValueOnce(slow.promise).mockResolvedValue('fresh');
     const poller = new Poller(load, 1000, (result) => results.push(result));
     poller.start();
     poller.start();
@@ -49,7 +49,7 @@ describe('Poller', () => {
 
   test('a reload asked for during a load runs once right after it; failures are reported, ticking goes on', async () => {
     const first = deferred<number>();
-    const load = vi.fn().mockReturnValueOnce(first.promise).mockRejectedValueOnce(new Error('down')).mockResolvedValue(3);
+    const load = vi.fn<() => Promise<number>>().mockReturnValueOnce(first.promise).mockRejectedValueOnce(new Error('down')).mockResolvedValue(3);
     const results: PollResult<number>[] = [];
     const poller = new Poller(load, 10_000, (result) => results.push(result));
     poller.start();
