@@ -268,7 +268,20 @@ export const CLOCK_MS = 30_000;
 /** The pasted mail's limit in UTF-8 bytes, shown as 10 MB. */
 export const PASTED_MAIL_LIMIT = 10_485_760;
 
-const utf8Length = (text: string) => new TextEncoder().encode(text).length;
+/** UTF-8 bytes of a text, counted without making them. */
+function utf8Length(text: string): number {
+  let bytes = 0;
+  for (let i = 0; i < text.length; i++) {
+    const unit = text.charCodeAt(i);
+    if (unit < 0x80) bytes += 1;
+    else if (unit < 0x800) bytes += 2;
+    else if (unit >= 0xd800 && unit <= 0xdbff && i + 1 < text.length && (text.charCodeAt(i + 1) & 0xfc00) === 0xdc00) {
+      bytes += 4;
+      i += 1;
+    } else bytes += 3;
+  }
+  return bytes;
+}
 
 /**
  * Why a pasted mail cannot be sent, or null: over 10 MB as UTF-8, or a request body (the mail

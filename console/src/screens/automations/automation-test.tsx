@@ -1,4 +1,4 @@
-import { useId, useState } from 'react';
+import { useId, useMemo, useState } from 'react';
 import { TEST_AUTOMATION_BODY_LIMIT } from '../../api';
 import type { AutomationTestResult, ConditionResult, SenderGate } from '../../records';
 import { Badge, Button, Segmented, Spinner, SrOnly } from '../../look';
@@ -67,7 +67,8 @@ export function AutomationTest({ name }: { name: string }) {
   const [error, setError] = useState<string | null>(null);
   const [results, setResults] = useState<AutomationTestResult[] | null>(null);
   const fieldId = useId();
-  const tooLarge = mode === 'pasted' ? pastedMailProblem(raw, TEST_AUTOMATION_BODY_LIMIT) : null;
+  const problem = useMemo(() => pastedMailProblem(raw, TEST_AUTOMATION_BODY_LIMIT), [raw]);
+  const tooLarge = mode === 'pasted' ? problem : null;
   const blocked = running || (mode === 'pasted' && (raw.trim() === '' || tooLarge !== null));
 
   const run = () => {

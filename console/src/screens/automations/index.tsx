@@ -19,7 +19,7 @@ export default function AutomationsView({ route, navigate, openTask }: RouteScre
     return <AutomationDetail automation={shown} mailboxes={mailboxes} onBack={() => open(null)} openTask={openTask} />;
   }
   return (
-    <section className="page automations" aria-label="Automations">
+    <section className="page" aria-label="Automations">
       <header className="view-header">
         <h1>Automations</h1>
         {automations !== null && automations.length > 0 ? (

@@ -137,7 +137,7 @@ export function TicketsListView({ onOpen }: { onOpen: (id: string) => void }) {
   const set = (patch: Partial<TicketFilterState>) => setFilter((prev) => ({ ...prev, ...patch }));
 
   return (
-    <section className="page tickets" aria-label="Tickets">
+    <section className="page" aria-label="Tickets">
       <header className="view-header">
         <h1>Tickets</h1>
         {hasDesks ? <span className="view-header__meta muted">{ticketsHeaderLine(data.tickets)}</span> : null}
