@@ -2,14 +2,15 @@ import { afterAll, beforeAll, describe, expect, test } from 'vitest';
 import { ApiClient, ApiError, type StreamHandle } from '../src/api';
 import { StreamEvent, type Ticket } from '../src/records';
 import { checkAuditChain } from '../src/shared/audit-chain';
-import { expectRoutesCalledExactly } from './support/contract-check';
+import { expectContractKept } from './support/contract';
 import { recordingFetch, type RecordedCall } from './support/recording';
 import { startStandin, waitFor, type RunningStandin } from './support/standin';
 
 // The stand-in's guests, phones, audit log, automations, mailboxes, tickets, contacts, builds
 // and deploys against the console's own client and records.
 
-const FILES = ['sharing.js', 'mail.js', 'tickets.js', 'ship.js'];
+// The route modules this file holds to the contract.
+const COVERS = ['mail.js', 'sharing.js', 'ship.js', 'tickets.js'];
 
 describe('the stand-in serves the guests, automations, tickets and ship screens', () => {
   let standin: RunningStandin;
@@ -206,6 +207,6 @@ describe('the stand-in serves the guests, automations, tickets and ship screens'
 
   test('every event streamed holds to its record, and every route of these modules answered exactly its record', async () => {
     for (const event of streamed) expect(StreamEvent.parse(event)).toEqual(event);
-    await expectRoutesCalledExactly(FILES, calls);
+    await expectContractKept(calls, COVERS);
   });
 });

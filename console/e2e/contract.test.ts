@@ -1,8 +1,11 @@
+import fs from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
 import { ApiClient, ApiError, ApiRoutes, type RouteDef, type StreamHandle } from '../src/api';
 import { eventTaskId, StreamEvent, type Task } from '../src/records';
-import { recordingFetch, routeByTemplate, routeOf, type RecordedCall } from './support/recording';
-import { servedRoutes } from './support/served-routes';
+import { expectContractKept, routeModules, servedRoutes } from './support/contract';
+import { recordingFetch, routeByTemplate, type RecordedCall } from './support/recording';
 import { startStandin, waitFor, type RunningStandin } from './support/standin';
 
 // The stand-in Supervisor against the console's own client and records: every route it
@@ -25,8 +28,19 @@ const REQUIRED = [
   'engageKillSwitch', 'releaseKillSwitch', 'pauseAllWorkers', 'resumeAllWorkers', 'pauseWorker', 'resumeWorker',
 ];
 
-// The route modules whose every route this test calls; others have contract tests of their own.
-const COVERED_HERE = ['approvals.js', 'automations.js', 'catalog.js', 'health.js', 'killswitch.js', 'tasks.js', 'workers.js'];
+// The route modules this file holds to the contract; the other modules have contract files of their own.
+const COVERS = ['approvals.js', 'automations.js', 'catalog.js', 'health.js', 'killswitch.js', 'tasks.js', 'workers.js'];
+
+// Every route module, named in the COVERS list of exactly one contract file.
+function coverage(): Map<string, string[]> {
+  const folder = path.dirname(fileURLToPath(import.meta.url));
+  const owners = new Map<string, string[]>();
+  for (const file of fs.readdirSync(folder).filter((name) => /^contract.*\.test\.ts$/.test(name))) {
+    const list = /const COVERS = \[([^\]]*)\]/.exec(fs.readFileSync(path.join(folder, file), 'utf8'))?.[1] ?? '';
+    for (const module of list.match(/[\w.-]+\.js/g) ?? []) owners.set(module, [...(owners.get(module) ?? []), file]);
+  }
+  return owners;
+}
 
 describe('the stand-in Supervisor keeps the console contract', () => {
   let standin: RunningStandin;
@@ -95,6 +109,8 @@ describe('the stand-in Supervisor keeps the console contract', () => {
     expect(unknown).toEqual([]);
     const ids = new Set(served.map((route) => routeByTemplate(route.method, route.path)));
     expect(REQUIRED.filter((id) => !ids.has(id))).toEqual([]);
+    const owners = coverage();
+    expect(routeModules().filter((module) => owners.get(module)?.length !== 1)).toEqual([]);
   });
 
   test('answers what the store loads at boot', async () => {
@@ -336,22 +352,6 @@ describe('the stand-in Supervisor keeps the console contract', () => {
   });
 
   test('every served route was called, and every answer holds exactly what its record names', async () => {
-    const served = (await servedRoutes(COVERED_HERE)).map((route) => routeByTemplate(route.method, route.path));
-    const called = new Set(calls.map((call) => routeOf(call.method, call.path)?.id));
-    expect(served.filter((id) => !called.has(id))).toEqual([]);
-
-    for (const call of calls) {
-      const { id, route } = routeOf(call.method, call.path)!;
-      const where = `${id} ${call.method} ${call.path}`;
-      if (call.status < 200 || call.status > 299) {
-        expect(JSON.parse(call.text), where).toEqual({ error: expect.any(String), message: expect.any(String) });
-      } else if (route.raw) {
-        expect(call.contentType, where).toBe('text/plain; charset=utf-8');
-      } else {
-        expect(call.contentType, where).toMatch(/^application\/json/);
-        const raw: unknown = JSON.parse(call.text);
-        expect(route.response.parse(raw), where).toEqual(raw);
-      }
-    }
+    await expectContractKept(calls, COVERS);
   });
 });

@@ -2,7 +2,7 @@ import { ApiError, EVENT_STREAM_ERROR, type ApiClient, type StreamHandle } from 
 import { eventTaskId, type Approval, type StreamEvent, type Task, type TaskDetail } from '../records';
 import { mergeEvents, mergeQualification } from './merge';
 import { react, type ReactionContext } from './reactions';
-import { entryOf, initialState, withEntry, withoutEntry, type StoreState } from './state';
+import { entryOf, initialState, withEntry, type StoreState } from './state';
 
 type ClientMethods = Omit<ApiClient, 'connection' | 'call'>;
 type CoreMethod =
@@ -586,10 +586,7 @@ export class PelkrowStore {
 
   async cancelFollowUp(id: string, followUpId: string): Promise<Answer<'cancelFollowUp'>['followUps']> {
     const { followUps } = await this.need('cancelFollowUp')(id, followUpId);
-    this.update({
-      followUps:
-        followUps.length === 0 ? withoutEntry(this.state.followUps, id) : withEntry(this.state.followUps, id, followUps),
-    });
+    this.update({ followUps: withEntry(this.state.followUps, id, followUps) });
     return followUps;
   }
 

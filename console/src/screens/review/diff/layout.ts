@@ -1,0 +1,28 @@
+// The diff layout the user chose, kept in local storage.
+export type DiffLayout = 'unified' | 'split';
+
+/** The storage key of the layout. */
+export const DIFF_LAYOUT_KEY = 'pelkrow.diffLayout';
+
+/** Files with more changed lines than this start collapsed. */
+export const COLLAPSE_THRESHOLD = 600;
+
+/** The stored layout: "split" means split; anything else, nothing stored or a storage error means unified. */
+export function readDiffLayout(storage: Pick<Storage, 'getItem'> | null | undefined = globalThis.localStorage): DiffLayout {
+  try {
+    return storage?.getItem(DIFF_LAYOUT_KEY) === 'split' ? 'split' : 'unified';
+  } catch {
+    return 'unified';
+  }
+}
+
+/** Stores the layout; false when storage refused it (the caller keeps the choice for this view). */
+export function writeDiffLayout(layout: DiffLayout, storage: Pick<Storage, 'setItem'> | null | undefined = globalThis.localStorage): boolean {
+  try {
+    if (storage === null || storage === undefined) return false;
+    storage.setItem(DIFF_LAYOUT_KEY, layout);
+    return true;
+  } catch {
+    return false;
+  }
+}
