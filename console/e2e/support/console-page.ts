@@ -2,7 +2,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { type Page } from 'playwright-core';
 import { expect, type TestContext } from 'vitest';
-import { OFFLINE_TITLE, type HostedPage, type HostedPageOptions } from './browser';
+import { hostedBrowser, OFFLINE_TITLE, type HostedPage, type HostedPageOptions } from './browser';
 import { REPO_ROOT } from './standin';
 import { type RunningHost } from './test-host';
 
@@ -15,10 +15,11 @@ export type Theme = 'dark' | 'light';
 
 // The desktop window's marker, set before the page's scripts as the window's user script does:
 // with it the offline panel offers the start button and notices go to the shell's notifier.
-export function windowScript(theme: Theme) {
+export function windowScript(theme: Theme, extra = '') {
   return `
     window.__PELKROW_SHELL__ = Object.freeze({ kind: 'desktop', version: 'e2e' });
     try { localStorage.setItem('pelkrow.appearance', JSON.stringify({ appearance: '${theme}', followSystem: false })); } catch {}
+    ${extra}
   `;
 }
 
@@ -80,8 +81,9 @@ export async function onlineConsole(
   theme: Theme,
   prefix: string,
   hostEnv: Record<string, string> = {},
+  initScript = '',
 ): Promise<ConsolePage> {
-  const hosted = await open(ctx, { viewport: VIEWPORT, initScript: windowScript(theme), hostEnv });
+  const hosted = await open(ctx, { viewport: VIEWPORT, initScript: windowScript(theme, initScript), hostEnv });
   const { host, page } = hosted;
   fs.mkdirSync(SCREENSHOTS, { recursive: true });
   const unstyled = new Set<string>();
@@ -98,4 +100,38 @@ export async function onlineConsole(
   await page.getByText(OFFLINE_TITLE).first().waitFor({ state: 'detached', timeout: 30_000 });
   await expect.poll(() => page.getByLabel('Status line').textContent(), { timeout: 10_000 }).toContain('connected');
   return { ...hosted, shoot, unstyled };
+}
+
+export interface GroupPage extends ConsolePage {
+  /** Goes to a hash route of the console. */
+  go(hash: string): Promise<void>;
+  /** Uncaught page errors and unstyled classes met so far: both must stay empty. */
+  expectClean(): Promise<void>;
+}
+
+/** Registers the clean-up and returns the opener of a screen group's pages; call at module level. */
+export function consolePage(group: string): (ctx: TestContext, theme: Theme, options?: { initScript?: string }) => Promise<GroupPage> {
+  const open = hostedBrowser();
+  return async (ctx, theme, options = {}) => {
+    const online = await onlineConsole(open, ctx, theme, `${group}-${theme}-`, {}, options.initScript);
+    const { page, pageErrors, unstyled } = online;
+    return {
+      ...online,
+      async go(hash) {
+        await page.evaluate((next) => {
+          window.location.hash = next;
+        }, hash);
+      },
+      async expectClean() {
+        expect(pageErrors).toEqual([]);
+        expect([...unstyled].sort()).toEqual([]);
+      },
+    };
+  };
+}
+
+/** The sidebar still answers: the frame outlived whatever the screen met. */
+export async function expectFrameAlive(page: Page): Promise<void> {
+  await expect.poll(() => page.getByLabel('Status line').isVisible()).toBe(true);
+  await expect.poll(() => page.getByRole('navigation').first().isVisible()).toBe(true);
 }
