@@ -4,7 +4,7 @@ import { pathToFileURL } from 'node:url';
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
 import { ApiClient, ApiError, ApiRoutes, type RouteDef, type StreamHandle } from '../src/api';
 import { eventTaskId, StreamEvent, type Task } from '../src/records';
-import { recordingFetch, routeByTemplate, routeOf, type RecordedCall } from './support/recording';
+import { recordingClient, routeByTemplate, routeOf, type RecordedCall } from './support/recording';
 import { STANDIN_ROOT, startStandin, waitFor, type RunningStandin } from './support/standin';
 
 // The stand-in Supervisor against the console's own client and records: every route it
@@ -83,10 +83,8 @@ describe('the stand-in Supervisor keeps the console contract', () => {
 
   beforeAll(async () => {
     standin = await startStandin({ PELKROW_STANDIN_STEP_MS: '0' });
-    const recorder = recordingFetch();
-    calls = recorder.calls;
     // The real token, given directly: this client talks to the Supervisor without the shell.
-    api = new ApiClient({ baseUrl: `${standin.url}/`, token: standin.token, fetch: recorder.fetch });
+    ({ api, calls } = recordingClient(standin));
     await new Promise<void>((resolve) => {
       stream = api.subscribe({
         since: 0,

@@ -57,6 +57,21 @@ describe('parseUnifiedDiff on every git header form', () => {
     expect(parseUnifiedDiff(plain).map((f) => f.path)).toEqual(['x', 'y']);
   });
 
+  it('unquotes the paths of rename and copy lines', () => {
+    const text = [
+      'diff --git "a/r\\303\\244.md" "b/n\\303\\266.md"',
+      'rename from "r\\303\\244.md"',
+      'rename to "n\\303\\266.md"',
+      'diff --git a/x b/"tab\\there"',
+      'copy from x',
+      'copy to "tab\\there"',
+    ].join('\n');
+    expect(parseUnifiedDiff(text).map((f) => [f.status, f.oldPath, f.newPath])).toEqual([
+      ['renamed', 'rä.md', 'nö.md'],
+      ['copied', 'x', 'tab\there'],
+    ]);
+  });
+
   it.each(['', 'not a diff\nat all', '@@ -1 +1 @@\n+x', '--- only'])('survives %j', (text) => {
     expect(() => parseUnifiedDiff(text)).not.toThrow();
   });
