@@ -59,7 +59,7 @@ describe.each(['dark', 'light'] as const)('the conversation in the %s theme', (t
     await workspace.locator('.diff__table').first().waitFor();
     await console.shoot('workspace-diff');
     for (const [tab, shows] of [
-      ['Terminal', /No shell commands yet|Terminal output/],
+      ['Terminal', /No shell commands yet|\/workspace \$/],
       ['Browser', /No browser yet/],
       ['Plan', /No plan for this session|Plan/],
       ['Context', /Files read/],
@@ -91,7 +91,7 @@ describe.each(['dark', 'light'] as const)('the conversation in the %s theme', (t
     await box.fill('Keep the README short');
     await box.press('Enter');
     await steering.getByRole('status').getByText('Sent').waitFor();
-    await page.getByRole('log').getByLabel('Your message').getByText('Keep the README short').waitFor();
+    await page.getByRole('log', { name: /^Transcript of / }).getByLabel('Your message').getByText('Keep the README short').waitFor();
 
     // Alt+Enter queues for after; the queued message can be taken back.
     await box.fill('Then update the changelog');

@@ -1,6 +1,6 @@
 // The side panel about the agent working on a task: who it is, its controls and stages, and
 // the team, terminal, diff, browser, plan and context tabs with the context meter.
-import { useState } from 'react';
+import { memo, useMemo, useState } from 'react';
 import type { StreamEvent, Task, TaskDetail } from '../../../records';
 import { isTerminalTaskState, splitModelRef } from '../../../records';
 import { formatCount, formatDuration, modelClass, taskStatus, type ModelClass } from '../../../frame';
@@ -238,11 +238,24 @@ function TeamTab({
   );
 }
 
-function TerminalTab({ blocks, runningSteps }: { blocks: readonly TimelineBlock[]; runningSteps: ReadonlySet<string> }) {
-  const rows = terminalRows(blocks, runningSteps);
-  if (rows.length === 0) return <p className="task-panel__empty">No shell commands yet. Their output streams here.</p>;
+/** The newest shell commands shown; a long session's earlier ones stay in the transcript. */
+export const TERMINAL_ROWS = 50;
+
+const TerminalTab = memo(function TerminalTab({
+  blocks,
+  runningSteps,
+}: {
+  blocks: readonly TimelineBlock[];
+  runningSteps: ReadonlySet<string>;
+}) {
+  const all = useMemo(() => terminalRows(blocks, runningSteps), [blocks, runningSteps]);
+  if (all.length === 0) return <p className="task-panel__empty">No shell commands yet. Their output streams here.</p>;
+  const rows = all.slice(-TERMINAL_ROWS);
   return (
     <div className="terminal" role="log" aria-label="Terminal output">
+      {all.length > rows.length ? (
+        <div className="terminal__row muted">{all.length - rows.length} earlier commands are in the transcript.</div>
+      ) : null}
       {rows.map((row) => (
         <div key={row.key} className="terminal__row">
           <span className="terminal__prompt" aria-hidden="true">
@@ -263,7 +276,7 @@ function TerminalTab({ blocks, runningSteps }: { blocks: readonly TimelineBlock[
       ))}
     </div>
   );
-}
+});
 
 function DiffTab({ artifactId, repo, taskId, onReview }: { artifactId: string; repo: string; taskId: string; onReview: () => void }) {
   const load = useArtifactContent(artifactId);
