@@ -131,14 +131,17 @@ function openLines(file: DiffFile): number {
   return 1 + file.hunks.reduce((sum, hunk) => sum + hunk.lines.length + 1, 0);
 }
 
-/** Lines rendered in one frame: the first frame paints quickly, later files follow frame by frame. */
+/** Lines rendered in the first frame: more than a screenful, few enough to paint at once. */
+export const FIRST_FRAME_LINES = 600;
+/** Lines rendered in each later frame, until every file is in. */
 export const LINES_PER_FRAME = 1500;
 
 /** How many files, from `from` on, fit into one frame's lines (always at least one). */
 function filesInFrame(files: readonly DiffFile[], from: number): number {
+  const budget = from === 0 ? FIRST_FRAME_LINES : LINES_PER_FRAME;
   let lines = 0;
   let end = from;
-  while (end < files.length && (end === from || lines + openLines(files[end]!) <= LINES_PER_FRAME)) {
+  while (end < files.length && (end === from || lines + openLines(files[end]!) <= budget)) {
     lines += openLines(files[end]!);
     end++;
   }
