@@ -3,7 +3,7 @@
 import { memo, useMemo, useState } from 'react';
 import type { StreamEvent, Task, TaskDetail } from '../../../records';
 import { isTerminalTaskState, splitModelRef } from '../../../records';
-import { formatCount, formatDuration, modelClass, taskStatus, type ModelClass } from '../../../frame';
+import { currentModel, formatCount, formatDuration, modelClass, taskStatus, type ModelClass } from '../../../frame';
 import { Button, EmptyState, Meter, Spinner } from '../../../look';
 import { failureText } from '../../../shared/failure-text';
 import { useTaskControls } from '../../../shared/use-task-controls';
@@ -43,15 +43,6 @@ export interface AgentWorkspaceProps {
 
 type ToolBlock = Extract<TimelineBlock, { kind: 'tool' }>;
 
-function lastAgentModel(detail: TaskDetail | null): string | null {
-  const steps = detail?.steps ?? [];
-  for (let i = steps.length - 1; i >= 0; i--) {
-    const step = steps[i];
-    if (step.kind === 'agent' && step.model !== null && step.model !== '') return step.model;
-  }
-  return null;
-}
-
 function modelName(model: string | null): string | null {
   return model === null ? null : splitModelRef(model).model;
 }
@@ -69,7 +60,7 @@ export function AgentWorkspace({ task, detail, events, blocks, runningSteps, onR
   const steps = detail?.steps ?? [];
   const status = taskStatus(task);
   const identity = taskIdentity(task, steps, roster);
-  const model = lastAgentModel(detail);
+  const model = currentModel(steps);
   const klass: ModelClass = model === null ? 'other' : modelClass(model, endpoints);
   const start = steps[0]?.startedAt ?? task.createdAt;
   const live = !isTerminalTaskState(task.state);
