@@ -4,7 +4,8 @@ import { Badge, Button, type Tone } from '../../../look';
 import { codeRoute } from '../../../frame';
 import { highlightHunk, languageForPath } from './highlight';
 import { COLLAPSE_THRESHOLD, readDiffLayout, writeDiffLayout, type DiffLayout } from './layout';
-import { diffTotals, parseUnifiedDiff, splitRows, type DiffFile, type DiffHunk, type DiffLine, type DiffStatus } from './parse';
+import { parsedDiff } from './parsed';
+import { diffTotals, splitRows, type DiffFile, type DiffHunk, type DiffLine, type DiffStatus } from './parse';
 
 const STATUS_TONES: Readonly<Record<Exclude<DiffStatus, 'modified'>, Tone>> = {
   added: 'success',
@@ -218,7 +219,7 @@ export interface DiffViewProps {
 
 /** A whole diff: the totals, the layout switch and one block per file (re-rendered only when its inputs change). */
 export const DiffView = memo(function DiffView({ text, repo, taskId }: DiffViewProps) {
-  const files = useMemo(() => parseUnifiedDiff(text), [text]);
+  const files = useMemo(() => parsedDiff(text), [text]);
   const totals = useMemo(() => diffTotals(files), [files]);
   // The stored choice, or the one made here when storage would not keep it.
   const [layout, setLayout] = useState<DiffLayout>(() => readDiffLayout());

@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { decodeQuoted, gitHeaderPaths } from './paths';
 import { diffTotals, parseUnifiedDiff, splitRows, type DiffHunk, type DiffLine } from './parse';
+import { PARSED_DIFFS_KEPT, parsedDiff } from './parsed';
 import { GIT_DIFF } from './testing/fixture';
 
 describe('parseUnifiedDiff on every git header form', () => {
@@ -114,5 +115,18 @@ describe('splitRows', () => {
     ['context and notes flush the queues', [line('del', 'd1'), line('context', 'c'), line('add', 'a1'), line('note', 'n')], [['d1', null], ['c', 'c'], [null, 'a1'], ['n', null]]],
   ])('%s', (_name, lines, rows) => {
     expect(texts(hunk(lines))).toEqual(rows);
+  });
+});
+
+describe('parsedDiff', () => {
+  it('parses a text once while it is among the recently used', () => {
+    const first = parsedDiff(GIT_DIFF);
+    expect(parsedDiff(`${GIT_DIFF}`)).toBe(first);
+    for (let i = 0; i < PARSED_DIFFS_KEPT - 1; i++) parsedDiff(`--- a/${i}\n+++ b/${i}\n`);
+    expect(parsedDiff(GIT_DIFF)).toBe(first);
+    for (let i = 0; i < PARSED_DIFFS_KEPT; i++) parsedDiff(`--- a/o${i}\n+++ b/o${i}\n`);
+    const again = parsedDiff(GIT_DIFF);
+    expect(again).not.toBe(first);
+    expect(again).toEqual(first);
   });
 });
