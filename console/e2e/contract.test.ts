@@ -5,7 +5,7 @@ import { afterAll, beforeAll, describe, expect, test } from 'vitest';
 import { ApiClient, ApiError, ApiRoutes, type RouteDef, type StreamHandle } from '../src/api';
 import { eventTaskId, StreamEvent, type Task } from '../src/records';
 import { expectContractKept, routeModules, servedRoutes } from './support/contract';
-import { recordingFetch, routeByTemplate, type RecordedCall } from './support/recording';
+import { recordingClient, routeByTemplate, type RecordedCall } from './support/recording';
 import { startStandin, waitFor, type RunningStandin } from './support/standin';
 
 // The stand-in Supervisor against the console's own client and records: every route it
@@ -74,10 +74,8 @@ describe('the stand-in Supervisor keeps the console contract', () => {
 
   beforeAll(async () => {
     standin = await startStandin({ PELKROW_STANDIN_STEP_MS: '0' });
-    const recorder = recordingFetch();
-    calls = recorder.calls;
     // The real token, given directly: this client talks to the Supervisor without the shell.
-    api = new ApiClient({ baseUrl: `${standin.url}/`, token: standin.token, fetch: recorder.fetch });
+    ({ api, calls } = recordingClient(standin));
     await new Promise<void>((resolve) => {
       stream = api.subscribe({
         since: 0,
@@ -151,8 +149,8 @@ describe('the stand-in Supervisor keeps the console contract', () => {
 
     const detail = await api.getTask(task.id);
     expect(detail.task.state).toBe('awaiting_approval');
-    expect(detail.steps.map((step) => step.state)).toEqual(['succeeded', 'succeeded']);
-    const content = await api.artifactContent(detail.artifacts[0]!.id);
+    expect(detail.steps.map((step) => step.state)).toEqual(['succeeded', 'succeeded', 'succeeded', 'succeeded']);
+    const content = await api.artifactContent(detail.artifacts.find((artifact) => artifact.kind === 'diff')!.id);
     expect(content).toContain('+Add a greeting to the README');
     expect((await api.listTasks('awaiting_approval')).tasks.map((t) => t.id)).toContain(task.id);
 
@@ -335,8 +333,11 @@ describe('the stand-in Supervisor keeps the console contract', () => {
         'task.state_changed',
         'workers.changed',
         'progress:assistant',
+        'progress:compacted',
         'progress:finished',
         'progress:question',
+        'progress:rate_limit',
+        'progress:review',
         'progress:started',
         'progress:steer',
         'progress:tool_call',

@@ -22,7 +22,7 @@ export interface HostedPageOptions {
   viewport?: { width: number; height: number };
   /** Runs before the page's own scripts on every load. */
   initScript?: string;
-  /** Environment of the test host, and so of the Supervisor it starts. */
+  /** Extra environment of the test host, and so of the Supervisor it starts. */
   hostEnv?: Record<string, string>;
 }
 

@@ -562,10 +562,14 @@ export class PelkrowStore {
     return task;
   }
 
-  async decide(approval: Pick<Approval, 'id' | 'taskId'>, decision: Args<'decideApproval'>[1]): Promise<Approval> {
+  /** Decides an approval; one that stands alone (a ticket reply's, say) may carry no task. */
+  async decide(
+    approval: { id: string; taskId: string | null },
+    decision: Args<'decideApproval'>[1],
+  ): Promise<Approval> {
     const decided = await this.api.decideApproval(approval.id, decision);
     this.update({ approvals: this.state.approvals.map((entry) => (entry.id === decided.id ? decided : entry)) });
-    await this.loadTask(approval.taskId).catch(noop);
+    if (approval.taskId !== null && approval.taskId !== '') await this.loadTask(approval.taskId).catch(noop);
     return decided;
   }
 
