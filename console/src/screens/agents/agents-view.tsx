@@ -24,13 +24,30 @@ const NO_APPROVALS: readonly Approval[] = [];
 const FIRST_CARDS = 24;
 const CARD_BATCH = 120;
 
+/**
+ * Runs work once the page has had its chance to paint: after the next frame, or after a short
+ * wait where frames do not come (a web view that holds its frames back). Gives the canceller.
+ */
+function afterPaint(work: () => void): () => void {
+  let done = false;
+  const run = () => {
+    if (done) return;
+    done = true;
+    work();
+  };
+  const frame = requestAnimationFrame(() => setTimeout(run, 0));
+  const timer = setTimeout(run, 50);
+  return () => {
+    done = true;
+    cancelAnimationFrame(frame);
+    clearTimeout(timer);
+  };
+}
+
 /** False for the screen's first frame: what lies below the grid mounts after the cards are painted. */
 function useAfterFirstPaint(): boolean {
   const [painted, setPainted] = useState(false);
-  useEffect(() => {
-    const frame = requestAnimationFrame(() => startTransition(() => setPainted(true)));
-    return () => cancelAnimationFrame(frame);
-  }, []);
+  useEffect(() => afterPaint(() => startTransition(() => setPainted(true))), []);
   return painted;
 }
 
@@ -39,8 +56,7 @@ function useGrowingCount(n: number): number {
   const [count, setCount] = useState(FIRST_CARDS);
   useEffect(() => {
     if (count >= n) return;
-    const frame = requestAnimationFrame(() => startTransition(() => setCount((value) => value + CARD_BATCH)));
-    return () => cancelAnimationFrame(frame);
+    return afterPaint(() => startTransition(() => setCount((value) => value + CARD_BATCH)));
   }, [count, n]);
   return Math.min(count, n);
 }
