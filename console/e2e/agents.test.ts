@@ -97,7 +97,10 @@ describe('bad answers from the Supervisor', () => {
     });
     await page.evaluate(() => (window.location.hash = '#/agents'));
     const note = page.locator('.workers-panel').getByRole('alert');
-    await expect.poll(() => note.textContent(), { timeout: 15_000 }).toContain('The worker slots could not be read');
+    await expect.poll(() => note.textContent(), { timeout: 15_000 }).toBe(
+      'The worker slots could not be read: the Supervisor answered with something other than a slot list',
+    );
+    await note.scrollIntoViewIfNeeded();
     // Without the slot record the pause-all control is hidden; the cards still show.
     expect(await page.getByRole('button', { name: 'Pause all' }).count()).toBe(0);
     expect(await page.locator('.agent-card').count()).toBeGreaterThan(0);

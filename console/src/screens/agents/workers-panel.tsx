@@ -1,4 +1,5 @@
 import { useState } from 'react';
+import { ApiError } from '../../api';
 import type { NamedWorker, Preset, Roster, Task } from '../../records';
 import { Badge, Button } from '../../look/kit';
 import { failureText, WorkerAvatar } from '../../shared';
@@ -54,8 +55,13 @@ export function WorkersPanel({ tasks }: { tasks: readonly Task[] }) {
   const roster = useStoreSelector((state) => state.roster);
   const [running, setRunning] = useState<string | null>(null);
   const [error, setError] = useState<string | null>(null);
-  // Without a slot list (a Supervisor that answered something else), say why.
-  const missing = useStoreData(workers === null ? 'workers' : null, (current) => current.refreshWorkers());
+  // Without a slot list (a Supervisor that answered something else), say why. A refusal keeps
+  // the Supervisor's own words; an answer that is not a slot list gets a plain sentence.
+  const missing = useStoreData(workers === null ? 'workers' : null, (current) =>
+    current.refreshWorkers().catch((error: unknown) => {
+      throw error instanceof ApiError ? error : new Error('the Supervisor answered with something other than a slot list');
+    }),
+  );
 
   const act = (key: string, action: () => Promise<unknown>) => {
     setRunning(key);
