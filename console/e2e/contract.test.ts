@@ -1,11 +1,9 @@
-import fs from 'node:fs';
-import path from 'node:path';
-import { pathToFileURL } from 'node:url';
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
 import { ApiClient, ApiError, ApiRoutes, type RouteDef, type StreamHandle } from '../src/api';
 import { eventTaskId, StreamEvent, type Task } from '../src/records';
 import { recordingFetch, routeByTemplate, routeOf, type RecordedCall } from './support/recording';
-import { STANDIN_ROOT, startStandin, waitFor, type RunningStandin } from './support/standin';
+import { servedRoutes } from './support/served-routes';
+import { startStandin, waitFor, type RunningStandin } from './support/standin';
 
 // The stand-in Supervisor against the console's own client and records: every route it
 // serves is called through the real ApiClient, every answer and every event of simulated
@@ -27,25 +25,8 @@ const REQUIRED = [
   'engageKillSwitch', 'releaseKillSwitch', 'pauseAllWorkers', 'resumeAllWorkers', 'pauseWorker', 'resumeWorker',
 ];
 
-interface ServedRoute {
-  method: string;
-  path: string;
-}
-
-// The stand-in's own route table, read from its route modules.
-async function servedRoutes(): Promise<ServedRoute[]> {
-  const folder = path.join(STANDIN_ROOT, 'apps', 'cli', 'src', 'routes');
-  const context = { state: { catalog: {} }, events: {}, version: 'contract' };
-  const served: ServedRoute[] = [];
-  for (const file of fs.readdirSync(folder).filter((name) => name.endsWith('.js') && name !== 'standin.js')) {
-    const module = (await import(/* @vite-ignore */ pathToFileURL(path.join(folder, file)).href)) as Record<string, unknown>;
-    for (const [name, make] of Object.entries(module)) {
-      if (!name.endsWith('Routes') || typeof make !== 'function') continue;
-      for (const route of make(context) as ServedRoute[]) served.push({ method: route.method, path: route.path });
-    }
-  }
-  return served;
-}
+// The route modules this test calls in full; each screen group's contract test covers its own.
+const CORE_ROUTE_FILES = ['approvals.js', 'automations.js', 'catalog.js', 'health.js', 'killswitch.js', 'tasks.js', 'workers.js'];
 
 describe('the stand-in Supervisor keeps the console contract', () => {
   let standin: RunningStandin;
@@ -355,7 +336,7 @@ describe('the stand-in Supervisor keeps the console contract', () => {
   });
 
   test('every served route was called, and every answer holds exactly what its record names', async () => {
-    const served = (await servedRoutes()).map((route) => routeByTemplate(route.method, route.path));
+    const served = (await servedRoutes(CORE_ROUTE_FILES)).map((route) => routeByTemplate(route.method, route.path));
     const called = new Set(calls.map((call) => routeOf(call.method, call.path)?.id));
     expect(served.filter((id) => !called.has(id))).toEqual([]);
 
