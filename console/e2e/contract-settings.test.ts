@@ -1,6 +1,7 @@
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
-import { ApiClient, ApiError, ApiRoutes, type RouteDef, type StreamHandle } from '../src/api';
+import { ApiClient, ApiRoutes, type StreamHandle } from '../src/api';
 import { StreamEvent } from '../src/records';
+import { expectSameVerdicts, refusal, type BodyCase } from './support/verdicts';
 import { recordingFetch, routeByTemplate, routeOf, type RecordedCall } from './support/recording';
 import { servedRoutes } from './support/served-routes';
 import { startStandin, waitFor, type RunningStandin } from './support/standin';
@@ -19,14 +20,6 @@ describe('the stand-in keeps the settings, models and extensions contract', () =
   const streamed: StreamEvent[] = [];
   const streamErrors: Error[] = [];
 
-  const refusal = async (call: Promise<unknown>) => {
-    const error = await call.then(
-      () => undefined,
-      (e: unknown) => e,
-    );
-    expect(error).toBeInstanceOf(ApiError);
-    return error as ApiError;
-  };
 
   beforeAll(async () => {
     standin = await startStandin({
@@ -210,7 +203,7 @@ describe('the stand-in keeps the settings, models and extensions contract', () =
   });
 
   test('takes exactly the request bodies the records accept', async () => {
-    const cases: [string, RouteDef, Record<string, string>, unknown][] = [
+    const cases: BodyCase[] = [
       ['settings: workers 32', ApiRoutes.saveSettings, {}, { workers: { parallel: 32 } }],
       ['settings: workers 0', ApiRoutes.saveSettings, {}, { workers: { parallel: 0 } }],
       ['settings: budget null', ApiRoutes.saveSettings, {}, { budgets: { api_usd_per_task: null } }],
@@ -239,18 +232,7 @@ describe('the stand-in keeps the settings, models and extensions contract', () =
       ['worker: a slash in the name', ApiRoutes.createNamedWorker, {}, { name: 'a/b', type: 'coder' }],
       ['extension: an empty spec', ApiRoutes.installExtension, {}, { spec: '  ' }],
     ];
-    for (const [what, route, params, body] of cases) {
-      const accepted = route.body!.safeParse(body).success;
-      const answered = await api.call(route, { params, body }).then(
-        () => true,
-        (error: unknown) => {
-          expect(error, what).toBeInstanceOf(ApiError);
-          expect((error as ApiError).code, what).toBe('bad_request');
-          return false;
-        },
-      );
-      expect(answered, what).toBe(accepted);
-    }
+    await expectSameVerdicts(api, cases);
   });
 
   test('every route of these modules was called, every answer and event holds exactly its record', async () => {

@@ -12,6 +12,11 @@ export const SCREENSHOTS = path.join(REPO_ROOT, 'artifacts', 'screenshots');
 export const VIEWPORT = { width: 1280, height: 900 };
 export type Theme = 'dark' | 'light';
 
+/**
+ * The desktop window's marker, set before the page's scripts as the window's user script does:
+ * with it the offline panel offers the start button and notices go to the shell's notifier.
+ * The theme is set only on a first load, so a test can change it and reload.
+ */
 export function desktopScript(theme: Theme): string {
   return `
     window.__PELKROW_SHELL__ = Object.freeze({ kind: 'desktop', version: 'e2e' });

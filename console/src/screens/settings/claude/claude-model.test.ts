@@ -11,6 +11,7 @@ import {
   poolBodies,
   presetNote,
 } from './claude-model';
+import { usageWindow } from '../../../store/testing/supervisor';
 import { waitForRestart } from './wait-for-restart';
 
 const status = (patch: Partial<ClaudeLoginStatus>): ClaudeLoginStatus => ({
@@ -23,21 +24,8 @@ const status = (patch: Partial<ClaudeLoginStatus>): ClaudeLoginStatus => ({
   ...patch,
 });
 
-const window = (patch: Partial<UsageWindow>): UsageWindow => ({
-  endpoint: 'claude@work',
-  state: 'open',
-  resetAt: null,
-  probeAt: null,
-  probeFailures: 0,
-  limitedSince: null,
-  reason: null,
-  usageWindow: 'five_hour',
-  utilization: null,
-  usageResetAt: null,
-  pelkrowShare: 0,
-  updatedAt: '2026-12-17T08:00:00Z',
-  ...patch,
-});
+const window = (patch: Partial<UsageWindow>): UsageWindow =>
+  ({ ...usageWindow('claude@work', 0), utilization: null, usageWindow: 'five_hour', ...patch }) as UsageWindow;
 
 const account = (patch: Partial<ClaudeAccount>): ClaudeAccount => ({
   name: 'work',
