@@ -14,7 +14,7 @@ const openScreen = screenPages('settings');
 
 describe.each(['dark', 'light'] as const)('settings in the %s theme', (theme) => {
   test('login, settings across pages, accounts, extensions, workers, appearance', async (ctx) => {
-    const { page, host, pageErrors, shoot, go, unstyled } = await openScreen(ctx, theme);
+    const { page, host, pageErrors, shoot, go, unstyled, looseForms } = await openScreen(ctx, theme);
 
     // #/settings opens the Claude page; a browser login finishes with the pasted code.
     await go('#/settings');
@@ -163,12 +163,13 @@ describe.each(['dark', 'light'] as const)('settings in the %s theme', (theme) =>
 
     expect(pageErrors).toEqual([]);
     expect([...unstyled].sort()).toEqual([]);
+    expect([...looseForms]).toEqual([]);
   });
 });
 
 describe('bad answers stay where the user acted', () => {
   test('a settings answer with unknown keys and an expired login leave the frame alive', async (ctx) => {
-    const { page, go, shoot } = await openScreen(ctx, 'dark');
+    const { page, go, shoot, pageErrors } = await openScreen(ctx, 'dark');
     await page.route('**/api/v1/settings', (route) =>
       route.fulfill({
         status: 200,
@@ -190,6 +191,20 @@ describe('bad answers stay where the user acted', () => {
     await claude.getByRole('button', { name: 'Log in' }).waitFor();
     await shoot('bad-answers');
     expect(await page.getByRole('navigation', { name: 'Settings pages' }).isVisible()).toBe(true);
+
+    // The models screen with a refused role table and a usage answer it cannot read.
+    await page.route('**/api/v1/roles', (route) =>
+      route.fulfill({ status: 500, contentType: 'application/json', body: JSON.stringify({ error: 'internal', message: 'The router is down' }) }),
+    );
+    await page.route('**/api/v1/usage?*', (route) =>
+      route.fulfill({ status: 200, contentType: 'application/json', body: JSON.stringify({ since: 'yesterday', days: [] }) }),
+    );
+    await go('#/models');
+    await expect.poll(() => page.getByRole('alert').first().textContent()).toBe('Could not load roles: The router is down');
+    expect(await page.getByRole('radiogroup', { name: 'Preset' }).isVisible()).toBe(true);
+    await go('#/usage');
+    await expect.poll(() => page.getByRole('alert').first().textContent()).toMatch(/^Could not load usage: the Supervisor's answer does not fit this console \(since: /);
     expect(await page.getByRole('button', { name: 'Menu' }).isVisible()).toBe(true);
+    expect(pageErrors).toEqual([]);
   });
 });

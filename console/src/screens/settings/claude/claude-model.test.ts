@@ -172,9 +172,9 @@ describe('preset notes', () => {
 describe('waiting for a restart', () => {
   const answer = (restartRequired: boolean) => ({ restartRequired }) as never;
   it('polls until the Supervisor answers without a pending restart, and counts failures as no answer', async () => {
-    const answers = [Promise.reject(new Error('down')), Promise.resolve(answer(true)), Promise.resolve(answer(false))];
+    const answers = [() => Promise.reject(new Error('down')), async () => answer(true), async () => answer(false)];
     let calls = 0;
-    const api = { getClaude: () => answers[calls++] };
+    const api = { getClaude: () => answers[calls++]() };
     const result = await waitForRestart(api as never, () => true, { pollMs: 1 });
     expect(result).toEqual({ restartRequired: false });
     expect(calls).toBe(3);
