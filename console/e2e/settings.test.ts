@@ -55,6 +55,9 @@ describe.each(['dark', 'light'] as const)('settings in the %s theme', (theme) =>
 
     // The account pool: switching one account off keeps its model; a new one waits for the restart.
     await go('#/settings/accounts');
+    // A page without fields shows no Save button while nothing is edited.
+    await page.getByRole('region', { name: 'Accounts' }).waitFor();
+    expect(await page.getByRole('button', { name: 'Discard edits' }).isVisible()).toBe(false);
     const work = page.getByRole('listitem', { name: 'work' });
     await expect.poll(() => work.textContent()).toContain('claude-opus-5');
     await work.getByRole('switch', { name: 'Use this account' }).click();
