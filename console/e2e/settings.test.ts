@@ -1,5 +1,6 @@
 import { describe, expect, test } from 'vitest';
 import type { Page } from 'playwright-core';
+import { pageFetch } from './support/browser';
 import { screenPages } from './support/screen-page';
 
 const waitingCard = (page: Page, title: string) =>
@@ -9,7 +10,7 @@ const waitingCard = (page: Page, title: string) =>
 // login with a code, two settings on two pages saved at once, the account pool, installing an
 // extension through its permission review, named workers, search, appearance, and bad answers.
 
-process.env.PELKROW_STANDIN_RESTART_MS = '60000';
+process.env.PELKROW_STANDIN_RESTART_MS = '1500';
 const openScreen = screenPages('settings');
 
 describe.each(['dark', 'light'] as const)('settings in the %s theme', (theme) => {
@@ -29,6 +30,19 @@ describe.each(['dark', 'light'] as const)('settings in the %s theme', (theme) =>
     await page.getByLabel('Paste the code the page shows').fill('  code-from-the-page  ');
     await finish.click();
     await expect.poll(() => claude.textContent()).toContain('Logged in as you@example.com (max).');
+
+    // API key without a stored key: the key form opens and nothing is saved until a key is.
+    await claude.getByRole('radio', { name: /^API key/ }).check();
+    await claude.getByRole('button', { name: 'Save key and switch' }).waitFor();
+    expect((await pageFetch(page, '/api/v1/claude', { method: 'GET' })).body.next).toMatchObject({ mode: 'subscription' });
+    await claude.getByRole('button', { name: 'Cancel' }).click();
+    await expect.poll(() => claude.getByRole('radio', { name: /^Subscription/ }).isChecked()).toBe(true);
+    // A new effort restarts the Supervisor; the panel waits for it and shows the running choice.
+    await claude.getByRole('combobox', { name: /^Effort/ }).selectOption('high');
+    await claude.getByRole('button', { name: 'Save model and effort' }).click();
+    await claude.getByText('Restarting the Supervisor to apply the change…').waitFor();
+    await shoot('restarting');
+    await expect.poll(() => claude.textContent()).toContain('Running: claude-sonnet-5 · effort high');
 
     // Two settings on two pages, one save; a restart key brings the banner.
     await go('#/settings/workers');
@@ -71,7 +85,7 @@ describe.each(['dark', 'light'] as const)('settings in the %s theme', (theme) =>
     await addForm.getByLabel('Model (optional)').fill('claude-haiku-5');
     await addForm.getByRole('button', { name: 'Add account' }).click();
     const team = page.getByRole('listitem', { name: 'team-two' });
-    await expect.poll(() => team.textContent()).toContain('From next start');
+    await expect.poll(() => team.textContent()).toContain('Subscription · claude-haiku-5');
     expect(await work.textContent()).toContain('claude-opus-5');
     await shoot('accounts');
 
