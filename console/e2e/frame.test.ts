@@ -14,7 +14,7 @@ const openHostedPage = hostedBrowser();
 
 describe.each(['dark', 'light'] as const)('the frame in the %s theme', (theme) => {
   test('offline, started, online with sessions, palette, shortcuts, menu and a notice', async (ctx) => {
-    const { host, page, pageErrors } = await openHostedPage(ctx, { viewport: VIEWPORT, initScript: desktopScript(theme) });
+    const { host, page, pageErrors } = await openHostedPage(ctx, { viewport: VIEWPORT, initScript: windowScript(theme) });
     fs.mkdirSync(SCREENSHOTS, { recursive: true });
     const unstyled = new Set<string>();
     const shoot = async (name: string) => {
