@@ -27,7 +27,7 @@ std::optional<std::string> text_member(const json::object& object, std::string_v
 }  // namespace
 
 std::variant<UpdateManifest, std::string> read_update_manifest(std::string_view bytes) {
-  auto parsed = parse_strict_json(bytes, 8);
+  auto parsed = parse_strict_json(bytes, 16);
   if (auto* error = std::get_if<std::string>(&parsed)) return *error;
   const auto* root = std::get<json::value>(parsed).if_object();
   if (!root) return "invalid type: " + json_kind(std::get<json::value>(parsed)) + ", expected an object";

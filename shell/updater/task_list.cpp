@@ -32,7 +32,8 @@ std::string TaskActivity::debug_text() const {
 }
 
 std::optional<std::vector<std::string>> read_task_states(std::string_view body) {
-  auto parsed = parse_strict_json(body);
+  // Deep enough for any task record the Supervisor may send along.
+  auto parsed = parse_strict_json(body, 128);
   auto* document = std::get_if<json::value>(&parsed);
   if (!document) return std::nullopt;
   const json::value* tasks = single_member(*document, "tasks");

@@ -5,6 +5,12 @@
 #include "shell/supervisor/discovery.hpp"
 
 #include <boost/url/parse.hpp>
+
+// toml++ is compiled into this file, with the TOML 1.1 additions on (inline
+// tables over several lines, trailing commas, \e and \xHH escapes, times
+// without seconds); the shared library Debian ships has them off.
+#define TOML_HEADER_ONLY 1
+#define TOML_ENABLE_UNRELEASED_FEATURES 1
 #include <toml++/toml.h>
 
 #include <fstream>

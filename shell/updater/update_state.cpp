@@ -2,6 +2,7 @@
 
 #include "shell/common/log.hpp"
 #include "shell/runtime/runtime.hpp"
+#include "shell/updater/service_call.hpp"
 #include "shell/supervisor/endpoint.hpp"
 
 #include <boost/asio/co_spawn.hpp>
@@ -70,13 +71,8 @@ asio::awaitable<bool> install_when_quiet(std::shared_ptr<UpdateState> state, std
 
   auto service = state->service;
   auto pending = std::make_shared<PendingUpdate>(std::move(*taken));
-  auto install = run_blocking(*state->blocking, [service, pending]() -> std::optional<std::string> {
-    try {
-      return service->install(pending->update, pending->bytes);
-    } catch (const std::exception& error) {
-      return std::string(error.what());
-    }
-  });
+  auto install = call_service<std::optional<std::string>>(
+      *state->blocking, [service, pending] { return service->install(pending->update, pending->bytes); });
   auto failed = co_await std::move(install);
   if (failed) {
     log_line("updates: install failed: " + *failed);

@@ -46,7 +46,8 @@ struct UpdateState {
   boost::asio::any_io_executor executor;  // where install_on_quit runs its check
   boost::asio::thread_pool* blocking = nullptr;  // checks, downloads, stops, installs
   UpdateTiming timing{};
-  RequestLimits limits{};
+  // GET /tasks lists every task: allow a far larger body than the tray's calls.
+  RequestLimits limits{.body_bytes = 64 * 1024 * 1024};
 
   bool has_pending();
   std::optional<PendingUpdate> take_pending();

@@ -1,7 +1,7 @@
 #include "shell/updater/update_task.hpp"
 
 #include "shell/common/log.hpp"
-#include "shell/runtime/runtime.hpp"
+#include "shell/updater/service_call.hpp"
 
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -20,37 +20,13 @@ using DownloadOutcome = std::variant<DownloadedPackage, std::string>;
 // GCC 12 may destroy the temporaries of a full-expression that holds a
 // co_await twice: every awaited operation is made first, then awaited.
 
-asio::awaitable<CheckOutcome> check_on_pool(UpdateState& state) {
-  auto service = state.service;
-  auto endpoints = state.endpoint_urls;
-  auto job = run_blocking(*state.blocking, [service, endpoints]() -> CheckOutcome {
-    try {
-      return service->check(endpoints);
-    } catch (const std::exception& error) {
-      return std::string(error.what());
-    }
-  });
-  auto outcome = co_await std::move(job);
-  co_return outcome;
-}
-
-asio::awaitable<DownloadOutcome> download_on_pool(UpdateState& state, UpdateDescription update) {
-  auto service = state.service;
-  auto job = run_blocking(*state.blocking, [service, update]() -> DownloadOutcome {
-    try {
-      return service->download(update);
-    } catch (const std::exception& error) {
-      return std::string(error.what());
-    }
-  });
-  auto outcome = co_await std::move(job);
-  co_return outcome;
-}
-
 // One check and, when it finds an update, its download. True when an update
 // now waits in the slot.
 asio::awaitable<bool> check_and_download(UpdateState& state) {
-  auto checking = check_on_pool(state);
+  auto checking = call_service<CheckOutcome>(
+      *state.blocking, [service = state.service, endpoints = state.endpoint_urls] {
+        return service->check(endpoints);
+      });
   auto checked = co_await std::move(checking);
   if (auto* error = std::get_if<std::string>(&checked)) {
     log_line("updates: check failed: " + *error);
@@ -63,7 +39,8 @@ asio::awaitable<bool> check_and_download(UpdateState& state) {
   }
   log_line("updates: " + found->version + " is available (this is " + found->current_version +
            "); downloading");
-  auto downloading = download_on_pool(state, *found);
+  auto downloading = call_service<DownloadOutcome>(
+      *state.blocking, [service = state.service, update = *found] { return service->download(update); });
   auto downloaded = co_await std::move(downloading);
   if (auto* error = std::get_if<std::string>(&downloaded)) {
     log_line("updates: download failed: " + *error);

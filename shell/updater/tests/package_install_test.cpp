@@ -23,7 +23,7 @@ std::string tree(const fs::path& root) {
     const auto rel = e.path().lexically_relative(root).string();
     if (e.is_symlink()) lines.push_back(rel + " -> " + fs::read_symlink(e.path()).string());
     else if (e.is_directory()) lines.push_back(rel + "/");
-    else lines.push_back(rel + " = " + test::read_file(e.path()));
+    else lines.push_back(rel + " = " + test::read_text(e.path()));
   }
   std::sort(lines.begin(), lines.end());
   std::string text;
@@ -77,8 +77,8 @@ TEST_F(PackageInstall, SwapsInTheNewFolderAndKeepsTheOldOneAsPrevious) {
 
   // The next install replaces the previous version with the one it swaps out.
   ASSERT_EQ(install_package(app, test::make_tar(good("newer program"))), std::nullopt);
-  EXPECT_EQ(test::read_file(app / "pelkrow-desktop"), "newer program");
-  EXPECT_EQ(test::read_file(previous_folder_of(app) / "pelkrow-desktop"), "new program");
+  EXPECT_EQ(test::read_text(app / "pelkrow-desktop"), "newer program");
+  EXPECT_EQ(test::read_text(previous_folder_of(app) / "pelkrow-desktop"), "new program");
   EXPECT_EQ(siblings(dir.path() / "lib").size(), 2u);
 }
 

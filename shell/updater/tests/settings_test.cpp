@@ -60,6 +60,8 @@ TEST(UpdateSettings, UpdatesTableReadsStrictlyAndNamesTheLine) {
       {"[updates]\ncheck = false\n", "stable no-check"},
       {"[updates]\nchannel = \"beta\"\nextra = [1, 2]\n", "beta check"},
       {"updates = { channel = \"stable\", check = true }\n", "stable check"},
+      // TOML 1.1: an inline table over several lines, with a trailing comma.
+      {"updates = {\n  channel = \"beta\",\n  check = false,\n}\n", "beta no-check"},
       {"[updates]\nchannel = \"Beta\"\n",
        "error: unknown variant `Beta`, expected `stable` or `beta` at line 2, column 11"},
       {"[updates]\ncheck = \"no\"\n", "error: invalid type: a string, expected a boolean at line 2, column 9"},

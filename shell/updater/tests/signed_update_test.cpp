@@ -69,7 +69,7 @@ class SignedUpdate : public ::testing::Test {
   // six-hour pause or its end; gives the log.
   std::string run_update(const std::string& name, const test::HttpsServer& server) {
     // The package address names the server's port, known only now.
-    auto manifest = test::read_file(root.path() / name / "manifest.json");
+    auto manifest = test::read_text(root.path() / name / "manifest.json");
     if (auto at = manifest.find("@PORT@"); at != std::string::npos)
       manifest.replace(at, 6, std::to_string(server.port()));
     test::write_file(root.path() / name / "manifest.json", manifest);
@@ -138,7 +138,7 @@ TEST_F(SignedUpdate, EachFaultIsOneLineAndLeavesTheAppFolderAsItWas) {
 
   publish("flipped", good_package(), [&](const fs::path& f) {
     auto signature = sign_with(*ours, f);
-    auto bytes = test::read_file(f);
+    auto bytes = test::read_text(f);
     bytes[bytes.size() / 2] ^= 0x20;
     test::write_file(f, bytes);
     return signature;
@@ -179,7 +179,7 @@ TEST_F(SignedUpdate, EachFaultIsOneLineAndLeavesTheAppFolderAsItWas) {
     const std::string log = run_update(c.name, server);
     EXPECT_NE(log.find("[pelkrow-desktop] " + c.line), std::string::npos) << c.name << ":\n" << log;
     EXPECT_EQ(log.find("is installed"), std::string::npos) << c.name;
-    EXPECT_EQ(test::read_file(app / "pelkrow-desktop"), "old program") << c.name;
+    EXPECT_EQ(test::read_text(app / "pelkrow-desktop"), "old program") << c.name;
     EXPECT_FALSE(fs::exists(previous_folder_of(app))) << c.name;
     EXPECT_FALSE(ended) << c.name;
   }
@@ -199,9 +199,9 @@ TEST_F(SignedUpdate, AGoodPackageInEitherSignatureFormInstallsAndEndsTheApp) {
               "[pelkrow-desktop] updates: installing 0.2.0 now (no task running)\n"
               "[pelkrow-desktop] updates: Pelkrow 0.2.0 is installed and starts next time the app opens\n")
         << name;
-    EXPECT_EQ(test::read_file(app / "pelkrow-desktop"), "new program") << name;
-    EXPECT_EQ(test::read_file(app / "engine" / "pelkrow.mjs"), "engine") << name;
-    EXPECT_EQ(test::read_file(previous_folder_of(app) / "pelkrow-desktop"), "old program") << name;
+    EXPECT_EQ(test::read_text(app / "pelkrow-desktop"), "new program") << name;
+    EXPECT_EQ(test::read_text(app / "engine" / "pelkrow.mjs"), "engine") << name;
+    EXPECT_EQ(test::read_text(previous_folder_of(app) / "pelkrow-desktop"), "old program") << name;
     EXPECT_TRUE(ended) << name;
   }
 }

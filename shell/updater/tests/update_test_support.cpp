@@ -20,33 +20,6 @@ namespace pelkrow::test {
 
 namespace fs = std::filesystem;
 
-TempDir::TempDir() {
-  std::string pattern = (fs::temp_directory_path() / "pelkrow-update-XXXXXX").string();
-  if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-}
-
-TempDir::~TempDir() {
-  std::error_code ec;
-  // Folders a test made read-only must be writable again to be removed.
-  for (auto it = fs::recursive_directory_iterator(path_, ec); !ec && it != fs::end(it); it.increment(ec))
-    if (it->is_directory(ec) && !it->is_symlink(ec))
-      fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
-  fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
-  fs::remove_all(path_, ec);
-}
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void write_file(const fs::path& path, std::string_view bytes) {
-  fs::create_directories(path.parent_path());
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
 namespace {
 
 int spawn(const std::vector<std::string>& args, int* stdin_fd, int* stdout_fd) {
@@ -108,7 +81,7 @@ MinisignPair make_minisign_pair(const fs::path& dir, const std::string& name) {
   if (run({"minisign", "-G", "-W", "-f", "-p", pair.public_file.string(), "-s",
            pair.secret_file.string()}) != 0)
     throw std::runtime_error("minisign -G failed");
-  pair.public_text = read_file(pair.public_file);
+  pair.public_text = read_text(pair.public_file);
   return pair;
 }
 
@@ -119,7 +92,7 @@ std::string minisign_sign(const MinisignPair& pair, const fs::path& file,
                                 "-x", out.string(), "-t", trusted_comment};
   if (legacy) args.push_back("-l");
   if (run(args) != 0) throw std::runtime_error("minisign -S failed");
-  return read_file(out);
+  return read_text(out);
 }
 
 HttpsServer::HttpsServer(fs::path root) {

@@ -2,24 +2,13 @@
 // Shared by the updater's suites: temporary folders, real minisign keys, a
 // real HTTPS server with a throwaway certificate authority, and archives.
 
+#include "shell/supervisor/tests/test_support.hpp"  // TempDir, write_file, read_text
+
 #include <filesystem>
 #include <string>
 #include <vector>
 
 namespace pelkrow::test {
-
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
-
-std::string read_file(const std::filesystem::path& path);
-void write_file(const std::filesystem::path& path, std::string_view bytes);
 
 // Runs a program and gives its exit status; its output goes to the test log.
 int run(const std::vector<std::string>& args);
