@@ -41,8 +41,9 @@ FetchTrust test_trust() {
 std::shared_ptr<UpdateService> make_service(const std::shared_ptr<AppHandle>& app) {
   SignedUpdateConfig config;
   if (auto plugins = build_plugin_settings())
-    if (const auto* key = plugins->at("updater").as_object().if_contains("pubkey"))
-      config.public_key = std::string(key->as_string());
+    if (const auto* key = plugins->if_contains("updater"); key && key->is_object())
+      if (const auto* text = key->as_object().if_contains("pubkey"); text && text->is_string())
+        config.public_key = std::string(text->as_string());
   config.current_version = std::string(updater_build().app_version);
   config.platform = std::string(updater_build().platform);
   if (auto executable = current_executable()) config.app_folder = executable->parent_path();

@@ -45,17 +45,20 @@ std::optional<std::vector<std::string>> safe_parts(std::string_view name) {
 }
 
 // True when a link at `parts` pointing at `target` stays inside the folder.
+// ".." may only lead the target: after a name it would step out of wherever
+// that name, itself perhaps a link, points (a link to "." then ".." leaves).
 bool link_stays_inside(const std::vector<std::string>& parts, std::string_view target) {
   if (target.empty() || target.front() == '/') return false;
-  std::vector<std::string> at(parts.begin(), parts.end() - 1);  // the link's own folder
+  std::size_t depth = parts.size() - 1;  // folders above the link, inside
+  bool named = false;
   while (!target.empty()) {
     auto cut = target.find('/');
     auto part = target.substr(0, cut);
     if (part == "..") {
-      if (at.empty()) return false;
-      at.pop_back();
+      if (named || depth == 0) return false;
+      --depth;
     } else if (!part.empty() && part != ".") {
-      at.emplace_back(part);
+      named = true;
     }
     if (cut == std::string_view::npos) break;
     target.remove_prefix(cut + 1);
@@ -127,7 +130,13 @@ std::optional<std::string> unpack_package(std::string_view bytes, const fs::path
       auto target = safe_parts(hardlink);
       if (!target || target->empty())
         return "the package holds a link that leaves its folder: " + entry_text(name);
-      archive_entry_set_hardlink(entry, joined(into, *target).c_str());
+      // Only to a file unpacked before: a second name for a link could
+      // carry that link's relative target to another folder.
+      const fs::path existing = joined(into, *target);
+      struct stat seen{};
+      if (::lstat(existing.c_str(), &seen) != 0 || !S_ISREG(seen.st_mode))
+        return "the package holds a hard link to something other than a file: " + entry_text(name);
+      archive_entry_set_hardlink(entry, existing.c_str());
     } else if (type == AE_IFLNK) {
       const char* target = archive_entry_symlink(entry);
       if (!target || !link_stays_inside(*parts, target))
