@@ -11,20 +11,12 @@ namespace fs = std::filesystem;
 using test::MinisignPair;
 using test::TempDir;
 
-// Keys and signatures made by the minisign tool itself, once for the suite.
+// Keys and signatures made by the minisign tool itself.
 class Minisign : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    dir = new TempDir;
-    ours = new MinisignPair(test::make_minisign_pair(dir->path(), "ours"));
-    theirs = new MinisignPair(test::make_minisign_pair(dir->path(), "theirs"));
     package = std::string("package bytes\0with a zero\n", 26) + std::string(100000, 'x');
-    test::write_file(dir->path() / "package.tar.gz", package);
-  }
-  static void TearDownTestSuite() {
-    delete ours;
-    delete theirs;
-    delete dir;
+    test::write_file(folder.path() / "package.tar.gz", package);
   }
   static MinisignKey key(const MinisignPair& pair) {
     auto read = read_minisign_key(pair.public_text);
@@ -32,30 +24,26 @@ class Minisign : public ::testing::Test {
     return std::get<MinisignKey>(read);
   }
   static std::string sign(const MinisignPair& pair, bool legacy = false) {
-    return test::minisign_sign(pair, dir->path() / "package.tar.gz", "pelkrow-desktop 9.9.9", legacy);
+    return test::minisign_sign(pair, folder.path() / "package.tar.gz", "pelkrow-desktop 9.9.9", legacy);
   }
 
-  static TempDir* dir;
-  static MinisignPair* ours;
-  static MinisignPair* theirs;
-  static std::string package;
+  static inline TempDir folder;
+  static const MinisignPair& ours() { return test::test_keys().ours; }
+  static const MinisignPair& theirs() { return test::test_keys().theirs; }
+  static inline std::string package;
 };
-TempDir* Minisign::dir;
-MinisignPair* Minisign::ours;
-MinisignPair* Minisign::theirs;
-std::string Minisign::package;
 
 TEST_F(Minisign, GoodSignaturesVerifyInBothForms) {
-  const auto k = key(*ours);
-  const std::string prehashed = sign(*ours);
-  const std::string legacy = sign(*ours, true);
+  const auto k = key(ours());
+  const std::string prehashed = sign(ours());
+  const std::string legacy = sign(ours(), true);
   EXPECT_EQ(std::get<MinisignSignature>(read_minisign_signature(prehashed)).prehashed, true);
   EXPECT_EQ(std::get<MinisignSignature>(read_minisign_signature(legacy)).prehashed, false);
   EXPECT_EQ(verify_minisign(k, prehashed, package), std::nullopt);
   EXPECT_EQ(verify_minisign(k, legacy, package), std::nullopt);
 
   // The key reads as the whole .pub file or as its key line alone, CR line ends too.
-  const auto line = ours->public_text.substr(ours->public_text.find('\n') + 1);
+  const auto line = ours().public_text.substr(ours().public_text.find('\n') + 1);
   auto from_line = read_minisign_key(line);
   ASSERT_TRUE(std::holds_alternative<MinisignKey>(from_line));
   EXPECT_EQ(std::get<MinisignKey>(from_line).public_key, k.public_key);
@@ -65,16 +53,16 @@ TEST_F(Minisign, GoodSignaturesVerifyInBothForms) {
 }
 
 TEST_F(Minisign, AnyChangeToPackageKeyCommentOrSignatureIsRefused) {
-  const auto k = key(*ours);
-  const std::string good = sign(*ours);
-  const std::string legacy = sign(*ours, true);
+  const auto k = key(ours());
+  const std::string good = sign(ours());
+  const std::string legacy = sign(ours(), true);
 
   std::string flipped = package;
   flipped[flipped.size() / 2] ^= 0x01;
   EXPECT_EQ(verify_minisign(k, good, flipped), "the signature does not match the package");
   EXPECT_EQ(verify_minisign(k, legacy, flipped), "the signature does not match the package");
 
-  const std::string other = sign(*theirs);
+  const std::string other = sign(theirs());
   const auto refused = verify_minisign(k, other, package);
   ASSERT_TRUE(refused);
   EXPECT_NE(refused->find("not with this build's key " + key_id_text(k.key_id)), std::string::npos) << *refused;
@@ -84,7 +72,7 @@ TEST_F(Minisign, AnyChangeToPackageKeyCommentOrSignatureIsRefused) {
   EXPECT_EQ(verify_minisign(k, comment, package), "the signature's trusted comment does not match");
 
   // The same key id with another key's bytes must still fail on the signature.
-  MinisignKey impostor = key(*theirs);
+  MinisignKey impostor = key(theirs());
   impostor.key_id = k.key_id;
   EXPECT_EQ(verify_minisign(impostor, good, package), "the signature does not match the package");
 

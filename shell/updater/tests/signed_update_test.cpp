@@ -34,17 +34,6 @@ std::string json_text(const std::string& s) {
 
 class SignedUpdate : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    fixtures = new TempDir;
-    ours = new MinisignPair(test::make_minisign_pair(fixtures->path(), "ours"));
-    theirs = new MinisignPair(test::make_minisign_pair(fixtures->path(), "theirs"));
-  }
-  static void TearDownTestSuite() {
-    delete ours;
-    delete theirs;
-    delete fixtures;
-  }
-
   void SetUp() override {
     app = work.path() / "app" / "pelkrow-desktop";
     test::write_file(app / "pelkrow-desktop", "old program");
@@ -75,7 +64,7 @@ class SignedUpdate : public ::testing::Test {
     test::write_file(root.path() / name / "manifest.json", manifest);
 
     SignedUpdateConfig config;
-    config.public_key = ours->public_text;
+    config.public_key = ours().public_text;
     config.current_version = "0.1.1";
     config.platform = "test-platform";
     config.app_folder = app;
@@ -112,22 +101,18 @@ class SignedUpdate : public ::testing::Test {
     return test::minisign_sign(pair, file, "pelkrow-desktop 0.2.0 test-platform", legacy);
   }
 
-  static TempDir* fixtures;
-  static MinisignPair* ours;
-  static MinisignPair* theirs;
+  static const MinisignPair& ours() { return test::test_keys().ours; }
+  static const MinisignPair& theirs() { return test::test_keys().theirs; }
   TempDir root, work;
   fs::path app;
   bool ended = false;
   Runtime runtime{2, 2};
 };
-TempDir* SignedUpdate::fixtures;
-MinisignPair* SignedUpdate::ours;
-MinisignPair* SignedUpdate::theirs;
 
 TEST_F(SignedUpdate, EachFaultIsOneLineAndLeavesTheAppFolderAsItWas) {
-  const std::string key_id = key_id_text(std::get<MinisignKey>(read_minisign_key(ours->public_text)).key_id);
-  const std::string other_id = key_id_text(std::get<MinisignKey>(read_minisign_key(theirs->public_text)).key_id);
-  auto ours_sign = [](const fs::path& f) { return sign_with(*ours, f); };
+  const std::string key_id = key_id_text(std::get<MinisignKey>(read_minisign_key(ours().public_text)).key_id);
+  const std::string other_id = key_id_text(std::get<MinisignKey>(read_minisign_key(theirs().public_text)).key_id);
+  auto ours_sign = [](const fs::path& f) { return sign_with(ours(), f); };
 
   struct Case {
     std::string name;
@@ -137,7 +122,7 @@ TEST_F(SignedUpdate, EachFaultIsOneLineAndLeavesTheAppFolderAsItWas) {
   auto add = [&](std::string name, std::string line) { cases.push_back({std::move(name), std::move(line)}); };
 
   publish("flipped", good_package(), [&](const fs::path& f) {
-    auto signature = sign_with(*ours, f);
+    auto signature = sign_with(ours(), f);
     auto bytes = test::read_text(f);
     bytes[bytes.size() / 2] ^= 0x20;
     test::write_file(f, bytes);
@@ -145,16 +130,16 @@ TEST_F(SignedUpdate, EachFaultIsOneLineAndLeavesTheAppFolderAsItWas) {
   });
   add("flipped", "updates: download failed: the package's signature does not verify: the signature does not "
                  "match the package");
-  publish("other-key", good_package(), [](const fs::path& f) { return sign_with(*theirs, f); });
+  publish("other-key", good_package(), [](const fs::path& f) { return sign_with(theirs(), f); });
   add("other-key", "updates: download failed: the package's signature does not verify: the package is signed "
                    "with key " + other_id + ", not with this build's key " + key_id);
   publish("comment", good_package(), [&](const fs::path& f) {
-    auto s = sign_with(*ours, f);
+    auto s = sign_with(ours(), f);
     return s.replace(s.find("0.2.0 test-platform"), 5, "9.9.9");
   });
   add("comment", "updates: download failed: the package's signature does not verify: the signature's trusted "
                  "comment does not match");
-  publish("truncated", good_package(), [&](const fs::path& f) { return sign_with(*ours, f).substr(0, 150); });
+  publish("truncated", good_package(), [&](const fs::path& f) { return sign_with(ours(), f).substr(0, 150); });
   add("truncated", "updates: download failed: the package's signature does not verify: the signature is not a "
                    "minisign signature");
   publish("signed-garbage", "not an archive, but signed", ours_sign);
@@ -186,8 +171,8 @@ TEST_F(SignedUpdate, EachFaultIsOneLineAndLeavesTheAppFolderAsItWas) {
 }
 
 TEST_F(SignedUpdate, AGoodPackageInEitherSignatureFormInstallsAndEndsTheApp) {
-  publish("prehashed", good_package(), [](const fs::path& f) { return sign_with(*ours, f); });
-  publish("legacy", good_package(), [](const fs::path& f) { return sign_with(*ours, f, true); });
+  publish("prehashed", good_package(), [](const fs::path& f) { return sign_with(ours(), f); });
+  publish("legacy", good_package(), [](const fs::path& f) { return sign_with(ours(), f, true); });
   test::HttpsServer server(root.path());
   for (const std::string name : {"prehashed", "legacy"}) {
     SetUp();  // a fresh old version

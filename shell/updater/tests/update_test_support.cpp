@@ -8,6 +8,7 @@
 #include <sys/sysmacros.h>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <spawn.h>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -83,6 +84,16 @@ MinisignPair make_minisign_pair(const fs::path& dir, const std::string& name) {
     throw std::runtime_error("minisign -G failed");
   pair.public_text = read_text(pair.public_file);
   return pair;
+}
+
+const TestKeys& test_keys() {
+  static const std::unique_ptr<TestKeys> keys = [] {
+    auto made = std::make_unique<TestKeys>();
+    made->ours = make_minisign_pair(made->dir.path(), "ours");
+    made->theirs = make_minisign_pair(made->dir.path(), "theirs");
+    return made;
+  }();
+  return *keys;
 }
 
 std::string minisign_sign(const MinisignPair& pair, const fs::path& file,

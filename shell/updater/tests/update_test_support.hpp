@@ -20,6 +20,13 @@ struct MinisignPair {
 };
 MinisignPair make_minisign_pair(const std::filesystem::path& dir, const std::string& name);
 
+// Two key pairs made once per test process: the build's own and another.
+struct TestKeys {
+  TempDir dir;
+  MinisignPair ours, theirs;
+};
+const TestKeys& test_keys();
+
 // The .minisig text of `file` signed with `pair` (prehashed unless `legacy`).
 std::string minisign_sign(const MinisignPair& pair, const std::filesystem::path& file,
                           const std::string& trusted_comment, bool legacy = false);
