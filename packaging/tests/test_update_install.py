@@ -45,8 +45,8 @@ class InstalledApp(unittest.TestCase):
     def test_install_lays_out_a_relocatable_folder_with_valid_desktop_files(self):
         prefix = os.path.join(self.tmp, "prefix")
         app = install(prefix)
-        self.assertEqual(tree(app), ["icons", "icons/128x128.png", "icons/128x128@2x.png", "icons/32x32.png",
-                                     "pelkrow-desktop"])
+        self.assertEqual(tree(app), [".pelkrow-app-folder", "icons", "icons/128x128.png", "icons/128x128@2x.png",
+                                     "icons/32x32.png", "pelkrow-desktop"])
         link = os.path.join(prefix, "bin", "pelkrow-desktop")
         self.assertEqual(os.readlink(link), "../lib/pelkrow-desktop/pelkrow-desktop")
         desktop = os.path.join(prefix, "share", "applications", APP_ID + ".desktop")

@@ -190,6 +190,9 @@ std::optional<std::string> install_package(const fs::path& app_folder_in, std::s
   const fs::path app_folder = fs::canonical(app_folder_in, ec);
   if (ec || !fs::is_directory(app_folder))
     return "the app folder " + display_text(app_folder_in) + " is not there";
+  if (!fs::is_regular_file(app_folder / kAppFolderMarker, ec))
+    return "the program does not run from an installed app folder (" + display_text(app_folder) +
+           " holds no " + std::string(kAppFolderMarker) + ")";
   const fs::path parent = app_folder.parent_path();
   if (::access(parent.c_str(), W_OK | X_OK) != 0 || ::access(app_folder.c_str(), W_OK) != 0)
     return "the app folder " + display_text(app_folder) + " is not writable (" +

@@ -15,6 +15,9 @@ struct UnpackLimits {
 
 // The program every package must hold at its top.
 inline constexpr std::string_view kAppProgramName = "pelkrow-desktop";
+// The file `cmake --install` puts into the app folder. Only a folder holding
+// it is replaced, never the folder of a program run from its build tree.
+inline constexpr std::string_view kAppFolderMarker = ".pelkrow-app-folder";
 
 // Unpacks a compressed tar archive into the existing, empty folder `into`
 // (a path without symbolic links). Refused: absolute names, ".." parts,
@@ -23,7 +26,7 @@ inline constexpr std::string_view kAppProgramName = "pelkrow-desktop";
 std::optional<std::string> unpack_package(std::string_view archive, const std::filesystem::path& into,
                                           const UnpackLimits& limits = {});
 
-// Installs `archive` over `app_folder`: unpacks it into a staging folder
+// Installs `archive` over `app_folder` (which must hold the marker): unpacks it into a staging folder
 // beside it, checks that it holds the program, swaps the two folders in one
 // step and keeps the old one as `<name>.previous`. On any failure the app
 // folder is unchanged and the staging folder gone; the reason comes back.

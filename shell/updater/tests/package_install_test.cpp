@@ -45,10 +45,12 @@ class PackageInstall : public ::testing::Test {
     test::write_file(app / "pelkrow-desktop", "old program");
     fs::permissions(app / "pelkrow-desktop", fs::perms::owner_all);
     test::write_file(app / "engine" / "pelkrow.mjs", "old engine");
+    test::write_file(app / std::string(kAppFolderMarker), "");
     before = tree(app);
   }
   std::vector<TarEntry> good(std::string program = "new program") {
     return {{Kind::Dir, "./", "", 0755},
+            {Kind::File, "./.pelkrow-app-folder", "", 0644},
             {Kind::File, "./pelkrow-desktop", program, 0755},
             {Kind::Dir, "./engine", "", 0755},
             {Kind::File, "./engine/pelkrow.mjs", "new engine", 0644},
@@ -64,6 +66,7 @@ class PackageInstall : public ::testing::Test {
 TEST_F(PackageInstall, SwapsInTheNewFolderAndKeepsTheOldOneAsPrevious) {
   ASSERT_EQ(install_package(app, test::make_tar(good())), std::nullopt);
   EXPECT_EQ(tree(app),
+            ".pelkrow-app-folder = \n"
             "engine/\n"
             "engine/again.mjs = new engine\n"
             "engine/current.mjs -> pelkrow.mjs\n"
@@ -141,6 +144,16 @@ TEST_F(PackageInstall, BoundsWhatAPackageMayUnpackTo) {
   error = install_package(app, test::make_tar(good()), UnpackLimits{1 << 20, 3});
   ASSERT_TRUE(error);
   EXPECT_NE(error->find("more than 3 entries"), std::string::npos) << *error;
+  EXPECT_EQ(tree(app), before);
+}
+
+TEST_F(PackageInstall, ReplacesOnlyAnInstalledAppFolder) {
+  fs::remove(app / std::string(kAppFolderMarker));
+  before = tree(app);
+  auto error = install_package(app, test::make_tar(good()));
+  ASSERT_TRUE(error);
+  EXPECT_EQ(*error, "the program does not run from an installed app folder (" + fs::canonical(app).string() +
+                        " holds no .pelkrow-app-folder)");
   EXPECT_EQ(tree(app), before);
 }
 

@@ -38,6 +38,7 @@ class SignedUpdate : public ::testing::Test {
     app = work.path() / "app" / "pelkrow-desktop";
     test::write_file(app / "pelkrow-desktop", "old program");
     fs::permissions(app / "pelkrow-desktop", fs::perms::owner_all);
+    test::write_file(app / std::string(kAppFolderMarker), "");
   }
 
   // Writes <name>/package.tar.gz and <name>/manifest.json under the served root.
