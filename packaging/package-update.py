@@ -14,7 +14,9 @@ in PELKROW_UPDATER_PUBKEY. The key is read only here, never by the build.
 --build installs that CMake build into a temporary prefix and packs its app
 folder; --app-folder packs a folder laid out by `cmake --install`.
 Writes <out>/pelkrow-desktop-<version>-<platform>.tar.gz, the same name with
-.minisig, and <out>/manifest.json.
+.minisig, and <out>/manifest.json. The signature's trusted comment,
+"pelkrow-desktop <version> <platform>", is what the app checks the manifest's
+version against.
 """
 import argparse
 import datetime

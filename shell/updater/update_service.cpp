@@ -66,6 +66,12 @@ class SignedUpdateService final : public UpdateService {
     if (!fetched.body) return fetched.error;
     if (auto error = verify_minisign(std::get<MinisignKey>(key), update.signature, *fetched.body))
       return "the package's signature does not verify: " + *error;
+    // The signed comment names what was signed, so a genuine older package
+    // cannot be offered under a newer version's manifest.
+    const std::string signed_as = std::get<MinisignSignature>(read_minisign_signature(update.signature)).trusted_comment;
+    const std::string expected = signed_comment(update.version, config_.platform);
+    if (signed_as != expected)
+      return "the package is signed as \"" + signed_as + "\", not as \"" + expected + "\"";
     return DownloadedPackage{std::move(*fetched.body)};
   }
 
@@ -83,6 +89,10 @@ class SignedUpdateService final : public UpdateService {
 };
 
 }  // namespace
+
+std::string signed_comment(std::string_view version, std::string_view platform) {
+  return "pelkrow-desktop " + std::string(version) + " " + std::string(platform);
+}
 
 std::shared_ptr<UpdateService> make_signed_update_service(SignedUpdateConfig config) {
   return std::make_shared<SignedUpdateService>(std::move(config));

@@ -56,6 +56,10 @@ struct SignedUpdateConfig {
   FetchTrust trust{};  // tests only
 };
 
+// A package is signed with the trusted comment "pelkrow-desktop {version}
+// {platform}"; the download refuses one signed as anything else.
+std::string signed_comment(std::string_view version, std::string_view platform);
+
 std::shared_ptr<UpdateService> make_signed_update_service(SignedUpdateConfig config);
 
 }  // namespace pelkrow

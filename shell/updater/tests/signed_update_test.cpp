@@ -143,6 +143,11 @@ TEST_F(SignedUpdate, EachFaultIsOneLineAndLeavesTheAppFolderAsItWas) {
   publish("truncated", good_package(), [&](const fs::path& f) { return sign_with(ours(), f).substr(0, 150); });
   add("truncated", "updates: download failed: the package's signature does not verify: the signature is not a "
                    "minisign signature");
+  publish("rollback", good_package(), [](const fs::path& f) {
+    return test::minisign_sign(ours(), f, "pelkrow-desktop 0.1.0 test-platform");
+  });
+  add("rollback", "updates: download failed: the package is signed as \"pelkrow-desktop 0.1.0 test-platform\", "
+                  "not as \"pelkrow-desktop 0.2.0 test-platform\"");
   publish("signed-garbage", "not an archive, but signed", ours_sign);
   add("signed-garbage", "updates: install failed: the package is not an archive: ");
   publish("http-package", good_package(), ours_sign, "0.2.0", "http://127.0.0.1/p.tar.gz");
