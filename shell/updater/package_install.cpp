@@ -199,8 +199,15 @@ std::optional<std::string> install_package(const fs::path& app_folder_in, std::s
            std::strerror(errno) + "); install the update with the tool that installed the app";
   if (sodium_init() < 0) return std::string("the random source did not start");
 
-  const fs::path staging =
-      parent / ("." + app_folder.filename().string() + ".staging-" + random_suffix());
+  // An install cut short (the process ended while unpacking) leaves its
+  // staging folder behind; it is of no use to anyone now.
+  const std::string staging_prefix = "." + app_folder.filename().string() + ".staging-";
+  for (const auto& entry : fs::directory_iterator(parent, ec))
+    if (entry.path().filename().string().rfind(staging_prefix, 0) == 0) {
+      std::error_code ignored;
+      fs::remove_all(entry.path(), ignored);
+    }
+  const fs::path staging = parent / (staging_prefix + random_suffix());
   if (::mkdir(staging.c_str(), 0755) != 0)
     return "cannot make the staging folder " + display_text(staging) + ": " + std::strerror(errno);
   auto give_up = [&](std::string reason) -> std::optional<std::string> {

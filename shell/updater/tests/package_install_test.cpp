@@ -78,7 +78,9 @@ TEST_F(PackageInstall, SwapsInTheNewFolderAndKeepsTheOldOneAsPrevious) {
   EXPECT_EQ(siblings(dir.path() / "lib"),
             (std::vector<std::string>{"pelkrow-desktop", "pelkrow-desktop.previous"}));
 
-  // The next install replaces the previous version with the one it swaps out.
+  // The next install replaces the previous version with the one it swaps out,
+  // and clears what an install cut short left behind.
+  test::write_file(dir.path() / "lib" / ".pelkrow-desktop.staging-0badc0ffee00" / "part", "half");
   ASSERT_EQ(install_package(app, test::make_tar(good("newer program"))), std::nullopt);
   EXPECT_EQ(test::read_text(app / "pelkrow-desktop"), "newer program");
   EXPECT_EQ(test::read_text(previous_folder_of(app) / "pelkrow-desktop"), "new program");
