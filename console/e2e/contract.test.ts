@@ -34,7 +34,7 @@ interface ServedRoute {
 }
 
 // Route modules with a contract test of their own (contract-<group>.test.ts).
-const COVERED_ELSEWHERE = new Set(['spending.js']);
+const COVERED_ELSEWHERE = new Set(['spending.js', 'composer.js']);
 
 // The stand-in's own route table, read from its route modules.
 async function servedRoutes(): Promise<ServedRoute[]> {

@@ -40,8 +40,32 @@ describe.each(['dark', 'light'] as const)('the conversation in the %s theme', (t
     await page.getByText('What should Pelkrow work on?').waitFor();
     await console.shoot('empty');
 
-    const prompt = `Add a greeting to the README ${theme}`;
+    // "/" suggests the repo's playbooks and the screens; Tab takes the first.
     const box = page.getByRole('textbox', { name: 'Describe a new task' });
+    await box.fill('/a');
+    const suggestions = page.getByRole('list', { name: 'Suggestions' });
+    await expect.poll(() => suggestions.getByRole('button').first().textContent()).toMatch(/^\/add-test/);
+    const offered = await suggestions.getByRole('button').allTextContents();
+    expect(offered.some((text) => text.startsWith('/agents'))).toBe(true);
+    expect(offered.every((text) => /^\/a/.test(text))).toBe(true);
+    await console.shoot('suggestions');
+    await box.press('Tab');
+    expect(await box.inputValue()).toBe('/add-test ');
+    // "#" saves a knowledge note; alone it asks for the note.
+    await box.fill('#');
+    await box.press('Enter');
+    await page.getByRole('alert').getByText('Type the note after #').waitFor();
+    await box.fill('#  Run the tests with npm test  ');
+    await box.press('Enter');
+    await page.getByRole('status').getByText('Saved to your knowledge').waitFor();
+    expect(await box.inputValue()).toBe('');
+    // A screen's name alone goes to that screen.
+    await box.fill('/agents');
+    await box.press('Enter');
+    await expect.poll(() => page.evaluate(() => window.location.hash)).toBe('#/agents');
+    await page.evaluate(() => (window.location.hash = '#/'));
+
+    const prompt = `Add a greeting to the README ${theme}`;
     await box.fill(prompt);
     await box.press('Enter');
     await expect.poll(() => page.evaluate(() => window.location.hash)).toMatch(/^#\/tasks\/.+/);
