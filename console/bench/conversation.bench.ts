@@ -207,8 +207,9 @@ it('1,000 events a second into an open conversation for 10 s: the longest main-t
     return { longest: w.__longest, tasks: w.__tasks, rows: document.querySelector('[role=log] .thread__rows')?.childElementCount ?? 0 };
   });
   process.stdout.write(
-    `\n${sent} events in ${STREAM_SECONDS} s into an open conversation: longest main-thread task ${longest.toFixed(1)} ms ` +
-      `(goal under 50 ms; ${tasks} tasks over 50 ms); ${rows} rows on the page\n`,
+    `\n${sent} events in ${STREAM_SECONDS} s into an open conversation: longest main-thread task ` +
+      // The page reports only tasks of 50 ms and more.
+      `${tasks === 0 ? 'under 50 ms' : `${longest.toFixed(1)} ms`} (goal under 50 ms; ${tasks} tasks of 50 ms or more); ${rows} rows on the page\n`,
   );
 });
 
