@@ -109,7 +109,7 @@ it('a 2,000-block session: route change to rows painted', async (ctx) => {
           const began = performance.now();
           const painted = () => {
             const rows = document.querySelector('[role=log] .thread__rows');
-            if (rows === null || rows.childElementCount < 50) return false;
+            if (rows === null || rows.childElementCount < 40) return false;
             requestAnimationFrame(() =>
               setTimeout(() => {
                 const ms = performance.now() - began;

@@ -230,7 +230,7 @@ function TeamTab({
 }
 
 /** The newest shell commands shown; a long session's earlier ones stay in the transcript. */
-export const TERMINAL_ROWS = 50;
+export const TERMINAL_ROWS = 30;
 
 const TerminalTab = memo(function TerminalTab({
   blocks,
