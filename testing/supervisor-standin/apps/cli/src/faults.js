@@ -3,6 +3,7 @@
 //   workers-shape    GET /workers answers the bare slot list instead of its record
 //   file-read-fails  file reads fail with a server error
 //   file-read-text   file reads answer plain text instead of JSON
+//   task-state       the task list holds one task in a state the console does not know
 const active = new Set(
   (process.env.PELKROW_STANDIN_FAULTS ?? "")
     .split(",")

@@ -10,6 +10,7 @@ import {
   queryInt,
   steerRequest,
 } from "../requests.js";
+import { fault } from "../faults.js";
 import { ok, okText } from "../router.js";
 
 export { TASK_STATES };
@@ -19,7 +20,11 @@ export function taskRoutes({ state, events }) {
     {
       method: "GET",
       path: "/tasks",
-      handle: ({ query }) => ok({ tasks: state.listTasks(queryEnum(query, "state", TASK_STATES)) }),
+      handle: ({ query }) => {
+        const tasks = state.listTasks(queryEnum(query, "state", TASK_STATES));
+        if (fault("task-state") && tasks.length > 0) tasks[0] = { ...tasks[0], state: "teleporting" };
+        return ok({ tasks });
+      },
     },
     {
       method: "POST",
