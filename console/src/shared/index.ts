@@ -22,11 +22,15 @@ export type { SearchableField, SearchableSection, SettingsPage, SettingsSearchRe
 export {
   SETUP_STEP_IDS,
   SETUP_STORAGE_KEY,
+  completeSetupStep,
+  countSetupDone,
+  goToSetupStep,
   loadStoredSetup,
   newSetupProgress,
   readSetupProgress,
   setupFinished,
   shouldOfferSetup,
+  storeSetupProgress,
 } from './setup-progress';
 export type { SetupProgress, SetupStepId, SetupStepStatus } from './setup-progress';
 export { useLoader } from './use-loader';
