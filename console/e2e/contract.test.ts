@@ -151,8 +151,8 @@ describe('the stand-in Supervisor keeps the console contract', () => {
 
     const detail = await api.getTask(task.id);
     expect(detail.task.state).toBe('awaiting_approval');
-    expect(detail.steps.map((step) => step.state)).toEqual(['succeeded', 'succeeded']);
-    const content = await api.artifactContent(detail.artifacts[0]!.id);
+    expect(detail.steps.map((step) => step.state)).toEqual(['succeeded', 'succeeded', 'succeeded', 'succeeded']);
+    const content = await api.artifactContent(detail.artifacts.find((artifact) => artifact.kind === 'diff')!.id);
     expect(content).toContain('+Add a greeting to the README');
     expect((await api.listTasks('awaiting_approval')).tasks.map((t) => t.id)).toContain(task.id);
 
@@ -335,8 +335,11 @@ describe('the stand-in Supervisor keeps the console contract', () => {
         'task.state_changed',
         'workers.changed',
         'progress:assistant',
+        'progress:compacted',
         'progress:finished',
         'progress:question',
+        'progress:rate_limit',
+        'progress:review',
         'progress:started',
         'progress:steer',
         'progress:tool_call',

@@ -2,20 +2,13 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { describe, expect, test } from 'vitest';
 import { hostedBrowser, OFFLINE_TITLE, pageFetch } from './support/browser';
-import { SCREENSHOTS, VIEWPORT, unstyledClasses, windowScript } from './support/console-page';
+import { SCREENSHOTS, standinOf, unstyledClasses, VIEWPORT, windowScript } from './support/console-page';
 import { waitFor } from './support/standin';
-import { type RunningHost } from './support/test-host';
 
 // The console's frame in headless Chromium behind the shell's test host, as the desktop
 // window shows it: offline panel, starting the Supervisor, the sidebar's sessions, the
 // palette and shortcuts dialog, and an automation notice reaching the shell's notifier.
 // Each step leaves a screenshot in artifacts/screenshots/ for a look by eye.
-
-
-function standinOf(host: RunningHost): { url: string; token: string } {
-  const { url } = JSON.parse(fs.readFileSync(path.join(host.home, 'supervisor.json'), 'utf8')) as { url: string };
-  return { url, token: fs.readFileSync(path.join(host.home, 'token'), 'utf8').trim() };
-}
 
 const openHostedPage = hostedBrowser();
 

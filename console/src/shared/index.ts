@@ -15,7 +15,7 @@ export { MODE_CYCLE, allowAutonomous, isNonDefaultMode, nextMode, taskModes } fr
 export type { ModeInfo } from './modes';
 export { needsYouSummary } from './needs-you';
 export type { NeedsYouSummary } from './needs-you';
-export { pauseAllHint, usePauseAll } from './pause-all';
+export { pauseAllHint, resumeAllHint, usePauseAll } from './pause-all';
 export type { PauseAll } from './pause-all';
 export { pageForSection, searchSettings, searchWords, settingsPages, settingsSectionIndex } from './settings-index';
 export type { SearchableField, SearchableSection, SettingsPage, SettingsSearchResult } from './settings-index';
@@ -39,6 +39,9 @@ export { useTaskControls } from './use-task-controls';
 export type { TaskControls } from './use-task-controls';
 export { usageWindowView } from './usage-window';
 export type { UsageWindowView } from './usage-window';
+export { ClaudeAvoidedStat, SpentTodayStat } from './spend-stats';
+export { WorkerAvatar } from './worker-avatar';
+export type { AvatarTone, WorkerAvatarProps } from './worker-avatar';
 export { checkAuditChain } from './audit-chain';
 export type { AuditChainCheck } from './audit-chain';
 export { COPIED_MS, CopyButton } from './copy-button';

@@ -181,7 +181,8 @@ export class PelkrowStore {
         api.listRepos(),
         api.listQualifications ? api.listQualifications().then((answer) => answer.qualifications) : [],
         api.getKillSwitch ? api.getKillSwitch() : null,
-        api.listWorkers ? api.listWorkers() : null,
+        // A slot list the console cannot read hides the pool controls; the rest of the console stays usable.
+        api.listWorkers ? api.listWorkers().catch(() => null) : null,
         api.getPreset ? api.getPreset().then((answer) => answer.preset ?? null) : null,
         // Named workers are an extra; a roster file the Supervisor cannot read must not keep the console offline.
         api.listRoster ? api.listRoster().catch(() => null) : null,

@@ -1,5 +1,5 @@
 // A diff as a collapsible list of files, each a unified or side-by-side table of its hunks.
-import { memo, useMemo, useState, type ReactNode } from 'react';
+import { memo, useEffect, useMemo, useState, type CSSProperties, type ReactNode } from 'react';
 import { Badge, Button, type Tone } from '../../../look';
 import { codeRoute } from '../../../frame';
 import { highlightHunk, languageForPath } from './highlight';
@@ -125,6 +125,29 @@ function SplitHunk({ hunk, language }: { hunk: DiffHunk; language: string | null
   );
 }
 
+/** Lines a file shows when it opens: its hunk lines, or nothing when it starts collapsed or binary. */
+function openLines(file: DiffFile): number {
+  if (file.binary || file.additions + file.deletions > COLLAPSE_THRESHOLD) return 1;
+  return 1 + file.hunks.reduce((sum, hunk) => sum + hunk.lines.length + 1, 0);
+}
+
+/** Lines rendered in one frame: the first frame paints quickly, later files follow frame by frame. */
+export const LINES_PER_FRAME = 1500;
+
+/** How many files, from `from` on, fit into one frame's lines (always at least one). */
+function filesInFrame(files: readonly DiffFile[], from: number): number {
+  let lines = 0;
+  let end = from;
+  while (end < files.length && (end === from || lines + openLines(files[end]!) <= LINES_PER_FRAME)) {
+    lines += openLines(files[end]!);
+    end++;
+  }
+  return end;
+}
+
+// The browser lays out and paints only the files near the viewport; the rest keep a rough size.
+const OFFSCREEN_SKIP: CSSProperties = { contentVisibility: 'auto', containIntrinsicSize: 'auto 320px' };
+
 const fileTitle = (file: DiffFile) =>
   (file.status === 'renamed' || file.status === 'copied') && file.oldPath !== null && file.newPath !== null
     ? `${file.oldPath} → ${file.newPath}`
@@ -136,7 +159,7 @@ export function DiffFileBlock({ file, layout, repo, taskId, notes }: DiffFileBlo
   const shown: DiffLayout = layout === 'unified' || notes !== undefined ? 'unified' : 'split';
   const language = languageForPath(file.path);
   return (
-    <section className="diff__file">
+    <section className="diff__file" style={OFFSCREEN_SKIP}>
       <div className="diff__file-head">
         <button type="button" aria-expanded={expanded} onClick={() => setExpanded((value) => !value)}>
           <span aria-hidden="true">{expanded ? '▾' : '▸'}</span>
@@ -196,6 +219,21 @@ export const DiffView = memo(function DiffView({ text, repo, taskId }: DiffViewP
   const totals = useMemo(() => diffTotals(files), [files]);
   // The stored choice, or the one made here when storage would not keep it.
   const [layout, setLayout] = useState<DiffLayout>(() => readDiffLayout());
+  // A big diff is rendered a frame's worth of lines at a time, so its first files paint at once.
+  const [reveal, setReveal] = useState({ files, count: filesInFrame(files, 0) });
+  const shown = reveal.files === files ? reveal.count : filesInFrame(files, 0);
+  useEffect(() => {
+    if (shown >= files.length) return;
+    // After the next frame is painted, the next frame's worth of files.
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    const frame = requestAnimationFrame(() => {
+      timer = setTimeout(() => setReveal({ files, count: filesInFrame(files, shown) }), 0);
+    });
+    return () => {
+      cancelAnimationFrame(frame);
+      if (timer !== undefined) clearTimeout(timer);
+    };
+  }, [files, shown]);
   if (files.length === 0) return <p className="muted">Empty diff.</p>;
   const choose = (next: DiffLayout) => {
     writeDiffLayout(next);
@@ -226,7 +264,7 @@ export const DiffView = memo(function DiffView({ text, repo, taskId }: DiffViewP
           ))}
         </div>
       </div>
-      {files.map((file, index) => (
+      {files.slice(0, shown).map((file, index) => (
         <DiffFileBlock key={`${index}:${file.path}`} file={file} layout={layout} repo={repo} taskId={taskId} />
       ))}
     </div>

@@ -166,3 +166,19 @@ export const RESTART_POLL_MS = 1_000;
 
 /** The provider's API-key prefix, as the key fields' placeholder. */
 export const API_KEY_PLACEHOLDER = 'sk-ant-…';
+
+/** The pool's save bodies: every further account with all its fields, one of them changed. */
+export const poolBodies = {
+  enable: (accounts: readonly ClaudeAccount[], name: string, enabled: boolean) => ({
+    accounts: accountConfigs(accounts).map((config) => (config.name === name ? { ...config, enabled } : config)),
+    restart: true,
+  }),
+  remove: (accounts: readonly ClaudeAccount[], name: string) => ({
+    accounts: accountConfigs(accounts).filter((config) => config.name !== name),
+    restart: true,
+  }),
+  add: (accounts: readonly ClaudeAccount[], config: ClaudeAccountConfig) => ({
+    accounts: [...accountConfigs(accounts), config],
+    restart: true,
+  }),
+};
