@@ -18,6 +18,8 @@ describe.each(['dark', 'light'] as const)('automations in the %s theme', (theme)
     const list = page.getByRole('list', { name: 'Automations list' });
     await list.waitFor();
     await expect.poll(() => page.locator('.view-header__meta').textContent()).toBe('4 automations · 1 paused by a limit · 1 off');
+    // The path offered for copying is the config.toml of the shell's own home, not a fixed one.
+    await expect.poll(() => page.locator('.automations__note code').first().textContent()).toBe(`${screen.host.home}/config.toml`);
     await screen.shoot('list');
 
     await page.getByRole('button', { name: 'invoices', exact: true }).click();

@@ -52,3 +52,6 @@ export type { PollResult } from './poller';
 export { QR_QUIET_ZONE, QrCode, qrModules, qrPath } from './qr-code';
 export { usePoll } from './use-poll';
 export { DEFAULT_CONFIG_PATH, configPathIn, useConfigPath } from './config-path';
+export { ErrorLine } from './error-line';
+export { useAction } from './use-action';
+export type { Action } from './use-action';

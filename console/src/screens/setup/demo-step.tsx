@@ -1,8 +1,7 @@
-import { useState } from 'react';
 import { isTerminalTaskState } from '../../records';
 import { Badge, Button, Spinner } from '../../look';
 import { taskStateInfo, usePelkrowStore, useStoreSelector } from '../../store';
-import { failureText } from '../../shared';
+import { ErrorLine, useAction } from '../../shared';
 import { ApprovalCard } from '../approvals';
 import { demoTask } from './setup-model';
 
@@ -11,25 +10,11 @@ export function DemoTaskStep({ taskId, onStarted, onFinish }: { taskId: string |
   const task = useStoreSelector((state) => (taskId === null ? undefined : state.tasks.find((t) => t.id === taskId)));
   const approvals = useStoreSelector((state) => state.approvals);
   const endpoints = useStoreSelector((state) => state.endpoints);
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState<string | null>(null);
+  const { busy, error, run } = useAction();
   const own = approvals.filter((a) => a.taskId === taskId);
   const pending = own.find((a) => a.status === 'pending');
   const decided = own.some((a) => a.status !== 'pending');
-  const start = () => {
-    setBusy(true);
-    setError(null);
-    store.createTask({ ...demoTask, checks: [...demoTask.checks] }).then(
-      (created) => {
-        setBusy(false);
-        onStarted(created.id);
-      },
-      (failure: unknown) => {
-        setBusy(false);
-        setError(failureText(failure));
-      },
-    );
-  };
+  const start = () => run(() => store.createTask({ ...demoTask, checks: [...demoTask.checks] }), (created) => onStarted(created.id));
   const info = task !== undefined ? taskStateInfo(task.state) : null;
   const terminal = task !== undefined && isTerminalTaskState(task.state);
   return (
@@ -58,11 +43,7 @@ export function DemoTaskStep({ taskId, onStarted, onFinish }: { taskId: string |
           {pending !== undefined ? <ApprovalCard approval={pending} /> : null}
         </div>
       )}
-      {error !== null ? (
-        <p role="alert" className="tone-danger">
-          {error}
-        </p>
-      ) : null}
+      <ErrorLine message={error} />
       {decided || terminal ? (
         <div className="setup__footer">
           <Button variant="primary" onClick={onFinish}>

@@ -2,7 +2,7 @@ import { useId, useState } from 'react';
 import type { ApiClient } from '../../api';
 import type { GitHostAdded } from '../../records';
 import { Badge, Button } from '../../look';
-import { failureText } from '../../shared';
+import { ErrorLine, failureText } from '../../shared';
 import { followRepoName, gitHostPlan, gitHosts, type GitHostForm, type GitHostId } from './setup-model';
 
 export function GitHostStep({ api, onContinue }: { api: ApiClient; onContinue: () => void }) {
@@ -106,11 +106,7 @@ export function GitHostStep({ api, onContinue }: { api: ApiClient; onContinue: (
           The vault already holds a token named <code>{replacing}</code>. Connecting replaces it with the one above.
         </p>
       ) : null}
-      {error !== null ? (
-        <p role="alert" className="tone-danger">
-          {error}
-        </p>
-      ) : null}
+      <ErrorLine message={error} />
       <div className="setup__footer">
         <Button variant="primary" type="submit" disabled={busy}>
           {busy ? 'Connecting…' : replacing !== null ? 'Replace the token and connect' : 'Connect'}

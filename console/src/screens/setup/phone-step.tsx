@@ -2,13 +2,12 @@ import { useCallback, useRef, useState } from 'react';
 import type { ApiClient } from '../../api';
 import type { Device, Pairing } from '../../records';
 import { Badge, Button, EmptyState } from '../../look';
-import { QrCode, failureText, usePoll } from '../../shared';
+import { ErrorLine, QrCode, useAction, usePoll } from '../../shared';
 import { PAIRING_POLL_MS, newPairedDevice } from './setup-model';
 
 export function PhonePairingStep({ api, onContinue }: { api: ApiClient; onContinue: () => void }) {
   const [pairing, setPairing] = useState<Pairing | null>(null);
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState<string | null>(null);
+  const { busy, error, run } = useAction();
   const [paired, setPaired] = useState<Device | null>(null);
   // The devices there before: the ids of the first answer, kept across new codes.
   const known = useRef<Set<string> | null>(null);
@@ -33,20 +32,7 @@ export function PhonePairingStep({ api, onContinue }: { api: ApiClient; onContin
       </EmptyState>
     );
   }
-  const show = () => {
-    setBusy(true);
-    setError(null);
-    api.createPairing().then(
-      (answer) => {
-        setBusy(false);
-        setPairing(answer);
-      },
-      (failure: unknown) => {
-        setBusy(false);
-        setError(failureText(failure));
-      },
-    );
-  };
+  const show = () => run(() => api.createPairing(), setPairing);
   return (
     <div className="setup__body">
       <p>
@@ -73,11 +59,7 @@ export function PhonePairingStep({ api, onContinue }: { api: ApiClient; onContin
           <Badge tone="success">Paired</Badge> with <strong>{paired.name}</strong>.
         </p>
       ) : null}
-      {error !== null ? (
-        <p role="alert" className="tone-danger">
-          {error}
-        </p>
-      ) : null}
+      <ErrorLine message={error} />
       {pairing !== null ? (
         <div className="setup__footer">
           <Button variant="primary" onClick={onContinue}>

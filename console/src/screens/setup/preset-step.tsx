@@ -2,7 +2,7 @@ import { useEffect, useId, useState } from 'react';
 import type { ApiClient } from '../../api';
 import type { Preset, SettingsState } from '../../records';
 import { Badge, Button, Spinner } from '../../look';
-import { failureText, useLoader } from '../../shared';
+import { ErrorLine, useAction, useLoader } from '../../shared';
 import { effectiveSettings, presetOptions } from '../settings/settings-model';
 
 const HEADROOM_DEFAULT = 60;
@@ -20,9 +20,8 @@ export function PresetStep({ api, onContinue }: { api: ApiClient; onContinue: ()
   const id = useId();
   const [preset, setPreset] = useState<Preset | null>(null);
   const [headroom, setHeadroom] = useState(HEADROOM_DEFAULT);
-  const [saving, setSaving] = useState(false);
+  const { busy: saving, error, run } = useAction();
   const [saved, setSaved] = useState(false);
-  const [error, setError] = useState<string | null>(null);
   useEffect(() => {
     if (loaded.data === undefined || preset !== null) return;
     const start = presetStart(loaded.data);
@@ -45,18 +44,7 @@ export function PresetStep({ api, onContinue }: { api: ApiClient; onContinue: ()
       onContinue();
       return;
     }
-    setSaving(true);
-    setError(null);
-    api.saveSettings({ preset, claude: { headroom_percent: headroom } }).then(
-      () => {
-        setSaving(false);
-        setSaved(true);
-      },
-      (failure: unknown) => {
-        setSaving(false);
-        setError(failureText(failure));
-      },
-    );
+    run(() => api.saveSettings({ preset, claude: { headroom_percent: headroom } }), () => setSaved(true));
   };
   return (
     <form className="setup__body" aria-label="Preset and headroom" onSubmit={save}>
@@ -93,11 +81,7 @@ export function PresetStep({ api, onContinue }: { api: ApiClient; onContinue: ()
         }}
       />
       <p className="setting__help">The share of each Claude usage window Pelkrow may use; the rest stays yours.</p>
-      {error !== null ? (
-        <p role="alert" className="tone-danger">
-          {error}
-        </p>
-      ) : null}
+      <ErrorLine message={error} />
       <div className="setup__footer">
         {saved ? (
           <span>

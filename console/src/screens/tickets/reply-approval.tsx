@@ -2,7 +2,7 @@ import { useId, useState } from 'react';
 import type { Assignee, TicketMessage } from '../../records';
 import { Button, Spinner } from '../../look';
 import { usePelkrowStore } from '../../store';
-import { failureText } from '../../shared';
+import { ErrorLine, failureText } from '../../shared';
 import { NO_APPROVAL, messageAuthor, refusalReason, replyApproval, replyRows, ticketStatusLabels, waitingReply } from './tickets-model';
 
 /** Reset by its key whenever the message, its reply status or its text changes. */
@@ -105,11 +105,7 @@ function ReplyApprovalBody({ ticketId, message, assignees }: { ticketId: string;
           </Button>
         </div>
       )}
-      {error !== null ? (
-        <p className="ticket__error tone-danger" role="alert">
-          {error}
-        </p>
-      ) : null}
+      <ErrorLine message={error} className="ticket__error" />
     </section>
   );
 }

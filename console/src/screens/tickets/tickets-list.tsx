@@ -3,7 +3,7 @@ import type { Desk, Ticket, TicketList, TicketPriority } from '../../records';
 import { Badge, Button, EmptyState, Mascot, Segmented, Spinner } from '../../look';
 import { formatAgo } from '../../frame/format';
 import { useNow, usePelkrowStore, useStoreData, useStoreSelector } from '../../store';
-import { failureText } from '../../shared';
+import { ErrorLine, failureText } from '../../shared';
 import {
   TICKETS_CLOCK_MS,
   TICKET_PRIORITIES,
@@ -160,11 +160,7 @@ function NewTicketForm({ desks, onClose, onOpened }: { desks: readonly Desk[]; o
         </select>
         <label htmlFor={`${id}-text`}>What they asked</label>
         <textarea id={`${id}-text`} rows={4} required value={text} onChange={(e) => setText(e.target.value)} />
-        {error !== null ? (
-          <p className="ticket__error tone-danger" role="alert">
-            {error}
-          </p>
-        ) : null}
+        <ErrorLine message={error} className="ticket__error" />
         <div className="ticket__actions">
           <Button onClick={onClose}>Cancel</Button>
           <Button variant="primary" type="submit">
