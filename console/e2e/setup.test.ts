@@ -31,7 +31,10 @@ describe.each(['dark', 'light'] as const)('setup in the %s theme', (theme) => {
 
     // 3: Claude off is ready at once.
     await expect.poll(() => title.textContent()).toBe('Claude');
-    await wizard.getByRole('radio', { name: /^Off/ }).check();
+    // The panel saves the choice first and shows it checked once the Supervisor has it.
+    const off = wizard.getByRole('radio', { name: /^Off/ });
+    await off.click();
+    await expect.poll(() => off.isChecked(), { timeout: 10_000 }).toBe(true);
     const next = wizard.getByRole('button', { name: 'Continue' });
     await expect.poll(() => next.isEnabled(), { timeout: 10_000 }).toBe(true);
     await next.click();
