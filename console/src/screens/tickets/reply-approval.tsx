@@ -3,7 +3,7 @@ import type { Assignee, TicketMessage } from '../../records';
 import { Button, Spinner } from '../../look';
 import { usePelkrowStore } from '../../store';
 import { ErrorLine, failureText } from '../../shared';
-import { NO_APPROVAL, messageAuthor, refusalReason, replyApproval, replyRows, ticketStatusLabels, waitingReply } from './tickets-model';
+import { messageAuthor, refusalReason, replyApproval, replyRows, ticketStatusLabels, waitingReply } from './tickets-model';
 
 /** Reset by its key whenever the message, its reply status or its text changes. */
 export function ReplyApproval(props: { ticketId: string; message: TicketMessage; assignees: readonly Assignee[] }) {
@@ -61,8 +61,8 @@ function ReplyApprovalBody({ ticketId, message, assignees }: { ticketId: string;
   const refuse = () => {
     const why = refusalReason(reason);
     if (why === null) return;
+    // A reply without an approval fails here with "This reply has no approval to decide".
     run(async () => {
-      if (reply.approvalId === null) throw new Error(NO_APPROVAL);
       await store.decide(replyApproval(reply, store.getState().approvals), { decision: 'reject', reason: why });
     }, true);
   };
