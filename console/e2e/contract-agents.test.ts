@@ -9,7 +9,7 @@ import { startStandin, waitFor, type RunningStandin } from './support/standin';
 // repo files and file reads, the named workers' pause, and the demo's tasks in every state.
 
 // The route modules this file holds to the contract.
-const COVERS = ['repos.js', 'roster.js'];
+const COVERS = ['repos.js', 'roster-pause.js'];
 const REPO = 'standin/demo';
 
 describe('the stand-in serves the agents screen and the code browser by the contract', () => {
