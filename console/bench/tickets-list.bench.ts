@@ -53,6 +53,7 @@ it('tickets list with 2,000 tickets', async (ctx) => {
 
   const routeChange: number[] = [];
   const allRows: number[] = [];
+  const fetched: number[] = [];
   for (let round = 0; round <= ROUNDS; round += 1) {
     await go('#/agents');
     await page.getByRole('region', { name: 'Tickets' }).waitFor({ state: 'detached' });
@@ -71,12 +72,16 @@ it('tickets list with 2,000 tickets', async (ctx) => {
         });
       const painted = await when((rows) => rows > 0);
       const all = await when((rows) => rows === count);
-      return { painted, all };
+      // The list's own request, from its start to its last byte.
+      const answers = performance.getEntriesByType('resource').filter((entry) => entry.name.includes('/api/v1/tickets') && entry.startTime >= began);
+      const fetched = answers.length > 0 ? answers[0]!.responseEnd - began : NaN;
+      return { painted, all, fetched };
     }, TICKETS);
     // The first round fetches the screen's chunk as well; it is left out of the median.
     if (round > 0) {
       routeChange.push(took.painted);
       allRows.push(took.all);
+      fetched.push(took.fetched);
     }
   }
 
@@ -102,6 +107,7 @@ it('tickets list with 2,000 tickets', async (ctx) => {
       `tickets list, ${TICKETS} tickets, headless Chromium, ${ROUNDS} rounds`,
       row('route change to painted list', routeChange, 100),
       row('route change to all 2,000 rows in', allRows, 100),
+      `${'  of which the answer arrived'.padEnd(34)} median ${median(fetched).toFixed(1).padStart(7)} ms   (JSON of ${(body.length / 1048576).toFixed(1)} MB, then validated)`,
       row('search keystroke to next frame', keystrokes, 16),
     ].join('\n'),
   );
