@@ -158,12 +158,17 @@ class DiscoveryHandler {
   std::string key_, text_;
 };
 
-// The code point of the UTF-8 sequence starting at s[i] and its length, for
-// valid text only.
+// The code point of the UTF-8 sequence starting at s[i] and its length. A
+// sequence cut off by the end of the text reads as its first byte alone (not
+// white space), so invalid text is never read past its end.
 char32_t decode_at(std::string_view s, std::size_t i, std::size_t& len) {
   const auto c = static_cast<unsigned char>(s[i]);
   if (c < 0x80) { len = 1; return c; }
   len = c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+  if (len > s.size() - i) {
+    len = 1;
+    return 0xFFFD;
+  }
   char32_t cp = c & (0xFF >> (len + 1));
   for (std::size_t k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
   return cp;
