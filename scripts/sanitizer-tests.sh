@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# The shell's unit and socket suites again, built with AddressSanitizer and
+# UndefinedBehaviorSanitizer (the `debug` preset); the real-window suites stay
+# out. Then each fuzz target for a few seconds. Run by scripts/test.sh beside
+# the console suites; on its own: bash scripts/sanitizer-tests.sh
+set -uo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$here"
+jobs="${PELKROW_SANITIZER_JOBS:-2}"
+suites=(common_tests runtime_tests bundle_tests supervisor_tests server_unit_tests server_socket_tests
+        server_debug_log_tests tray_tests window_tests app_tests framework_support_tests indicator_tests)
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+
+status=0
+echo "== sanitizers: unit and socket suites (ASan + UBSan)"
+if cmake --preset debug >/dev/null && cmake --build --preset debug -j"$jobs" --target "${suites[@]}" >/dev/null; then
+  dbus-run-session -- xvfb-run -a ctest --preset debug -j"$jobs" -LE window --timeout 300 -E '_NOT_BUILT$' || status=1
+else
+  echo "sanitizers: build failed"
+  status=1
+fi
+
+echo "== fuzzing: each target briefly (scripts/fuzz.sh SECONDS for longer runs)"
+bash scripts/fuzz.sh "${PELKROW_FUZZ_SECONDS:-5}" || status=1
+exit $status
