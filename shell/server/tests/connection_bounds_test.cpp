@@ -68,6 +68,21 @@ TEST(ConnectionBounds, OversizedHeadsGet431AndTheServerGoesOn) {
   EXPECT_EQ(steady.send(own_request(server, http::verb::get, "/")).result_int(), 200);
 }
 
+TEST(ConnectionBounds, AnInternalErrorEndsOnlyItsExchangeWithOneLogLine) {
+  LiveServer server;
+  server.bundle.state->discover = []() -> std::optional<SupervisorEndpoint> {
+    throw std::runtime_error("the discovery file vanished");
+  };
+  StderrCapture capture;
+  PageClient page(server.port);
+  page.write_raw("GET /api/v1/tasks HTTP/1.1\r\nHost: " + server.host() + "\r\nCookie: " + server.cookie() +
+                 "\r\n\r\n");
+  EXPECT_TRUE(closed_within(page.socket, 5000ms));
+  PageClient next(server.port);
+  EXPECT_EQ(next.send(own_request(server, http::verb::get, "/")).result_int(), 200);
+  EXPECT_EQ(capture.finish(), "[pelkrow-desktop] connection ended by an internal error: the discovery file vanished\n");
+}
+
 TEST(ConnectionBounds, SlowHeadsAndQuietConnectionsAreClosed) {
   ConnectionLimits limits;
   limits.head_time = 300ms;
