@@ -7,15 +7,14 @@ set -uo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$here"
 jobs="${PELKROW_SANITIZER_JOBS:-2}"
-suites=(common_tests runtime_tests bundle_tests supervisor_tests server_unit_tests server_socket_tests
-        server_debug_log_tests tray_tests window_tests app_tests framework_support_tests indicator_tests)
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 
 status=0
 echo "== sanitizers: unit and socket suites (ASan + UBSan)"
-if cmake --preset debug >/dev/null && cmake --build --preset debug -j"$jobs" --target "${suites[@]}" >/dev/null; then
-  dbus-run-session -- xvfb-run -a ctest --preset debug -j"$jobs" -LE window --timeout 300 -E '_NOT_BUILT$' || status=1
+if cmake --preset debug >/dev/null && cmake --build --preset debug -j"$jobs" --target pelkrow_test_suites >/dev/null; then
+  # Every GoogleTest suite and the script suites beside them; the real-window ones need the app.
+  dbus-run-session -- xvfb-run -a ctest --preset debug -j"$jobs" -LE window --timeout 300 || status=1
 else
   echo "sanitizers: build failed"
   status=1
