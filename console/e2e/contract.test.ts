@@ -1,11 +1,12 @@
 import fs from 'node:fs';
 import path from 'node:path';
-import { pathToFileURL } from 'node:url';
+import { fileURLToPath } from 'node:url';
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
 import { ApiClient, ApiError, ApiRoutes, type RouteDef, type StreamHandle } from '../src/api';
 import { eventTaskId, StreamEvent, type Task } from '../src/records';
-import { recordingFetch, routeByTemplate, routeOf, type RecordedCall } from './support/recording';
-import { STANDIN_ROOT, startStandin, waitFor, type RunningStandin } from './support/standin';
+import { expectContractKept, routeModules, servedRoutes } from './support/contract';
+import { recordingFetch, routeByTemplate, type RecordedCall } from './support/recording';
+import { startStandin, waitFor, type RunningStandin } from './support/standin';
 
 // The stand-in Supervisor against the console's own client and records: every route it
 // serves is called through the real ApiClient, every answer and every event of simulated
@@ -27,24 +28,18 @@ const REQUIRED = [
   'engageKillSwitch', 'releaseKillSwitch', 'pauseAllWorkers', 'resumeAllWorkers', 'pauseWorker', 'resumeWorker',
 ];
 
-interface ServedRoute {
-  method: string;
-  path: string;
-}
+// The route modules this file holds to the contract; the other modules have contract files of their own.
+const COVERS = ['approvals.js', 'automations.js', 'catalog.js', 'health.js', 'killswitch.js', 'tasks.js', 'workers.js'];
 
-// The stand-in's own route table, read from its route modules.
-async function servedRoutes(): Promise<ServedRoute[]> {
-  const folder = path.join(STANDIN_ROOT, 'apps', 'cli', 'src', 'routes');
-  const context = { state: { catalog: {} }, events: {}, version: 'contract' };
-  const served: ServedRoute[] = [];
-  for (const file of fs.readdirSync(folder).filter((name) => name.endsWith('.js') && name !== 'standin.js')) {
-    const module = (await import(/* @vite-ignore */ pathToFileURL(path.join(folder, file)).href)) as Record<string, unknown>;
-    for (const [name, make] of Object.entries(module)) {
-      if (!name.endsWith('Routes') || typeof make !== 'function') continue;
-      for (const route of make(context) as ServedRoute[]) served.push({ method: route.method, path: route.path });
-    }
+// Every route module, named in the COVERS list of exactly one contract file.
+function coverage(): Map<string, string[]> {
+  const folder = path.dirname(fileURLToPath(import.meta.url));
+  const owners = new Map<string, string[]>();
+  for (const file of fs.readdirSync(folder).filter((name) => /^contract.*\.test\.ts$/.test(name))) {
+    const list = /const COVERS = \[([^\]]*)\]/.exec(fs.readFileSync(path.join(folder, file), 'utf8'))?.[1] ?? '';
+    for (const module of list.match(/[\w.-]+\.js/g) ?? []) owners.set(module, [...(owners.get(module) ?? []), file]);
   }
-  return served;
+  return owners;
 }
 
 describe('the stand-in Supervisor keeps the console contract', () => {
@@ -114,6 +109,8 @@ describe('the stand-in Supervisor keeps the console contract', () => {
     expect(unknown).toEqual([]);
     const ids = new Set(served.map((route) => routeByTemplate(route.method, route.path)));
     expect(REQUIRED.filter((id) => !ids.has(id))).toEqual([]);
+    const owners = coverage();
+    expect(routeModules().filter((module) => owners.get(module)?.length !== 1)).toEqual([]);
   });
 
   test('answers what the store loads at boot', async () => {
@@ -154,8 +151,8 @@ describe('the stand-in Supervisor keeps the console contract', () => {
 
     const detail = await api.getTask(task.id);
     expect(detail.task.state).toBe('awaiting_approval');
-    expect(detail.steps.map((step) => step.state)).toEqual(['succeeded', 'succeeded']);
-    const content = await api.artifactContent(detail.artifacts[0]!.id);
+    expect(detail.steps.map((step) => step.state)).toEqual(['succeeded', 'succeeded', 'succeeded', 'succeeded']);
+    const content = await api.artifactContent(detail.artifacts.find((artifact) => artifact.kind === 'diff')!.id);
     expect(content).toContain('+Add a greeting to the README');
     expect((await api.listTasks('awaiting_approval')).tasks.map((t) => t.id)).toContain(task.id);
 
@@ -338,8 +335,11 @@ describe('the stand-in Supervisor keeps the console contract', () => {
         'task.state_changed',
         'workers.changed',
         'progress:assistant',
+        'progress:compacted',
         'progress:finished',
         'progress:question',
+        'progress:rate_limit',
+        'progress:review',
         'progress:started',
         'progress:steer',
         'progress:tool_call',
@@ -355,22 +355,6 @@ describe('the stand-in Supervisor keeps the console contract', () => {
   });
 
   test('every served route was called, and every answer holds exactly what its record names', async () => {
-    const served = (await servedRoutes()).map((route) => routeByTemplate(route.method, route.path));
-    const called = new Set(calls.map((call) => routeOf(call.method, call.path)?.id));
-    expect(served.filter((id) => !called.has(id))).toEqual([]);
-
-    for (const call of calls) {
-      const { id, route } = routeOf(call.method, call.path)!;
-      const where = `${id} ${call.method} ${call.path}`;
-      if (call.status < 200 || call.status > 299) {
-        expect(JSON.parse(call.text), where).toEqual({ error: expect.any(String), message: expect.any(String) });
-      } else if (route.raw) {
-        expect(call.contentType, where).toBe('text/plain; charset=utf-8');
-      } else {
-        expect(call.contentType, where).toMatch(/^application\/json/);
-        const raw: unknown = JSON.parse(call.text);
-        expect(route.response.parse(raw), where).toEqual(raw);
-      }
-    }
+    await expectContractKept(calls, COVERS);
   });
 });

@@ -1,55 +1,14 @@
 import fs from 'node:fs';
 import path from 'node:path';
-import { type Page } from 'playwright-core';
 import { describe, expect, test } from 'vitest';
 import { hostedBrowser, OFFLINE_TITLE, pageFetch } from './support/browser';
-import { REPO_ROOT, waitFor } from './support/standin';
-import { type RunningHost } from './support/test-host';
+import { SCREENSHOTS, standinOf, unstyledClasses, VIEWPORT, windowScript } from './support/console-page';
+import { waitFor } from './support/standin';
 
 // The console's frame in headless Chromium behind the shell's test host, as the desktop
 // window shows it: offline panel, starting the Supervisor, the sidebar's sessions, the
 // palette and shortcuts dialog, and an automation notice reaching the shell's notifier.
 // Each step leaves a screenshot in artifacts/screenshots/ for a look by eye.
-
-const SCREENSHOTS = path.join(REPO_ROOT, 'artifacts', 'screenshots');
-const VIEWPORT = { width: 1280, height: 820 };
-
-// The desktop window's marker, set before the page's scripts as the window's user script does:
-// with it the offline panel offers the start button and notices go to the shell's notifier.
-function windowScript(theme: 'dark' | 'light') {
-  return `
-    window.__PELKROW_SHELL__ = Object.freeze({ kind: 'desktop', version: 'e2e' });
-    try { localStorage.setItem('pelkrow.appearance', JSON.stringify({ appearance: '${theme}', followSystem: false })); } catch {}
-  `;
-}
-
-// Classes on the page that no rule of its style sheets names: markup and sheet drifting apart.
-// The kit's own classes (pk-) are left out: some of its modifiers name the block's plain look
-// on purpose (pk-btn--secondary, pk-dot--neutral), and the look's own tests cover the kit.
-function unstyledClasses(page: Page): Promise<string[]> {
-  return page.evaluate(() => {
-    const selectors: string[] = [];
-    const walk = (rules: CSSRuleList) => {
-      for (const rule of Array.from(rules)) {
-        if (rule instanceof CSSStyleRule) selectors.push(rule.selectorText);
-        if ('cssRules' in rule && (rule as CSSGroupingRule).cssRules) walk((rule as CSSGroupingRule).cssRules);
-      }
-    };
-    for (const sheet of Array.from(document.styleSheets)) walk(sheet.cssRules);
-    const all = selectors.join('\n');
-    const used = new Set<string>();
-    for (const element of Array.from(document.querySelectorAll('[class]'))) {
-      for (const name of Array.from(element.classList)) if (!name.startsWith('pk-')) used.add(name);
-    }
-    const escape = (text: string) => text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
-    return [...used].filter((name) => !new RegExp(`\\.${escape(name)}(?![\\w-])`).test(all)).sort();
-  });
-}
-
-function standinOf(host: RunningHost): { url: string; token: string } {
-  const { url } = JSON.parse(fs.readFileSync(path.join(host.home, 'supervisor.json'), 'utf8')) as { url: string };
-  return { url, token: fs.readFileSync(path.join(host.home, 'token'), 'utf8').trim() };
-}
 
 const openHostedPage = hostedBrowser();
 

@@ -22,6 +22,8 @@ export interface HostedPageOptions {
   viewport?: { width: number; height: number };
   /** Runs before the page's own scripts on every load. */
   initScript?: string;
+  /** Extra environment of the test host, and so of the Supervisor it starts. */
+  hostEnv?: Record<string, string>;
 }
 
 /** Registers the clean-up and returns the opener; call at module level. */
@@ -45,7 +47,7 @@ export function hostedBrowser(): (ctx: TestContext, options?: HostedPageOptions)
     }
     expect(fs.existsSync(CHROMIUM), `${CHROMIUM} is required`).toBe(true);
 
-    host = await startTestHost();
+    host = await startTestHost(options.hostEnv);
     profile = tempDir('pelkrow-e2e-profile-');
     context = await chromium.launchPersistentContext(profile, {
       executablePath: CHROMIUM,

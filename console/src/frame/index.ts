@@ -19,7 +19,7 @@ export {
 } from './format';
 export { currentModel, isBudgetPaused, sessionCost, taskStatus, taskStatusTones } from './task-status';
 export type { TaskStatus } from './task-status';
-export { CLAUDE_API_DOMAIN, endpointClass, isPrivateHost, modelClass } from './model-class';
+export { CLAUDE_API_DOMAIN, endpointClass, isClaudeApiUrl, isPrivateHost, modelClass } from './model-class';
 export type { ModelClass } from './model-class';
 export { getShellStatus, insideShell, listenShellCommand, shellMarker, startShellSupervisor } from './shell';
 export type { SupervisorStatus } from './shell';

@@ -19,8 +19,23 @@ export function isPrivateHost(url: string): boolean {
   return PRIVATE_HOST.test(host);
 }
 
+/** The host of a URL, or null when the text is not a URL. */
+function hostOf(url: string): string | null {
+  try {
+    return new URL(url).hostname.toLowerCase();
+  } catch {
+    return null;
+  }
+}
+
+/** Points at the Claude API: the host is its domain or a name under it, never a look-alike. */
+export function isClaudeApiUrl(url: string): boolean {
+  const host = hostOf(url);
+  return host !== null && (host === CLAUDE_API_DOMAIN || host.endsWith(`.${CLAUDE_API_DOMAIN}`));
+}
+
 export function endpointClass(endpoint: Pick<Endpoint, 'name' | 'tags' | 'baseUrl'>): ModelClass {
-  if (endpoint.name === 'claude' || endpoint.tags.includes('claude') || endpoint.baseUrl.includes(CLAUDE_API_DOMAIN)) {
+  if (endpoint.name === 'claude' || endpoint.tags.includes('claude') || isClaudeApiUrl(endpoint.baseUrl)) {
     return 'claude';
   }
   if (endpoint.tags.includes('local') || isPrivateHost(endpoint.baseUrl)) return 'local';

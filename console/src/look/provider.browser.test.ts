@@ -3,30 +3,12 @@
 import { existsSync } from "node:fs";
 import { fileURLToPath } from "node:url";
 import { type Browser, type Page } from "playwright-core";
-import { build } from "vite";
 import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
+import { bundlePage } from "./testing/bundle-page";
 import { CHROMIUM, launchChromium } from "./testing/chromium";
 
-async function bundlePage(): Promise<string> {
-  const entry = fileURLToPath(new URL("./testing/provider-page.tsx", import.meta.url));
-  const result = await build({
-    configFile: false,
-    mode: "production",
-    logLevel: "silent",
-    define: { "process.env.NODE_ENV": '"production"' },
-    // Vitest runs with NODE_ENV "test", which would otherwise pick the development JSX runtime.
-    oxc: { jsx: { runtime: "automatic", development: false } },
-    build: { write: false, minify: false, lib: { entry, formats: ["iife"], name: "lookPage" } },
-  });
-  const outputs = Array.isArray(result) ? result : [result];
-  for (const output of outputs) {
-    if ("output" in output) {
-      const chunk = output.output.find((o) => o.type === "chunk");
-      if (chunk && "code" in chunk) return chunk.code;
-    }
-  }
-  throw new Error("no script built");
-}
+const bundleProviderPage = () =>
+  bundlePage(fileURLToPath(new URL("./testing/provider-page.tsx", import.meta.url)), "lookPage");
 
 describe.skipIf(!existsSync(CHROMIUM))("ThemeProvider in the browser", () => {
   let browser: Browser;
@@ -35,7 +17,7 @@ describe.skipIf(!existsSync(CHROMIUM))("ThemeProvider in the browser", () => {
   const pageErrors: string[] = [];
 
   beforeAll(async () => {
-    script = await bundlePage();
+    script = await bundleProviderPage();
     browser = await launchChromium();
   }, 60_000);
 

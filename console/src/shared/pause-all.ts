@@ -2,7 +2,11 @@ import { useCallback, useState } from 'react';
 import { isActive, usePelkrowStore, useStoreSelector } from '../store';
 import { failureText } from './failure-text';
 
-export const pauseAllHint = 'Running tasks finish; nothing new starts until you resume. Stop all stops everything at once.';
+/** What Pause all does: the pool stops taking work and every active task is paused. */
+export const pauseAllHint =
+  'Pauses every worker and every active task; nothing new starts until you resume. Stop all stops everything at once.';
+/** What Resume all does: the pool takes work again and every paused task goes on, hand-paused ones too. */
+export const resumeAllHint = 'Resumes every worker and every paused task, including tasks you paused by hand.';
 
 export interface PauseAll {
   available: boolean;
@@ -49,6 +53,6 @@ export function usePauseAll(): PauseAll {
     error,
     toggle,
     label: allPaused ? 'Resume all' : 'Pause all',
-    hint: pauseAllHint,
+    hint: allPaused ? resumeAllHint : pauseAllHint,
   };
 }

@@ -1,6 +1,6 @@
 import { eventTaskId, type StreamEvent } from '../records';
 import { addNotice, applyPause, applyRun, mergeQualification, mergeRun } from './merge';
-import { entryOf, withEntry, withoutEntry, type StoreState } from './state';
+import { entryOf, withEntry, type StoreState } from './state';
 
 /** What an event's reaction may do to the store. */
 export interface ReactionContext {
@@ -46,9 +46,8 @@ export function react(context: ReactionContext, event: StreamEvent): void {
     }
     case 'task.follow_ups': {
       const { taskId: id, followUps } = event.data;
-      context.update({
-        followUps: followUps.length === 0 ? withoutEntry(state.followUps, id) : withEntry(state.followUps, id, followUps),
-      });
+      // An empty list is kept: it says the queue is empty, which older events must not contradict.
+      context.update({ followUps: withEntry(state.followUps, id, followUps) });
       return;
     }
     case 'step.started':

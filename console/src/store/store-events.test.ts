@@ -140,7 +140,7 @@ describe('reactions', () => {
     ['follow-ups emptied', [
       event(1, 'task.follow_ups', { taskId: 't1', followUps: [{ id: 'f1', text: 'x', by: 'me', at: AT }] }),
       event(2, 'task.follow_ups', { taskId: 't1', followUps: [] }),
-    ], (s: PelkrowStore) => Object.keys(s.getState().followUps), []],
+    ], (s: PelkrowStore) => s.getState().followUps, { t1: [] }],
     ['windows: new appended, known replaced and moved last', [
       event(1, 'window.changed', { window: usageWindow('a', 0.1) }),
       event(2, 'window.changed', { window: usageWindow('b', 0.2) }),

@@ -2,7 +2,7 @@ import { ApiError, EVENT_STREAM_ERROR, type ApiClient, type StreamHandle } from 
 import { eventTaskId, type Approval, type StreamEvent, type Task, type TaskDetail } from '../records';
 import { mergeEvents, mergeQualification } from './merge';
 import { react, type ReactionContext } from './reactions';
-import { entryOf, initialState, withEntry, withoutEntry, type StoreState } from './state';
+import { entryOf, initialState, withEntry, type StoreState } from './state';
 
 type ClientMethods = Omit<ApiClient, 'connection' | 'call'>;
 type CoreMethod =
@@ -181,7 +181,8 @@ export class PelkrowStore {
         api.listRepos(),
         api.listQualifications ? api.listQualifications().then((answer) => answer.qualifications) : [],
         api.getKillSwitch ? api.getKillSwitch() : null,
-        api.listWorkers ? api.listWorkers() : null,
+        // A slot list the console cannot read hides the pool controls; the rest of the console stays usable.
+        api.listWorkers ? api.listWorkers().catch(() => null) : null,
         api.getPreset ? api.getPreset().then((answer) => answer.preset ?? null) : null,
         // Named workers are an extra; a roster file the Supervisor cannot read must not keep the console offline.
         api.listRoster ? api.listRoster().catch(() => null) : null,
@@ -561,10 +562,14 @@ export class PelkrowStore {
     return task;
   }
 
-  async decide(approval: Pick<Approval, 'id' | 'taskId'>, decision: Args<'decideApproval'>[1]): Promise<Approval> {
+  /** Decides an approval; one that stands alone (a ticket reply's, say) may carry no task. */
+  async decide(
+    approval: { id: string; taskId: string | null },
+    decision: Args<'decideApproval'>[1],
+  ): Promise<Approval> {
     const decided = await this.api.decideApproval(approval.id, decision);
     this.update({ approvals: this.state.approvals.map((entry) => (entry.id === decided.id ? decided : entry)) });
-    await this.loadTask(approval.taskId).catch(noop);
+    if (approval.taskId !== null && approval.taskId !== '') await this.loadTask(approval.taskId).catch(noop);
     return decided;
   }
 
@@ -582,10 +587,7 @@ export class PelkrowStore {
 
   async cancelFollowUp(id: string, followUpId: string): Promise<Answer<'cancelFollowUp'>['followUps']> {
     const { followUps } = await this.need('cancelFollowUp')(id, followUpId);
-    this.update({
-      followUps:
-        followUps.length === 0 ? withoutEntry(this.state.followUps, id) : withEntry(this.state.followUps, id, followUps),
-    });
+    this.update({ followUps: withEntry(this.state.followUps, id, followUps) });
     return followUps;
   }
 

@@ -10,12 +10,16 @@ const REPO = "standin/demo";
 // Every beat of a task in auto_edit mode, as event types.
 const SCRIPT = [
   ["step.started"],
-  ["step.finished", "task.state_changed"],
+  ["artifact.added", "step.finished", "task.state_changed"],
   ["task.state_changed", "step.started", "step.progress"],
-  ["step.progress"],
-  ["step.progress"],
   ["step.progress", "step.progress"],
-  ["artifact.added", "step.progress", "step.finished"],
+  ["step.progress", "step.progress", "step.progress"],
+  ["step.progress", "step.progress", "step.progress", "step.progress", "step.progress", "step.progress"],
+  ["step.progress", "artifact.added", "step.progress", "step.finished"],
+  ["task.state_changed", "step.started"],
+  ["artifact.added", "artifact.added", "step.finished"],
+  ["task.state_changed", "step.started", "step.progress"],
+  ["step.progress", "artifact.added", "step.progress", "step.finished", "artifact.added", "artifact.added"],
   ["task.state_changed", "approval.requested"],
 ];
 
@@ -53,8 +57,14 @@ describe("a created task", () => {
 
     const detail = (await s.call("GET", `/api/v1/tasks/${task.id}`)).body;
     assert.equal(detail.task.state, "awaiting_approval");
-    assert.deepEqual(detail.steps.map((st) => [st.kind, st.state]), [["triage", "succeeded"], ["agent", "succeeded"]]);
-    const [artifact] = detail.artifacts;
+    assert.deepEqual(detail.steps.map((st) => [st.kind, st.state]), [
+      ["triage", "succeeded"],
+      ["agent", "succeeded"],
+      ["gates", "succeeded"],
+      ["review", "succeeded"],
+    ]);
+    assert.deepEqual(detail.artifacts.map((a) => a.kind), ["plan", "diff", "gates", "log", "review", "walkthrough", "screenshot"]);
+    const artifact = detail.artifacts.find((a) => a.kind === "diff");
     const content = await s.call("GET", `/api/v1/artifacts/${artifact.id}/content`);
     assert.equal(content.type, "text/plain; charset=utf-8");
     assert.match(content.body, /^\+Add a greeting$/m);
@@ -145,8 +155,8 @@ describe("a created task", () => {
     const answered = await post(task.id, "answer", { answer: "At the top" });
     assert.equal(answered.body.state, "in_progress");
     await advance(task.id);
-    const last = (await events(task.id)).slice(-3).map((e) => e.data.message?.type ?? e.type);
-    assert.deepEqual(last, ["task.state_changed", "steer", "tool_call"]);
+    const last = (await events(task.id)).slice(-5).map((e) => e.data.message?.type ?? e.type);
+    assert.deepEqual(last, ["task.state_changed", "steer", "tool_call", "tool_result", "tool_call"]);
   });
 
   test("cancel interrupts the run and turns down its pending approval", async () => {

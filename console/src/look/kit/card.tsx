@@ -1,5 +1,5 @@
 // Containers of the kit: the card, the empty state and the figure block.
-import type { HTMLAttributes, ReactNode } from "react";
+import type { HTMLAttributes, ReactNode, Ref } from "react";
 import { classNames } from "../colour";
 
 export interface CardProps extends Omit<HTMLAttributes<HTMLElement>, "title"> {
@@ -8,6 +8,8 @@ export interface CardProps extends Omit<HTMLAttributes<HTMLElement>, "title"> {
   tone?: "default" | "accent" | "danger";
   /** Id of the title element, for callers that label the card by its title. */
   titleId?: string;
+  /** The card's section element (passed through to it). */
+  ref?: Ref<HTMLElement>;
 }
 
 export function Card({ title, actions, tone = "default", titleId, className, children, ...rest }: CardProps) {

@@ -1,6 +1,15 @@
 import type { RouteScreenProps } from '../../frame/screen-props';
-import { Placeholder } from '../placeholder';
+import { ConversationView } from './conversation-view';
 
-export default function Screen({ route }: RouteScreenProps) {
-  return <Placeholder view={route.view} />;
+export default function ConversationScreen({ route, navigate, openTask, promptRef, mode, onCycleMode }: RouteScreenProps) {
+  return (
+    <ConversationView
+      taskId={route.taskId}
+      onCreated={(task) => openTask(task.id)}
+      promptRef={promptRef}
+      mode={mode}
+      onCycleMode={onCycleMode}
+      navigate={navigate}
+    />
+  );
 }

@@ -1,6 +1,7 @@
 import type { RouteScreenProps } from '../../frame/screen-props';
-import { Placeholder } from '../placeholder';
+import { ModelsView } from './models-view';
+import { UsageView } from './usage-view';
 
-export default function Screen({ route }: RouteScreenProps) {
-  return <Placeholder view={route.view} />;
+export default function ModelsScreen({ route }: RouteScreenProps) {
+  return route.view === 'usage' ? <UsageView /> : <ModelsView />;
 }

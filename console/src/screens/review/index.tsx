@@ -1,6 +1,6 @@
 import type { RouteScreenProps } from '../../frame/screen-props';
-import { Placeholder } from '../placeholder';
+import { ReviewScreen } from './review-screen';
 
-export default function Screen({ route }: RouteScreenProps) {
-  return <Placeholder view={route.view} />;
+export default function Review({ route, navigate }: RouteScreenProps) {
+  return <ReviewScreen taskId={route.taskId} navigate={navigate} />;
 }

@@ -4,6 +4,8 @@
 // validates strictly sees exactly what the contract names.
 
 export const DEMO_REPO = "standin/demo";
+// A repo without files, for the code browser's empty state.
+export const EMPTY_REPO = "standin/empty";
 export const AGENT_MODEL = "local:standin-coder";
 export const TRIAGE_MODEL = "local:standin-mini";
 
@@ -13,7 +15,7 @@ function rate(rate, trials) {
 
 export class Catalog {
   constructor(at) {
-    this.repos = [{ name: DEMO_REPO }];
+    this.repos = [{ name: DEMO_REPO }, { name: EMPTY_REPO }];
     this.preset = "balanced";
     this.endpoints = [
       {

@@ -12,6 +12,7 @@ import { sendError } from "./json.js";
 import { State } from "./state.js";
 import { Router } from "./router.js";
 import { CONTROL_BASE, controlRoutes } from "./routes/standin.js";
+import { seedDemoWorld } from "./demo-world.js";
 import { apiRouteTables } from "./route-tables.js";
 
 export const VERSION = "0.0.0-standin";
@@ -43,6 +44,9 @@ export async function serve(env = process.env) {
     stepMs: intFromEnv(env, "PELKROW_STANDIN_STEP_MS", 250, 60000),
   });
   state.holdPendingApprovals(intFromEnv(env, "PELKROW_STANDIN_PENDING_APPROVALS", 0, 1000));
+  if (env.PELKROW_STANDIN_DEMO === "1") {
+    seedDemoWorld(state, { extraTasks: intFromEnv(env, "PELKROW_STANDIN_DEMO_TASKS", 0, 5000) });
+  }
 
   const context = { state, events, version: VERSION };
   const api = new Router(API_BASE);

@@ -285,7 +285,7 @@ function clip(text, max) {
 }
 
 // A full Task record: every member the console names is present.
-function newTask(n, fields) {
+export function newTask(n, fields) {
   const at = nowIso();
   return {
     id: `task-${randomUUID()}`,

@@ -3,8 +3,9 @@
 // it runs; a beat that starts one waits for a free slot, and no beat runs
 // while the stop-all switch is engaged. Every change is published.
 import { randomUUID } from "node:crypto";
+import { pauseAtBudget } from "./budgets.js";
 import { nowIso } from "./json.js";
-import { AGENT_START, BEATS, STEP_STARTS, newArtifact, newStep } from "./simulation.js";
+import { AGENT_START, BEATS, STEP_START_BEATS, STEP_STARTS, newArtifact, newStep } from "./simulation.js";
 
 const TERMINAL = new Set(["done", "failed", "cancelled"]);
 
@@ -64,6 +65,7 @@ export class TaskRun {
     const outcome = BEATS[this.beat](this);
     this.beat += 1;
     if (outcome !== "next") this.waiting = outcome;
+    else pauseAtBudget(this.world, this);
     return true;
   }
 
@@ -144,7 +146,7 @@ export class TaskRun {
       // A stopped step is given up; resuming starts it afresh.
       const kind = this.step.kind;
       this.finishStep("interrupted");
-      this.beat = kind === "agent" ? AGENT_START : 0;
+      this.beat = STEP_START_BEATS[kind] ?? 0;
     }
     this.task.pausedAt = at;
     this.task.updatedAt = at;

@@ -1,4 +1,5 @@
 // Worker slots: list, pause or resume all, pause or resume one slot.
+import { fault } from "../faults.js";
 import { HttpError } from "../json.js";
 import { ok } from "../router.js";
 
@@ -10,7 +11,11 @@ export function workerRoutes({ state }) {
     return slot;
   };
   return [
-    { method: "GET", path: "/workers", handle: () => ok(state.workersState()) },
+    {
+      method: "GET",
+      path: "/workers",
+      handle: () => ok(fault("workers-shape") ? state.workersState().workers : state.workersState()),
+    },
     { method: "POST", path: "/workers/pause", handle: () => ok(state.setPaused(true)) },
     { method: "POST", path: "/workers/resume", handle: () => ok(state.setPaused(false)) },
     { method: "POST", path: "/workers/:slot/pause", handle: ({ params }) => ok(state.setPaused(true, slotOf(params))) },

@@ -1,0 +1,149 @@
+import { describe, expect, test } from 'vitest';
+import { approvalStatus, onlineConsole, pendingApproval, type OnlineConsole } from './support/console-session';
+import { waitFor } from './support/standin';
+
+// The conversation in headless Chromium through the shell's test host and the stand-in: a task
+// composed on the home screen and followed live to its approval, steering and pausing a running
+// task, the workspace's tabs, and a screen that fails to load leaving the frame alive.
+
+const openConsole = onlineConsole('conversation');
+
+/** Moves a hand-driven task on until its agent step runs. */
+async function untilAgentRuns(console: OnlineConsole, taskId: string) {
+  await waitFor('the agent step to run', async () => {
+    const { body } = await console.api(`/api/v1/tasks/${encodeURIComponent(taskId)}`);
+    const steps = body.steps as { kind: string; state: string }[];
+    if (steps.some((step) => step.kind === 'agent' && step.state === 'running')) return true;
+    await console.advance(taskId);
+    return undefined;
+  });
+}
+
+describe.each(['dark', 'light'] as const)('the conversation in the %s theme', (theme) => {
+  test('compose a task, follow it live to its approval, approve it, see it done', async (ctx) => {
+    const console = await openConsole(ctx, theme);
+    const { page } = console;
+    await page.getByText('What should Pelkrow work on?').waitFor();
+    await console.shoot('empty');
+
+    const prompt = `Add a greeting to the README ${theme}`;
+    const box = page.getByRole('textbox', { name: 'Describe a new task' });
+    await box.fill(prompt);
+    await box.press('Enter');
+    await expect.poll(() => page.evaluate(() => window.location.hash)).toMatch(/^#\/tasks\/.+/);
+    const taskId = decodeURIComponent((await page.evaluate(() => window.location.hash)).slice('#/tasks/'.length));
+
+    const transcript = page.getByRole('log', { name: /^Transcript of / });
+    await transcript.getByLabel('Task request').getByText(prompt).waitFor();
+    // The transcript follows the run as it happens, down to the approval card at its end.
+    const card = transcript.getByRole('region', { name: 'Approval needed: Deliver branch' });
+    await card.waitFor({ timeout: 20_000 });
+    expect(await transcript.getByRole('heading', { level: 3 }).count()).toBeGreaterThanOrEqual(2);
+    await transcript.getByText('Diff', { exact: true }).first().waitFor();
+    await console.shoot('approval');
+
+    const approval = await pendingApproval(console, taskId);
+    await card.getByRole('button', { name: 'Approve' }).click();
+    await expect.poll(() => approvalStatus(console, approval.id).then((a) => a.status)).toBe('approved');
+    // Done: the steering box gives way to the new-task composer with the task's repo chosen.
+    await page.getByRole('form', { name: 'New task' }).waitFor({ timeout: 20_000 });
+    expect(await page.getByRole('combobox', { name: 'Repo' }).inputValue()).toBe('standin/demo');
+    await page.getByRole('form', { name: 'Message the agent' }).waitFor({ state: 'detached' });
+    await console.shoot('done');
+
+    // The workspace's tabs: a finished task with a diff opens on Diff.
+    const workspace = page.getByRole('complementary', { name: 'Agent workspace' });
+    const tabs = workspace.getByRole('tablist', { name: 'Workspace' });
+    expect(await tabs.getByRole('tab', { selected: true }).textContent()).toBe('Diff');
+    await workspace.getByRole('button', { name: 'Review changes' }).waitFor();
+    await workspace.locator('.diff__table').first().waitFor();
+    await console.shoot('workspace-diff');
+    for (const [tab, shows] of [
+      ['Terminal', /No shell commands yet|Terminal output/],
+      ['Browser', /No browser yet/],
+      ['Plan', /No plan for this session|Plan/],
+      ['Context', /Files read/],
+    ] as const) {
+      await tabs.getByRole('tab', { name: tab }).click();
+      await expect.poll(() => workspace.getByRole('tabpanel').textContent()).toMatch(shows);
+    }
+    await console.shoot('workspace-context');
+
+    // Hiding the workspace is remembered.
+    await page.getByRole('button', { name: 'Hide the workspace' }).click();
+    await workspace.waitFor({ state: 'detached' });
+    expect(await page.evaluate(() => localStorage.getItem('pelkrow.workspace'))).toBe('closed');
+
+    expect(console.pageErrors).toEqual([]);
+    expect(await console.unstyled()).toEqual([]);
+  });
+
+  test('steer, queue, pause and stop a running task', async (ctx) => {
+    const console = await openConsole(ctx, theme, { PELKROW_STANDIN_STEP_MS: '0' });
+    const { page } = console;
+    const taskId = await console.createTask(`Tidy the scripts ${theme}`);
+    await untilAgentRuns(console, taskId);
+    await page.evaluate((id) => (window.location.hash = `#/tasks/${encodeURIComponent(id)}`), taskId);
+
+    const steering = page.getByRole('form', { name: 'Message the agent' });
+    await steering.getByRole('button', { name: 'esc to stop' }).waitFor();
+    const box = steering.getByRole('textbox');
+    await box.fill('Keep the README short');
+    await box.press('Enter');
+    await steering.getByRole('status').getByText('Sent').waitFor();
+    await page.getByRole('log').getByLabel('Your message').getByText('Keep the README short').waitFor();
+
+    // Alt+Enter queues for after; the queued message can be taken back.
+    await box.fill('Then update the changelog');
+    await box.press('Alt+Enter');
+    await steering.getByText('Queued until the agent finishes').waitFor();
+    const cancel = steering.getByRole('button', { name: 'Cancel queued follow-up: Then update the changelog' });
+    await cancel.waitFor();
+    await console.shoot('steering');
+    await cancel.click();
+    await cancel.waitFor({ state: 'detached' });
+
+    // Pause from the workspace; the steering box then offers Resume.
+    const workspace = page.getByRole('complementary', { name: 'Agent workspace' });
+    await workspace.getByRole('button', { name: 'Pause' }).click();
+    await steering.getByText(/Paused .*by you · its work is kept/).waitFor();
+    await console.shoot('paused');
+    await steering.getByRole('button', { name: 'Resume' }).click();
+    await steering.getByRole('button', { name: 'esc to stop' }).waitFor();
+
+    // Escape that closes the task menu is the menu's; it does not stop the agent.
+    await workspace.getByRole('button', { name: 'Task actions' }).click();
+    const menu = page.getByRole('menu', { name: 'Task actions' });
+    await menu.waitFor();
+    await page.keyboard.press('Escape');
+    await menu.waitFor({ state: 'detached' });
+    await page.waitForTimeout(300);
+    expect((await console.api(`/api/v1/tasks/${encodeURIComponent(taskId)}`)).body.task).toMatchObject({ pausedAt: null });
+
+    // Escape on the page itself stops the agent; its work is kept.
+    await page.evaluate(() => (document.activeElement as HTMLElement | null)?.blur());
+    await page.keyboard.press('Escape');
+    await steering.getByText(/Stopped .*by you · its work is kept|Paused .*by you/).waitFor();
+
+    expect(console.pageErrors).toEqual([]);
+    expect(await console.unstyled()).toEqual([]);
+  });
+});
+
+test('a screen that fails leaves the frame alive', async (ctx) => {
+  const console = await openConsole(ctx, 'dark');
+  const { page } = console;
+  await page.getByText('What should Pelkrow work on?').waitFor();
+  // From now on no further script can be fetched: the review screen's chunk fails to load.
+  await page.route(/\/assets\/.*\.js$/, (route) => route.abort());
+  await page.evaluate(() => (window.location.hash = '#/review'));
+  const failed = page.getByRole('alert').filter({ hasText: 'The Review screen failed' });
+  await failed.waitFor();
+  await failed.getByRole('button', { name: 'Try again' }).waitFor();
+  await console.shoot('screen-failed');
+  // The sidebar, the status line and the other screens go on working.
+  expect(await page.getByLabel('Status line').textContent()).toContain('connected');
+  await page.evaluate(() => (window.location.hash = '#/'));
+  await page.getByText('What should Pelkrow work on?').waitFor();
+  await page.getByRole('textbox', { name: 'Describe a new task' }).waitFor();
+});

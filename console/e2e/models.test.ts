@@ -1,0 +1,92 @@
+import { describe, expect, test } from 'vitest';
+import { pageFetch } from './support/browser';
+import { screenPages } from './support/screen-page';
+
+// Models & routing and Usage in headless Chromium behind the shell's test host and the
+// stand-in: the preset chooser, adding a model server with a key (a server that never answers
+// first), its background self-test, and the usage charts with their tooltip and table.
+
+process.env.PELKROW_STANDIN_QUALIFY_MS = '1500';
+process.env.PELKROW_STANDIN_PROBE_WAIT_MS = '300';
+const openScreen = screenPages('models');
+
+describe.each(['dark', 'light'] as const)('models and usage in the %s theme', (theme) => {
+  test('preset, add a model server with a key, self-test, usage charts', async (ctx) => {
+    const { page, pageErrors, shoot, go, unstyled } = await openScreen(ctx, theme);
+
+    await go('#/models');
+    const presets = page.getByRole('radiogroup', { name: 'Preset' });
+    await presets.getByRole('radio', { name: /^Balanced/ }).waitFor();
+    await expect.poll(() => presets.getByRole('radio', { checked: true }).textContent()).toContain('Balanced · default · in use');
+    await presets.getByRole('radio', { name: /^Max quality/ }).click();
+    await expect.poll(() => presets.getByRole('radio', { checked: true }).textContent()).toContain('Max quality · in use');
+    await expect.poll(() => page.getByRole('heading', { name: /^Roles/ }).textContent()).toContain('max quality');
+    await shoot('preset');
+
+    await page.getByRole('button', { name: 'Add a model' }).click();
+    const setup = page.getByRole('region', { name: 'Add endpoint' });
+    await expect.poll(() => setup.textContent()).toContain('Already added as local');
+    // A server that never answers its probe: a clear message, nothing selected, nothing stored.
+    const lookup = setup.getByRole('form', { name: 'Paste a URL' });
+    await lookup.getByLabel('Or paste a server URL').fill('http://never-answers.lan:8000/v1');
+    await lookup.getByRole('button', { name: 'Look up' }).click();
+    await expect.poll(() => lookup.getByRole('alert').textContent(), { timeout: 10_000 }).toBe(
+      'No answer from never-answers.lan:8000 within 10 seconds',
+    );
+    expect(await setup.getByRole('form', { name: 'Endpoint' }).count()).toBe(0);
+
+    await lookup.getByLabel('Or paste a server URL').fill('http://192.168.1.20:8000/v1');
+    await lookup.getByLabel(/API key, if it needs one/).fill('sk-lab-secret-42');
+    await lookup.getByRole('button', { name: 'Look up' }).click();
+    const endpointForm = setup.getByRole('form', { name: 'Endpoint' });
+    await endpointForm.waitFor();
+    expect(await endpointForm.getByLabel('Name').inputValue()).toBe('local-2');
+    // A name whose vault secret would overwrite another endpoint's key is refused.
+    await endpointForm.getByLabel('Name').fill('Local');
+    await endpointForm.getByText(/is already stored as endpoint-local;/).waitFor();
+    expect(await endpointForm.getByRole('button', { name: 'Add endpoint' }).isDisabled()).toBe(true);
+    await endpointForm.getByLabel('Name').fill('lab-vllm');
+    await shoot('add-endpoint');
+    await endpointForm.getByRole('button', { name: 'Add endpoint' }).click();
+    await expect.poll(() => setup.getByRole('status').textContent()).toContain('Added lab-vllm at http://192.168.1.20:8000/v1');
+    // The key went to the vault under the endpoint's own name, and nowhere else.
+    const secrets = await pageFetch(page, '/api/v1/secrets', { method: 'GET' });
+    expect((secrets.body.secrets as { name: string }[]).map((entry) => entry.name)).toContain('endpoint-lab-vllm');
+    expect((secrets.body.secrets as { name: string }[]).map((entry) => entry.name)).not.toContain('endpoint-local-2');
+
+    // Its self-test runs in the background and finishes.
+    const card = page.getByRole('region', { name: 'Self-test of lab-vllm:Qwen/Qwen3-Coder-30B-A3B-Instruct' });
+    await card.waitFor();
+    await card.getByRole('list', { name: 'Success rates' }).waitFor({ timeout: 15_000 });
+    expect(await card.textContent()).toContain('Tool calls (native)90% (9/10)');
+    await expect.poll(() => page.getByRole('listitem', { name: 'lab-vllm' }).textContent()).toContain('self-test 77 · 66k ctx');
+    await shoot('self-test');
+
+    // Usage: the charts, a tooltip on hover, 30 days and the table view.
+    await go('#/usage');
+    const spend = page.getByRole('region', { name: 'Spend per day' });
+    await spend.locator('svg').waitFor();
+    expect(await spend.locator('svg').getAttribute('aria-label')).toMatch(/^Spend per day over the last 7 days: \$[\d.]+ in total across 6 models; highest on/);
+    await page.getByRole('button', { name: '30 days' }).click();
+    await expect.poll(() => spend.locator('svg').getAttribute('aria-label')).toMatch(/over the last 30 days/);
+    const tokens = page.getByRole('region', { name: 'Tokens per day' });
+    // Eight models in the ledger: the five largest by tokens and "Other models".
+    const legend = await tokens.locator('.chart__legend-label').allTextContents();
+    expect(legend).toHaveLength(6);
+    expect(legend[5]).toBe('Other models');
+    const columns = tokens.locator('rect.chart__column');
+    expect(await columns.count()).toBe(30);
+    await columns.nth(29).hover();
+    const tooltip = tokens.locator('.chart__tooltip');
+    await tooltip.waitFor();
+    expect(await tooltip.textContent()).toMatch(/ · [\d.]+[kM]?/);
+    await shoot('usage-tooltip');
+    await tokens.getByText('Show as table').click();
+    expect(await tokens.getByRole('table').locator('tbody tr').count()).toBe(30);
+    await page.getByRole('table', { name: 'Usage per model' }).waitFor();
+    await shoot('usage-table');
+
+    expect(pageErrors).toEqual([]);
+    expect([...unstyled].sort()).toEqual([]);
+  });
+});

@@ -1,0 +1,137 @@
+import fs from 'node:fs';
+import path from 'node:path';
+import { type Page } from 'playwright-core';
+import { expect, type TestContext } from 'vitest';
+import { hostedBrowser, OFFLINE_TITLE, type HostedPage, type HostedPageOptions } from './browser';
+import { REPO_ROOT } from './standin';
+import { type RunningHost } from './test-host';
+
+// The console as the desktop window shows it, started against the stand-in and online,
+// with a screenshot helper that also collects classes no style rule names.
+
+export const SCREENSHOTS = path.join(REPO_ROOT, 'artifacts', 'screenshots');
+export const VIEWPORT = { width: 1280, height: 820 };
+export type Theme = 'dark' | 'light';
+
+// The desktop window's marker, set before the page's scripts as the window's user script does:
+// with it the offline panel offers the start button and notices go to the shell's notifier.
+export function windowScript(theme: Theme, extra = '') {
+  return `
+    window.__PELKROW_SHELL__ = Object.freeze({ kind: 'desktop', version: 'e2e' });
+    try { localStorage.setItem('pelkrow.appearance', JSON.stringify({ appearance: '${theme}', followSystem: false })); } catch {}
+    ${extra}
+  `;
+}
+
+// Classes on the page that no rule of its style sheets names: markup and sheet drifting apart.
+// The kit's own classes (pk-) are left out: some of its modifiers name the block's plain look
+// on purpose (pk-btn--secondary, pk-dot--neutral), and the look's own tests cover the kit.
+// So are the highlighter's scope classes (hljs-, and its sub-scopes such as function_): only
+// some scopes are coloured, the rest take the text colour.
+export function unstyledClasses(page: Page): Promise<string[]> {
+  return page.evaluate(() => {
+    const selectors: string[] = [];
+    const walk = (rules: CSSRuleList) => {
+      for (const rule of Array.from(rules)) {
+        if (rule instanceof CSSStyleRule) selectors.push(rule.selectorText);
+        if ('cssRules' in rule && (rule as CSSGroupingRule).cssRules) walk((rule as CSSGroupingRule).cssRules);
+      }
+    };
+    for (const sheet of Array.from(document.styleSheets)) walk(sheet.cssRules);
+    const all = selectors.join('\n');
+    const used = new Set<string>();
+    for (const element of Array.from(document.querySelectorAll('[class]'))) {
+      for (const name of Array.from(element.classList)) {
+        if (!name.startsWith('pk-') && !name.startsWith('hljs') && !name.endsWith('_')) used.add(name);
+      }
+    }
+    const escape = (text: string) => text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
+    return [...used].filter((name) => !new RegExp(`\\.${escape(name)}(?![\\w-])`).test(all)).sort();
+  });
+}
+
+/** The address and token of the stand-in the host started. */
+export function standinOf(host: RunningHost): { url: string; token: string } {
+  const { url } = JSON.parse(fs.readFileSync(path.join(host.home, 'supervisor.json'), 'utf8')) as { url: string };
+  return { url, token: fs.readFileSync(path.join(host.home, 'token'), 'utf8').trim() };
+}
+
+/** A call to the stand-in's own test controls. */
+export async function standinControl(host: RunningHost, method: string, route: string, body?: unknown): Promise<Response> {
+  const { url, token } = standinOf(host);
+  return fetch(`${url}${route}`, {
+    method,
+    headers: { authorization: `Bearer ${token}`, ...(body === undefined ? {} : { 'content-type': 'application/json' }) },
+    body: body === undefined ? undefined : JSON.stringify(body),
+  });
+}
+
+export interface ConsolePage extends HostedPage {
+  /** Saves artifacts/screenshots/<prefix><step>.png and notes unstyled classes. */
+  shoot(step: string): Promise<void>;
+  unstyled: Set<string>;
+}
+
+type Opener = (ctx: TestContext, options?: HostedPageOptions) => Promise<HostedPage>;
+
+/** Opens the console, starts the stand-in from the offline panel and waits until it is online. */
+export async function onlineConsole(
+  open: Opener,
+  ctx: TestContext,
+  theme: Theme,
+  prefix: string,
+  hostEnv: Record<string, string> = {},
+  initScript = '',
+): Promise<ConsolePage> {
+  const hosted = await open(ctx, { viewport: VIEWPORT, initScript: windowScript(theme, initScript), hostEnv });
+  const { host, page } = hosted;
+  fs.mkdirSync(SCREENSHOTS, { recursive: true });
+  const unstyled = new Set<string>();
+  const shoot = async (step: string) => {
+    for (const name of await unstyledClasses(page)) unstyled.add(name);
+    await page.screenshot({ path: path.join(SCREENSHOTS, `${prefix}${step}.png`) });
+  };
+  expect((await page.goto(host.sessionLink))?.ok(), host.output()).toBe(true);
+  await page.goto(`${host.origin}/`);
+  await page.getByText(OFFLINE_TITLE).first().waitFor({ timeout: 20_000 });
+  const start = page.getByRole('button', { name: 'Start Supervisor' });
+  await expect.poll(() => start.isEnabled(), { timeout: 10_000 }).toBe(true);
+  await start.click();
+  await page.getByText(OFFLINE_TITLE).first().waitFor({ state: 'detached', timeout: 30_000 });
+  await expect.poll(() => page.getByLabel('Status line').textContent(), { timeout: 10_000 }).toContain('connected');
+  return { ...hosted, shoot, unstyled };
+}
+
+export interface GroupPage extends ConsolePage {
+  /** Goes to a hash route of the console. */
+  go(hash: string): Promise<void>;
+  /** Uncaught page errors and unstyled classes met so far: both must stay empty. */
+  expectClean(): Promise<void>;
+}
+
+/** Registers the clean-up and returns the opener of a screen group's pages; call at module level. */
+export function consolePage(group: string): (ctx: TestContext, theme: Theme, options?: { initScript?: string }) => Promise<GroupPage> {
+  const open = hostedBrowser();
+  return async (ctx, theme, options = {}) => {
+    const online = await onlineConsole(open, ctx, theme, `${group}-${theme}-`, {}, options.initScript);
+    const { page, pageErrors, unstyled } = online;
+    return {
+      ...online,
+      async go(hash) {
+        await page.evaluate((next) => {
+          window.location.hash = next;
+        }, hash);
+      },
+      async expectClean() {
+        expect(pageErrors).toEqual([]);
+        expect([...unstyled].sort()).toEqual([]);
+      },
+    };
+  };
+}
+
+/** The sidebar still answers: the frame outlived whatever the screen met. */
+export async function expectFrameAlive(page: Page): Promise<void> {
+  await expect.poll(() => page.getByLabel('Status line').isVisible()).toBe(true);
+  await expect.poll(() => page.getByRole('navigation').first().isVisible()).toBe(true);
+}

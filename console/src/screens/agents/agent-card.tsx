@@ -1,0 +1,162 @@
+import { memo, useMemo, useState } from 'react';
+import type { Approval, StreamEvent, Task } from '../../records';
+import { currentModel, isBudgetPaused, sessionCost, taskStatusTones } from '../../frame/task-status';
+import { clipLine, formatDuration, formatMoney } from '../../frame/format';
+import { modelClass } from '../../frame/model-class';
+import { Button, Dot } from '../../look/kit';
+import { failureText, useTaskControls, WorkerAvatar, type AvatarTone } from '../../shared';
+import { entryOf, useStoreSelector } from '../../store';
+import {
+  cardControls,
+  cardMeta,
+  cardStageText,
+  contextPercent,
+  queuedNote,
+  workStart,
+  type ShownStatus,
+} from './agents-model';
+import { ApprovalCard, RaiseBudgetForm } from '../approvals';
+import {
+  buildTimeline,
+  contextLimit,
+  contextStats,
+  recentTools,
+  runningStepIds,
+  taskIdentity,
+  toolStatusTones,
+} from '../conversation/model';
+
+const NO_EVENTS: readonly StreamEvent[] = [];
+
+export interface AgentCardProps {
+  task: Task;
+  status: ShownStatus;
+  /** The task's pending approvals. */
+  approvals: readonly Approval[];
+  now: number;
+  onOpen: (task: Task) => void;
+}
+
+function LastActions({ task, now }: { task: Task; now: number }) {
+  const detail = useStoreSelector((state) => entryOf(state.details, task.id));
+  const events = useStoreSelector((state) => entryOf(state.events, task.id)) ?? NO_EVENTS;
+  const qualifications = useStoreSelector((state) => state.qualifications);
+  const steps = detail?.steps;
+  const blocks = useMemo(() => buildTimeline({ task, detail: detail ?? null, events }), [task, detail, events]);
+  const running = useMemo(() => runningStepIds(blocks), [blocks]);
+  // Digests of running calls show their elapsed time, so they follow the clock.
+  const rows = useMemo(() => recentTools(blocks, running, 3, now), [blocks, running, now]);
+  const stats = useMemo(() => contextStats(events), [events]);
+  const model = steps === undefined ? null : currentModel(steps);
+  const metrics: string[] = [];
+  if (stats !== null) {
+    metrics.push(`turn ${stats.turn}${stats.maxTurns !== null ? `/${stats.maxTurns}` : ''}`);
+    const percent = contextPercent(stats.tokens, contextLimit(model, qualifications));
+    if (percent !== null) metrics.push(`ctx ${percent}%`);
+  }
+  metrics.push(formatMoney(sessionCost(steps ?? [])));
+  metrics.push(formatDuration(now - workStart(task, steps ?? [])));
+  return (
+    <>
+      <ul className="agent-card__actions" aria-label="Last actions">
+        {rows.length === 0 ? (
+          <li className="agent-card__action muted">Starting…</li>
+        ) : (
+          rows.map((row) => (
+            <li key={row.key} className="agent-card__action">
+              <span className={`tone-${toolStatusTones[row.status]}`} aria-hidden="true">
+                ●
+              </span>
+              <span>{row.name}</span>
+              {row.target !== '' ? <span className="mono">({row.target})</span> : null}
+              <span className="muted">{row.detail}</span>
+            </li>
+          ))
+        )}
+      </ul>
+      <p className="agent-card__metrics">{metrics.join(' · ')}</p>
+    </>
+  );
+}
+
+export const AgentCard = memo(function AgentCard({ task, status, approvals, now, onOpen }: AgentCardProps) {
+  const detail = useStoreSelector((state) => entryOf(state.details, task.id));
+  const endpoints = useStoreSelector((state) => state.endpoints);
+  const roster = useStoreSelector((state) => state.roster);
+  const controls = useTaskControls();
+  const [busy, setBusy] = useState(false);
+  const [error, setError] = useState<string | null>(null);
+
+  const steps = detail?.steps ?? [];
+  const identity = taskIdentity(task, steps, roster);
+  const model = currentModel(steps);
+  const tone = taskStatusTones[status].tone;
+  const avatarTone: AvatarTone = status === 'needs_you' ? 'warning' : status === 'queued' ? 'neutral' : modelClass(model, endpoints);
+  const buttons = cardControls(status, task);
+  const titleId = `agent-card-${task.id}`;
+
+  const run = (action: (id: string) => Promise<unknown>) => {
+    setBusy(true);
+    setError(null);
+    action(task.id)
+      .catch((failure: unknown) => setError(failureText(failure)))
+      .finally(() => setBusy(false));
+  };
+
+  let body;
+  if (status === 'running' || status === 'paused') {
+    body = <LastActions task={task} now={now} />;
+  } else if (status === 'needs_you') {
+    if (approvals.length > 0) body = approvals.map((approval) => <ApprovalCard key={approval.id} approval={approval} compact />);
+    else if (isBudgetPaused(task)) body = <RaiseBudgetForm task={task} budget={{ limitUsd: null }} />;
+    else body = <p className="agent-card__reason">{task.stateReason !== null ? clipLine(task.stateReason, 160) : 'Waiting for you.'}</p>;
+  } else {
+    body = <p className="agent-card__reason muted">{queuedNote(task)}</p>;
+  }
+
+  return (
+    <article className={`agent-card agent-card--${status}`} aria-labelledby={titleId}>
+      <div className="agent-card__head">
+        <WorkerAvatar role={identity.role} glyph={identity.initial} tone={avatarTone} />
+        <div className="agent-card__who">
+          <h3 className="agent-card__title" id={titleId}>
+            <button type="button" onClick={() => onOpen(task)}>
+              {task.title}
+            </button>
+          </h3>
+          <p className="agent-card__meta">{cardMeta(identity.label, task, model)}</p>
+        </div>
+        <span className={`tone-${tone}`}>
+          <Dot tone={tone} /> {cardStageText(status, task, steps, approvals)}
+        </span>
+      </div>
+      {body}
+      <div className="agent-card__buttons">
+        <Button size="sm" aria-label={`Open ${task.title}`} onClick={() => onOpen(task)}>
+          Open
+        </Button>
+        {buttons.pause !== null ? (
+          <Button
+            size="sm"
+            variant="ghost"
+            disabled={busy}
+            aria-label={`${buttons.pause === 'pause' ? 'Pause' : 'Resume'} ${task.title}`}
+            onClick={() => run(buttons.pause === 'pause' ? controls.pause : controls.resume)}
+          >
+            {buttons.pause === 'pause' ? 'Pause' : 'Resume'}
+          </Button>
+        ) : null}
+        {buttons.stop ? (
+          <Button size="sm" variant="ghost" disabled={busy} aria-label={`Stop ${task.title}`} onClick={() => run(controls.stop)}>
+            Stop
+          </Button>
+        ) : null}
+      </div>
+      {error !== null ? (
+        <p className="agent-card__error" role="alert">
+          {error}
+        </p>
+      ) : null}
+    </article>
+  );
+});

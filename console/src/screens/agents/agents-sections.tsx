@@ -1,0 +1,83 @@
+import type { Task } from '../../records';
+import { formatAgo } from '../../frame/format';
+import { Button } from '../../look/kit';
+import { ClaudeAvoidedStat, SpentTodayStat } from '../../shared';
+import { UsageWindowCard } from '../models/usage-window-card';
+import { useStoreData, useStoreSelector } from '../../store';
+
+function Section({ id, title, children }: { id: string; title: string; children: React.ReactNode }) {
+  return (
+    <section aria-labelledby={id}>
+      <div className="section-head">
+        <h2 className="section-title" id={id}>
+          {title}
+        </h2>
+      </div>
+      <div className="section-body">{children}</div>
+    </section>
+  );
+}
+
+/** Today's spend, the Claude calls local models saved, and each Claude usage window. */
+export function ClaudeSection({ now }: { now: number }) {
+  const spendVersion = useStoreSelector((state) => state.spendVersion);
+  const windows = useStoreSelector((state) => state.windows);
+  const parked = useStoreSelector((state) => state.parkedTasks);
+  const usage = useStoreData(`today:${spendVersion}`, (store) => store.usage(1));
+  return (
+    <Section id="agents-claude" title="Claude">
+      {usage.data !== undefined ? (
+        <>
+          <SpentTodayStat today={usage.data.today} />
+          <ClaudeAvoidedStat avoided={usage.data.total.claudeAvoided} label="Claude calls avoided today" />
+        </>
+      ) : null}
+      {windows.length === 0 ? (
+        <p className="muted">No Claude usage recorded yet.</p>
+      ) : (
+        windows.map((window) => <UsageWindowCard key={window.endpoint} window={window} now={now} />)
+      )}
+      {parked > 0 ? <p className="tone-warning">{parked} tasks parked until the window reopens.</p> : null}
+    </Section>
+  );
+}
+
+export function QueueSection({
+  queued,
+  needsYou,
+  now,
+  onOpenTask,
+  onInbox,
+}: {
+  queued: readonly Task[];
+  needsYou: number;
+  now: number;
+  onOpenTask: (task: Task) => void;
+  onInbox: () => void;
+}) {
+  return (
+    <Section id="agents-queue" title="Queue">
+      {queued.length === 0 ? (
+        <p className="muted">The queue is empty.</p>
+      ) : (
+        <ol className="line-list">
+          {queued.map((task) => (
+            <li key={task.id}>
+              <button type="button" className="line-list__item" onClick={() => onOpenTask(task)}>
+                <span className="line-list__title">{task.title}</span>
+                <span className="line-list__meta">
+                  P{task.priority} · {formatAgo(task.createdAt, now)}
+                </span>
+              </button>
+            </li>
+          ))}
+        </ol>
+      )}
+      {needsYou > 0 ? (
+        <Button size="sm" onClick={onInbox}>
+          Inbox · {needsYou} {needsYou === 1 ? 'needs' : 'need'} you
+        </Button>
+      ) : null}
+    </Section>
+  );
+}

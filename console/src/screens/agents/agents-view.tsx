@@ -1,0 +1,121 @@
+import { useMemo, useState } from 'react';
+import type { Approval, Task } from '../../records';
+import type { Route } from '../../frame/route';
+import { makeRoute } from '../../frame/route';
+import { EmptyState, Mascot, Segmented } from '../../look/kit';
+import { useTheme } from '../../look';
+import { KillSwitchButton, needsYouSummary, usePauseAll } from '../../shared';
+import { useNow, useStoreSelector } from '../../store';
+import { AgentCard } from './agent-card';
+import { agentsHeaderLine, filterShown, preloadIds, queuedTasks, shownTasks, type AgentFilter } from './agents-model';
+import { ClaudeSection, QueueSection } from './agents-sections';
+import { LastHourTimeline } from './last-hour-timeline';
+import { usePreload } from './use-preload';
+import { WorkersPanel } from './workers-panel';
+
+const FILTERS: readonly { value: AgentFilter; label: string }[] = [
+  { value: 'all', label: 'All' },
+  { value: 'working', label: 'Working' },
+  { value: 'waiting', label: 'Waiting' },
+];
+
+const NO_APPROVALS: readonly Approval[] = [];
+
+export function AgentsView({ onOpenTask, navigate }: { onOpenTask: (task: Task) => void; navigate: (route: Route) => void }) {
+  const now = useNow(1000);
+  const tasks = useStoreSelector((state) => state.tasks);
+  const approvals = useStoreSelector((state) => state.approvals);
+  const workers = useStoreSelector((state) => state.workers);
+  const { mascot } = useTheme();
+  const pauseAll = usePauseAll();
+  const [filter, setFilter] = useState<AgentFilter>('all');
+
+  const shown = useMemo(() => shownTasks(tasks), [tasks]);
+  const queued = useMemo(() => queuedTasks(tasks), [tasks]);
+  const needsYou = useMemo(() => needsYouSummary(tasks, approvals).count, [tasks, approvals]);
+  const pendingByTask = useMemo(() => {
+    const map = new Map<string, Approval[]>();
+    for (const approval of approvals) {
+      if (approval.status !== 'pending') continue;
+      const list = map.get(approval.taskId);
+      if (list === undefined) map.set(approval.taskId, [approval]);
+      else list.push(approval);
+    }
+    return map;
+  }, [approvals]);
+  // Recent tasks count by the minute; the id list only changes when its ids do.
+  const minute = Math.floor(now / 60_000) * 60_000;
+  const preload = useMemo(() => preloadIds(shown, tasks, minute), [shown, tasks, minute]);
+  usePreload(preload);
+
+  const visible = filterShown(shown, filter);
+  return (
+    <section className="page" aria-label="Agents">
+      <header className="view-header">
+        <h1>Agents</h1>
+        <span className="view-header__meta">{agentsHeaderLine(shown, queued.length, workers)}</span>
+        <span className="view-header__spacer" />
+        <Segmented label="Filter" options={FILTERS} value={filter} onChange={setFilter} />
+        {pauseAll.available ? (
+          <button
+            type="button"
+            className="pk-btn pk-btn--secondary"
+            title={pauseAll.hint}
+            disabled={pauseAll.busy}
+            onClick={pauseAll.toggle}
+          >
+            {pauseAll.label}
+          </button>
+        ) : null}
+        <KillSwitchButton />
+      </header>
+      {pauseAll.error !== null ? (
+        <p className="agents__error" role="alert">
+          {pauseAll.error}
+        </p>
+      ) : null}
+      {visible.length > 0 ? (
+        <div className="agent-grid">
+          {visible.map(({ task, status }) => (
+            <AgentCard
+              key={task.id}
+              task={task}
+              status={status}
+              approvals={pendingByTask.get(task.id) ?? NO_APPROVALS}
+              now={status === 'running' || status === 'paused' ? now : 0}
+              onOpen={onOpenTask}
+            />
+          ))}
+        </div>
+      ) : (
+        <EmptyState
+          title={filter === 'waiting' ? 'Nothing is waiting for you' : 'No agent is working'}
+          art={mascot ? <Mascot size={72} mood={needsYou > 0 ? 'needsYou' : 'idle'} /> : undefined}
+        >
+          New sessions start here as soon as a worker is free.
+        </EmptyState>
+      )}
+      <LastHourTimeline />
+      <div className="agents__lower">
+        <section aria-labelledby="agents-workers">
+          <div className="section-head">
+            <h2 className="section-title" id="agents-workers">
+              Workers
+            </h2>
+          </div>
+          <div className="section-body">
+            <WorkersPanel tasks={tasks} />
+          </div>
+        </section>
+        <ClaudeSection now={now} />
+        <QueueSection
+          queued={queued}
+          needsYou={needsYou}
+          now={now}
+          onOpenTask={onOpenTask}
+          onInbox={() => navigate(makeRoute({ view: 'inbox' }))}
+        />
+      </div>
+    </section>
+  );
+}

@@ -1,0 +1,76 @@
+import { useMemo } from 'react';
+import type { Step } from '../../records';
+import { SrOnly } from '../../look/kit';
+import { entryOf, useNow, useStoreSelector } from '../../store';
+import { laneKindLabels, type LaneKind } from './stage-labels';
+import { barPlacement, buildLastHourLanes } from './workers-model';
+
+const HOUR_MS = 3_600_000;
+const LEGEND: readonly LaneKind[] = ['plan', 'code', 'checks', 'review', 'waiting'];
+const LEGEND_WORDS: Readonly<Record<LaneKind, string>> = {
+  plan: 'plan',
+  code: 'code',
+  checks: 'checks',
+  review: 'review',
+  waiting: 'waiting',
+};
+
+/** The last hour's steps, one lane per worker slot, one for Claude and one for the waits on you. */
+export function LastHourTimeline() {
+  const now = useNow(30_000);
+  const tasks = useStoreSelector((state) => state.tasks);
+  const details = useStoreSelector((state) => state.details);
+  const approvals = useStoreSelector((state) => state.approvals);
+  const endpoints = useStoreSelector((state) => state.endpoints);
+  const slots = useStoreSelector((state) => state.workers?.workers.length ?? 1);
+  const lanes = useMemo(
+    () =>
+      buildLastHourLanes({
+        tasks,
+        steps: (id): readonly Step[] | undefined => entryOf(details, id)?.steps,
+        approvals,
+        endpoints,
+        workers: slots,
+        now,
+        windowMs: HOUR_MS,
+      }),
+    [tasks, details, approvals, endpoints, slots, now],
+  );
+
+  return (
+    <section className="timeline" aria-labelledby="timeline-title">
+      <h2 className="section-title" id="timeline-title">
+        Last hour
+      </h2>
+      <div className="timeline__legend">
+        {LEGEND.map((kind) => (
+          <span key={kind} className="timeline__key">
+            <span className={`timeline__swatch stage--${kind}`} /> {LEGEND_WORDS[kind]}
+          </span>
+        ))}
+      </div>
+      {lanes.map((lane) => (
+        <div key={lane.label} className="timeline__lane">
+          <span className="timeline__label">{lane.label}</span>
+          <div className="timeline__track">
+            {lane.segments.length === 0 ? <SrOnly>idle</SrOnly> : null}
+            {lane.segments.map((segment, i) => {
+              const { left, width } = barPlacement(segment);
+              const text = `${laneKindLabels[segment.kind]}: ${segment.title}`;
+              return (
+                <span
+                  key={`${segment.taskId}:${i}`}
+                  className={`timeline__bar stage--${segment.kind}${segment.live ? ' timeline__bar--live' : ''}`}
+                  style={{ left: `${left}%`, width: `${width}%` }}
+                  title={text}
+                >
+                  <SrOnly>{segment.live ? `${text} (now)` : text}</SrOnly>
+                </span>
+              );
+            })}
+          </div>
+        </div>
+      ))}
+    </section>
+  );
+}

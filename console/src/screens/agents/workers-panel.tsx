@@ -1,0 +1,138 @@
+import { useState } from 'react';
+import type { NamedWorker, Preset, Roster, Task } from '../../records';
+import { Badge, Button } from '../../look/kit';
+import { failureText, WorkerAvatar } from '../../shared';
+import { usePelkrowStore, useStoreData, useStoreSelector } from '../../store';
+import { presetOptions } from '../settings/settings-model';
+import { namedWorkerLine, rosterSummary, workersSummary, workerSlotView } from './workers-model';
+
+const PRESET_HINT = 'Applies at once to tasks that start from now on; a task already under way keeps its preset.';
+
+export function NamedWorkersList({
+  roster,
+  busy,
+  onToggle,
+}: {
+  roster: Roster;
+  busy: boolean;
+  onToggle: (worker: NamedWorker, pause: boolean) => void;
+}) {
+  return (
+    <section className="workers-panel__named" aria-label="Named workers">
+      <p className="workers-panel__summary">{rosterSummary(roster)}</p>
+      <ul className="workers-panel__slots">
+        {roster.workers.map((worker) => (
+          <li key={worker.id} className="workers-panel__slot">
+            <WorkerAvatar
+              role={worker.name}
+              glyph={worker.avatar.glyph}
+              size="sm"
+              tone={worker.paused ? 'neutral' : worker.running.length > 0 ? 'success' : 'neutral'}
+            />
+            <span className="workers-panel__status">{namedWorkerLine(worker, roster)}</span>
+            <Button
+              size="sm"
+              variant="ghost"
+              disabled={busy}
+              aria-label={`${worker.paused ? 'Resume' : 'Pause'} ${worker.name}`}
+              onClick={() => onToggle(worker, !worker.paused)}
+            >
+              {worker.paused ? 'Resume' : 'Pause'}
+            </Button>
+          </li>
+        ))}
+      </ul>
+    </section>
+  );
+}
+
+/** The preset in use, the worker slots and the named workers, each with its own pause. */
+export function WorkersPanel({ tasks }: { tasks: readonly Task[] }) {
+  const store = usePelkrowStore();
+  const workers = useStoreSelector((state) => state.workers);
+  const preset = useStoreSelector((state) => state.preset);
+  const roster = useStoreSelector((state) => state.roster);
+  const [running, setRunning] = useState<string | null>(null);
+  const [error, setError] = useState<string | null>(null);
+  // Without a slot list (a Supervisor that answered something else), say why.
+  const missing = useStoreData(workers === null ? 'workers' : null, (current) => current.refreshWorkers());
+
+  const act = (key: string, action: () => Promise<unknown>) => {
+    setRunning(key);
+    setError(null);
+    action()
+      .catch((failure: unknown) => setError(failureText(failure)))
+      .finally(() => setRunning(null));
+  };
+  const busy = running !== null;
+  const titles = new Map(tasks.map((task) => [task.id, task.title]));
+
+  return (
+    <div className="workers-panel">
+      <div className="workers-panel__bar">
+        {preset !== null ? (
+          <select
+            aria-label="Preset"
+            title={PRESET_HINT}
+            value={preset}
+            disabled={busy}
+            onChange={(event) => act('preset', () => store.setPreset(event.target.value as Preset))}
+          >
+            {presetOptions.map((option) => (
+              <option key={option.value} value={option.value}>
+                {option.label}
+              </option>
+            ))}
+          </select>
+        ) : null}
+        {workers !== null ? <span className="workers-panel__summary">{workersSummary(workers)}</span> : null}
+      </div>
+      {error !== null ? (
+        <p className="workers-panel__error" role="alert">
+          {error}
+        </p>
+      ) : null}
+      {workers === null && missing.error !== null ? (
+        <p className="workers-panel__error" role="alert">
+          The worker slots could not be read: {missing.error}
+        </p>
+      ) : null}
+      {workers !== null ? (
+        <ul className="workers-panel__slots" aria-label="Worker slots">
+          {workers.workers.map((slot) => {
+            const view = workerSlotView(slot, slot.taskId === null ? null : (titles.get(slot.taskId) ?? null));
+            return (
+              <li key={slot.slot} className="workers-panel__slot">
+                <Badge tone={view.tone}>{slot.paused ? 'paused' : 'on'}</Badge>
+                <span className="workers-panel__name">{view.name}</span>
+                <span className="workers-panel__status">{view.status}</span>
+                <Button
+                  size="sm"
+                  variant="ghost"
+                  disabled={busy}
+                  aria-label={view.actionLabel}
+                  onClick={() =>
+                    act(`slot:${slot.slot}`, () =>
+                      view.action === 'pause' ? store.pauseWorkers(slot.slot) : store.resumeWorkers(slot.slot),
+                    )
+                  }
+                >
+                  {view.action === 'pause' ? 'Pause' : 'Resume'}
+                </Button>
+              </li>
+            );
+          })}
+        </ul>
+      ) : null}
+      {roster !== null && roster.workers.length > 0 ? (
+        <NamedWorkersList
+          roster={roster}
+          busy={busy}
+          onToggle={(worker, pause) =>
+            act(`worker:${worker.id}`, () => (pause ? store.pauseNamedWorker(worker.id) : store.resumeNamedWorker(worker.id)))
+          }
+        />
+      ) : null}
+    </div>
+  );
+}

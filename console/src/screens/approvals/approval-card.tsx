@@ -1,0 +1,220 @@
+// The approval card: decide, answer or reject an approval wherever it appears.
+import { useId, useRef, useState, type KeyboardEvent } from 'react';
+import type { Approval } from '../../records';
+import { Badge, Button, Card, Kbd } from '../../look';
+import { formatClock } from '../../frame';
+import { usePelkrowStore } from '../../store';
+import { failureText } from '../../shared';
+import { approvalActionLabel, approvalCopy, decidedWord, riskTone } from './copy';
+import { OutboundEmailSummary } from './outbound-email-summary';
+import { TicketReplyBlock } from './ticket-reply';
+
+export interface ApprovalCardProps {
+  approval: Approval;
+  compact?: boolean;
+}
+
+/** An approval: the decided line once decided, else the card that decides it. */
+export function ApprovalCard({ approval, compact = false }: ApprovalCardProps) {
+  if (approval.status !== 'pending') return <ApprovalDecidedLine approval={approval} />;
+  return <PendingApprovalCard approval={approval} compact={compact} />;
+}
+
+/** One line saying how an approval was decided, why, by whom and when. */
+export function ApprovalDecidedLine({ approval }: { approval: Approval }) {
+  const reason = approval.reason !== null && approval.reason !== '' ? `: ${approval.reason}` : '';
+  return (
+    <p className="approval-decided">
+      <Badge tone={approval.status === 'approved' ? 'success' : 'danger'}>{decidedWord(approval)}</Badge>
+      <span>
+        {approvalActionLabel(approval.action)}
+        {reason}
+      </span>
+      {approval.decidedBy !== null || approval.decidedAt !== null ? (
+        <span className="muted">
+          {approval.decidedBy !== null ? ` by ${approval.decidedBy}` : ''}
+          {approval.decidedAt !== null ? ` at ${formatClock(approval.decidedAt)}` : ''}
+        </span>
+      ) : null}
+    </p>
+  );
+}
+
+function ApprovalBody({ approval, compact }: { approval: Approval; compact: boolean }) {
+  if (approval.action === 'send_email') return <OutboundEmailSummary summary={approval.summary} />;
+  if (approval.action === 'helpdesk_reply') return <TicketReplyBlock approvalId={approval.id} />;
+  return (
+    <>
+      <p className="approval-card__body">{approval.summary}</p>
+      {approval.action === 'approve_plan' && !compact ? (
+        <p className="approval-card__hint">
+          The full plan is above. Approving starts the coding; rejecting sends the plan back.
+        </p>
+      ) : null}
+    </>
+  );
+}
+
+const isComposing = (event: KeyboardEvent) => event.nativeEvent.isComposing || event.keyCode === 229;
+
+function PendingApprovalCard({ approval, compact }: { approval: Approval; compact: boolean }) {
+  const store = usePelkrowStore();
+  const copy = approvalCopy(approval.action);
+  const question = approval.action === 'answer_question';
+  const titleId = useId();
+  const cardRef = useRef<HTMLElement>(null);
+  const answerRef = useRef<HTMLTextAreaElement>(null);
+  const [answer, setAnswer] = useState('');
+  const [reason, setReason] = useState('');
+  const [rejecting, setRejecting] = useState(false);
+  const [running, setRunning] = useState(false);
+  const [error, setError] = useState<string | null>(null);
+
+  const run = (work: () => Promise<unknown>) => {
+    setRunning(true);
+    setError(null);
+    // Success keeps the card running until the store's approval turns decided and this card goes.
+    work().catch((failure: unknown) => {
+      setError(failureText(failure));
+      setRunning(false);
+    });
+  };
+
+  const approve = () => {
+    if (running) return;
+    if (question) {
+      const text = answer.trim();
+      if (text === '') {
+        answerRef.current?.focus();
+        return;
+      }
+      run(() => store.answer(approval.taskId, text));
+      return;
+    }
+    run(() => store.decide(approval, { decision: 'approve' }));
+  };
+
+  const reject = () => {
+    const text = reason.trim();
+    if (running || text === '') return;
+    run(() => store.decide(approval, { decision: 'reject', reason: text }));
+  };
+
+  const leaveRejectMode = () => {
+    setRejecting(false);
+    cardRef.current?.focus();
+  };
+
+  const onCardKey = (event: KeyboardEvent<HTMLElement>) => {
+    if (event.target !== event.currentTarget) return;
+    if (event.key === 'Enter') {
+      event.preventDefault();
+      if (running) return;
+      if (question && !rejecting) answerRef.current?.focus();
+      else if (!rejecting) approve();
+    } else if (event.key === 'Escape') {
+      event.preventDefault();
+      cardRef.current?.blur();
+    }
+  };
+
+  const onAnswerKey = (event: KeyboardEvent<HTMLTextAreaElement>) => {
+    if (event.key === 'Enter' && !event.shiftKey && !isComposing(event)) {
+      event.preventDefault();
+      if (answer.trim() !== '' && !running) approve();
+    } else if (event.key === 'Escape') {
+      event.preventDefault();
+      event.stopPropagation();
+      cardRef.current?.focus();
+    }
+  };
+
+  const onReasonKey = (event: KeyboardEvent<HTMLTextAreaElement>) => {
+    if (event.key === 'Enter' && (event.metaKey || event.ctrlKey)) {
+      event.preventDefault();
+      reject();
+    } else if (event.key === 'Escape') {
+      event.preventDefault();
+      event.stopPropagation();
+      leaveRejectMode();
+    }
+  };
+
+  return (
+    <Card
+      ref={cardRef}
+      tone="accent"
+      className={compact ? 'approval-card approval-card--compact' : 'approval-card'}
+      tabIndex={0}
+      aria-labelledby={titleId}
+      title={copy.title}
+      titleId={titleId}
+      actions={<Badge tone={riskTone(approval.risk)}>{approval.risk} risk</Badge>}
+      onKeyDown={onCardKey}
+    >
+      <ApprovalBody approval={approval} compact={compact} />
+      {rejecting ? (
+        <>
+          <textarea
+            className="approval-card__answer"
+            aria-label={copy.rejectQuestion}
+            rows={2}
+            autoFocus
+            placeholder="Reason for rejecting (required)"
+            value={reason}
+            onChange={(event) => setReason(event.target.value)}
+            onKeyDown={onReasonKey}
+          />
+          <div className="approval-card__actions">
+            <Button variant="danger" disabled={running || reason.trim() === ''} onClick={reject}>
+              {copy.confirmReject}
+            </Button>
+            <Button variant="ghost" onClick={leaveRejectMode}>
+              Cancel
+            </Button>
+            <span className="approval-card__hint">
+              <Kbd>⌘/Ctrl</Kbd>+<Kbd>Enter</Kbd> to reject
+            </span>
+          </div>
+        </>
+      ) : (
+        <>
+          {question ? (
+            <textarea
+              ref={answerRef}
+              className="approval-card__answer"
+              aria-label="Your answer"
+              rows={2}
+              placeholder="The agent goes on with it"
+              value={answer}
+              onChange={(event) => setAnswer(event.target.value)}
+              onKeyDown={onAnswerKey}
+            />
+          ) : null}
+          <div className="approval-card__actions">
+            <Button variant="primary" disabled={running || (question && answer.trim() === '')} onClick={approve}>
+              {copy.approve}
+            </Button>
+            <Button variant="danger" onClick={() => setRejecting(true)}>
+              {copy.reject}
+            </Button>
+            {compact ? null : question ? (
+              <span className="approval-card__hint">
+                <Kbd>Enter</Kbd> sends the answer · <Kbd>Shift</Kbd>+<Kbd>Enter</Kbd> new line
+              </span>
+            ) : (
+              <span className="approval-card__hint">
+                <Kbd>Enter</Kbd> approves when this card is focused
+              </span>
+            )}
+          </div>
+        </>
+      )}
+      {error !== null ? (
+        <p className="approval-card__error" role="alert">
+          {error}
+        </p>
+      ) : null}
+    </Card>
+  );
+}

@@ -1,0 +1,108 @@
+import { useState } from 'react';
+import type { Automation, Mailbox } from '../../records';
+import { Badge, Button, Dot } from '../../look';
+import { formatAgo } from '../../frame/format';
+import { usePelkrowStore } from '../../store';
+import { automationStatus, failureText } from '../../shared';
+import { RUNS_PER_CARD, automationSummaryLine, mailboxStatus, runBadge, subjectText } from './automation-model';
+
+export function MailboxLine({ name, mailboxes }: { name: string; mailboxes: readonly Mailbox[] | null }) {
+  if (mailboxes === null) return <p className="automation__mailbox">Mailbox “{name}”</p>;
+  const mailbox = mailboxes.find((m) => m.name === name);
+  const status = mailboxStatus(mailbox);
+  return (
+    <p className="automation__mailbox" title={status.detail ?? undefined}>
+      <Dot tone={status.tone} /> {mailbox?.address ?? `Mailbox “${name}”`} · {status.label}
+    </p>
+  );
+}
+
+export function AutomationToggle({ automation }: { automation: Automation }) {
+  const store = usePelkrowStore();
+  const [busy, setBusy] = useState(false);
+  const [error, setError] = useState<string | null>(null);
+  const status = automationStatus(automation);
+  if (!status.canToggle) return null;
+  const paused = automation.paused;
+  const toggle = () => {
+    setBusy(true);
+    setError(null);
+    (paused ? store.resumeAutomation(automation.name) : store.pauseAutomation(automation.name)).then(
+      () => setBusy(false),
+      (failure: unknown) => {
+        setBusy(false);
+        setError(failureText(failure));
+      },
+    );
+  };
+  return (
+    <span>
+      <Button
+        size="sm"
+        variant={paused ? 'primary' : 'secondary'}
+        aria-label={`${paused ? 'Resume' : 'Pause'} ${automation.name}`}
+        disabled={busy}
+        onClick={toggle}
+      >
+        {paused ? 'Resume' : 'Pause'}
+      </Button>
+      {error !== null ? (
+        <span className="automation__error tone-danger" role="alert">
+          {' '}
+          {error}
+        </span>
+      ) : null}
+    </span>
+  );
+}
+
+export function StatusDetail({ automation }: { automation: Automation }) {
+  const status = automationStatus(automation);
+  if (status.kind === 'active' || status.detail === null) return null;
+  return <p className={`automation__detail${status.kind === 'limited' ? ' tone-warning' : ''}`}>{status.detail}</p>;
+}
+
+export function AutomationCard({
+  automation,
+  mailboxes,
+  now,
+  onOpen,
+}: {
+  automation: Automation;
+  mailboxes: readonly Mailbox[] | null;
+  now: number;
+  onOpen: () => void;
+}) {
+  const status = automationStatus(automation);
+  const runs = automation.recentRuns.slice(0, RUNS_PER_CARD);
+  return (
+    <li className={`automation automation--${status.kind}`}>
+      <div className="automation__head">
+        <button type="button" className="automation__name" onClick={onOpen}>
+          {automation.name}
+        </button>
+        <Badge tone={status.tone}>{status.label}</Badge>
+        <AutomationToggle automation={automation} />
+      </div>
+      <p className="automation__summary">{automationSummaryLine(automation)}</p>
+      {automation.description !== null ? <p className="automation__description">{automation.description}</p> : null}
+      <StatusDetail automation={automation} />
+      <MailboxLine name={automation.trigger.mailbox} mailboxes={mailboxes} />
+      {runs.length === 0 ? (
+        <p className="muted">No runs yet.</p>
+      ) : (
+        <ul className="automation__runs" aria-label={`Last runs of ${automation.name}`}>
+          {runs.map((run) => {
+            const badge = runBadge(run);
+            return (
+              <li key={run.id} className="automation-run">
+                <Badge tone={badge.tone}>{badge.label}</Badge> <span className="automation-run__subject">{subjectText(run.email)}</span>{' '}
+                <span className="automation-run__time muted">{formatAgo(run.createdAt, now)}</span>
+              </li>
+            );
+          })}
+        </ul>
+      )}
+    </li>
+  );
+}

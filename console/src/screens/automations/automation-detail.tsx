@@ -1,0 +1,76 @@
+import { useState } from 'react';
+import type { Automation, Mailbox } from '../../records';
+import { Badge, Button } from '../../look';
+import { automationStatus } from '../../shared';
+import { actionLine, automationWhen, conditionText, limitsLine } from './automation-model';
+import { AutomationToggle, MailboxLine, StatusDetail } from './automation-card';
+import { AutomationTest } from './automation-test';
+import { RunHistory } from './run-history';
+
+function Rule({ kind, children }: { kind: string; children: React.ReactNode }) {
+  return (
+    <div className="automation-rules__rule">
+      <span className="automation-rules__kind">{kind}</span>
+      <div className="automation-rules__text">{children}</div>
+    </div>
+  );
+}
+
+export function AutomationDetail({
+  automation,
+  mailboxes,
+  onBack,
+  openTask,
+}: {
+  automation: Automation;
+  mailboxes: readonly Mailbox[] | null;
+  onBack: () => void;
+  openTask: (id: string) => void;
+}) {
+  const [testing, setTesting] = useState(false);
+  const status = automationStatus(automation);
+  return (
+    <section className="page automation-detail" aria-label={`Automation ${automation.name}`}>
+      <header className="automation-detail__head view-header">
+        <button type="button" className="link-button" onClick={onBack}>
+          ← Automations
+        </button>
+        <h1>{automation.name}</h1>
+        <Badge tone={status.tone}>{status.label}</Badge>
+        <Button size="sm" onClick={() => setTesting(!testing)}>
+          {testing ? 'Close the test' : 'Test'}
+        </Button>
+        <AutomationToggle automation={automation} />
+      </header>
+      {automation.description !== null ? <p className="automation__description">{automation.description}</p> : null}
+      <StatusDetail automation={automation} />
+      <div className="automation-rules">
+        <Rule kind="When">
+          {automationWhen(automation)}
+          <MailboxLine name={automation.trigger.mailbox} mailboxes={mailboxes} />
+        </Rule>
+        <Rule kind="If">
+          {automation.conditions.length === 0 ? (
+            'Every such email (no other conditions).'
+          ) : (
+            <ul>
+              {automation.conditions.map((condition, index) => (
+                <li key={index}>{conditionText(condition)}</li>
+              ))}
+            </ul>
+          )}
+        </Rule>
+        <Rule kind="Then">
+          <ul>
+            {automation.actions.map((action, index) => (
+              <li key={index}>{actionLine(action, index)}</li>
+            ))}
+          </ul>
+        </Rule>
+        <Rule kind="Limits">{limitsLine(automation.limits)}</Rule>
+      </div>
+      {testing ? <AutomationTest name={automation.name} /> : null}
+      <RunHistory name={automation.name} openTask={openTask} />
+    </section>
+  );
+}

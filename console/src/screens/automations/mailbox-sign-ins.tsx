@@ -1,0 +1,243 @@
+import { useEffect, useId, useRef, useState } from 'react';
+import type { ApiClient } from '../../api';
+import type { Mailbox, MailboxOAuth, MailboxSignIn, SignInFlow } from '../../records';
+import { Button, Dot } from '../../look';
+import { ConfirmDialog, OutsideLink, failureText, useApi } from '../../shared';
+import { mailboxAuthStatus, providerName } from './automation-model';
+import { MailboxLine } from './automation-card';
+import { SignInWatch } from './sign-in-watch';
+
+type Message = { text: string; tone: 'success' | 'danger' };
+
+function hasSignIn(api: ApiClient | null): api is ApiClient {
+  return (
+    api !== null &&
+    ['startMailboxSignIn', 'getMailboxSignIn', 'finishMailboxSignIn', 'cancelMailboxSignIn', 'signOutMailbox'].every(
+      (method) => typeof (api as unknown as Record<string, unknown>)[method] === 'function',
+    )
+  );
+}
+
+function MessageLine({ message }: { message: Message | null }) {
+  if (message === null) return null;
+  return message.tone === 'danger' ? (
+    <p className="mailbox-sign-in__error tone-danger" role="alert">
+      {message.text}
+    </p>
+  ) : (
+    <p className="mailbox-sign-in__status tone-success" role="status">
+      {message.text}
+    </p>
+  );
+}
+
+function SignInSteps({
+  signIn,
+  busy,
+  onFinish,
+  onCancel,
+}: {
+  signIn: MailboxSignIn;
+  busy: boolean;
+  onFinish: (address: string) => Promise<boolean>;
+  onCancel: () => void;
+}) {
+  const [address, setAddress] = useState('');
+  const fieldId = useId();
+  const p = providerName(signIn.provider);
+  if (signIn.flow === 'device') {
+    return (
+      <div className="mailbox-sign-in__code">
+        <p>
+          Open <OutsideLink href={signIn.verificationUri} className="mailbox-sign-in__url" /> and enter the code{' '}
+          <code>{signIn.userCode}</code>
+        </p>
+        <p className="muted">Waiting for you to finish signing in…</p>
+        <Button size="sm" disabled={busy} onClick={onCancel}>
+          Cancel
+        </Button>
+      </div>
+    );
+  }
+  return (
+    <ol className="mailbox-sign-in__code">
+      <li>
+        <OutsideLink href={signIn.url} className="pk-btn pk-btn--primary pk-btn--sm">
+          Open the {p} sign-in page
+        </OutsideLink>{' '}
+        Pelkrow finishes by itself when you are done.
+      </li>
+      <li>
+        <label htmlFor={fieldId}>If the browser ends on a page that cannot be reached, paste its address</label>
+        <input id={fieldId} type="text" value={address} onChange={(event) => setAddress(event.target.value)} />
+        <Button
+          size="sm"
+          disabled={busy || address.trim() === ''}
+          onClick={() => {
+            void onFinish(address.trim()).then((done) => {
+              if (done) setAddress('');
+            });
+          }}
+        >
+          Finish
+        </Button>{' '}
+        <Button size="sm" disabled={busy} onClick={onCancel}>
+          Cancel
+        </Button>
+      </li>
+    </ol>
+  );
+}
+
+function MailboxSignInRow({ api, mailbox, oauth, onChanged }: { api: ApiClient; mailbox: Mailbox; oauth: MailboxOAuth; onChanged: () => void }) {
+  const [signIn, setSignIn] = useState<MailboxSignIn | null>(null);
+  const [busy, setBusy] = useState(false);
+  const [message, setMessage] = useState<Message | null>(null);
+  const [asking, setAsking] = useState(false);
+  const watchRef = useRef<SignInWatch | null>(null);
+  const status = mailboxAuthStatus(oauth);
+  const p = providerName(oauth.provider);
+
+  const stopWatch = () => {
+    watchRef.current?.stop();
+    watchRef.current = null;
+  };
+  useEffect(() => stopWatch, []);
+
+  const watch = (started: MailboxSignIn) => {
+    stopWatch();
+    setSignIn(started);
+    if (started.state !== 'pending') return;
+    const next = new SignInWatch(
+      started,
+      (name, id) => api.getMailboxSignIn(name, id),
+      (report) => {
+        if (report.kind === 'failed-poll') {
+          setMessage({ text: report.message, tone: 'danger' });
+          return;
+        }
+        watchRef.current = null;
+        setSignIn(null);
+        setMessage({ text: report.message, tone: report.signedIn ? 'success' : 'danger' });
+        onChanged();
+      },
+    );
+    watchRef.current = next;
+    next.start();
+  };
+
+  const guarded = (run: () => Promise<void>) => {
+    setBusy(true);
+    setMessage(null);
+    run().then(
+      () => setBusy(false),
+      (failure: unknown) => {
+        setBusy(false);
+        setMessage({ text: failureText(failure), tone: 'danger' });
+      },
+    );
+  };
+  const start = (flow: SignInFlow) => guarded(async () => watch(await api.startMailboxSignIn(mailbox.name, { flow })));
+  const cancel = () =>
+    guarded(async () => {
+      if (signIn === null) return;
+      stopWatch();
+      await api.cancelMailboxSignIn(signIn.mailbox, signIn.id);
+      setSignIn(null);
+    });
+  const finish = async (address: string): Promise<boolean> => {
+    if (signIn === null) return false;
+    setBusy(true);
+    setMessage(null);
+    try {
+      const answer = await api.finishMailboxSignIn(signIn.mailbox, signIn.id, { redirectUrl: address });
+      setBusy(false);
+      if (answer.state !== 'pending') {
+        stopWatch();
+        setSignIn(null);
+        setMessage({ text: answer.state === 'signed_in' ? (answer.account !== null ? `Signed in as ${answer.account}.` : 'Signed in.') : (answer.error ?? 'The sign-in failed.'), tone: answer.state === 'signed_in' ? 'success' : 'danger' });
+        onChanged();
+      }
+      return true;
+    } catch (failure) {
+      setBusy(false);
+      setMessage({ text: failureText(failure), tone: 'danger' });
+      return false;
+    }
+  };
+
+  return (
+    <li className="mailbox-sign-in" aria-label={`Mailbox ${mailbox.name}`}>
+      <div className="mailbox-sign-in__head">
+        <strong>{mailbox.name}</strong>
+        <MailboxLine name={mailbox.name} mailboxes={[mailbox]} />
+      </div>
+      <p className="mailbox-sign-in__address">
+        <Dot tone={status.tone} /> {status.label}
+      </p>
+      {status.detail !== null ? <p className="muted">{status.detail}</p> : null}
+      {signIn !== null ? (
+        <SignInSteps signIn={signIn} busy={busy} onFinish={finish} onCancel={cancel} />
+      ) : (
+        <div className="mailbox-sign-in__actions">
+          {status.canSignIn ? (
+            <>
+              <Button size="sm" variant="primary" disabled={busy} onClick={() => start('browser')}>
+                Sign in with {p}
+              </Button>
+              {oauth.provider === 'microsoft' ? (
+                <Button size="sm" disabled={busy} onClick={() => start('device')}>
+                  Use a code instead
+                </Button>
+              ) : null}
+            </>
+          ) : null}
+          {oauth.signedIn ? (
+            <Button size="sm" disabled={busy} onClick={() => setAsking(true)}>
+              Sign out
+            </Button>
+          ) : null}
+        </div>
+      )}
+      <MessageLine message={message} />
+      {asking ? (
+        <ConfirmDialog
+          title={`Sign out of ${mailbox.address}?`}
+          body="Its automations stop until you sign in again."
+          confirmLabel="Sign out"
+          busy={busy}
+          onCancel={() => setAsking(false)}
+          onConfirm={() =>
+            guarded(async () => {
+              setAsking(false);
+              await api.signOutMailbox(mailbox.name);
+              onChanged();
+            })
+          }
+        />
+      ) : null}
+    </li>
+  );
+}
+
+export function MailboxSignIns({ mailboxes, onChanged }: { mailboxes: readonly Mailbox[]; onChanged: () => void }) {
+  const api = useApi();
+  const withOAuth = mailboxes.filter((m): m is Mailbox & { oauth: MailboxOAuth } => m.oauth !== null);
+  if (withOAuth.length === 0) return null;
+  return (
+    <section className="mailbox-sign-ins automation-section" aria-label="Mailbox sign-in">
+      <h2 className="automation-section__title">Mailboxes</h2>
+      <ul>
+        {withOAuth.map((mailbox) =>
+          hasSignIn(api) ? (
+            <MailboxSignInRow key={mailbox.name} api={api} mailbox={mailbox} oauth={mailbox.oauth} onChanged={onChanged} />
+          ) : (
+            <li key={mailbox.name} className="mailbox-sign-in">
+              <strong>{mailbox.name}</strong> <MailboxLine name={mailbox.name} mailboxes={[mailbox]} />
+            </li>
+          ),
+        )}
+      </ul>
+    </section>
+  );
+}

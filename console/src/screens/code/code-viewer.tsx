@@ -1,0 +1,153 @@
+import { memo, useEffect, useMemo, useRef, useState, type FormEvent } from 'react';
+import { ApiError } from '../../api';
+import { buildRoute, makeRoute } from '../../frame/route';
+import { formatBytes } from '../../frame/format';
+import { Badge, Button, Spinner } from '../../look/kit';
+import { useStoreData } from '../../store';
+import { highlightLines, languageForPath } from '../review/diff';
+import { fileLines, fileMeta, goToLine, lineAnchor, utf8Length } from './code-model';
+
+export interface CodeViewerProps {
+  repo: string;
+  path: string;
+  line: number | null;
+  taskId: string | null;
+  onSelectLine: (line: number) => void;
+}
+
+interface LineProps {
+  n: number;
+  html: string;
+  href: string;
+  selected: boolean;
+}
+
+const CodeLine = memo(function CodeLine({ n, html, href, selected }: LineProps) {
+  return (
+    <div
+      id={lineAnchor(n)}
+      className={selected ? 'codeview__line codeview__line--selected' : 'codeview__line'}
+      aria-current={selected ? 'location' : undefined}
+    >
+      <a className="codeview__num" href={href} tabIndex={-1} aria-label={`Line ${n}`}>
+        {n}
+      </a>
+      <span className="codeview__code" dangerouslySetInnerHTML={{ __html: html === '' ? ' ' : html }} />
+    </div>
+  );
+});
+
+function GoToLine({ count, onSelect }: { count: number; onSelect: (line: number) => void }) {
+  const [typed, setTyped] = useState('');
+  const submit = (event: FormEvent) => {
+    event.preventDefault();
+    const line = goToLine(typed, count);
+    if (line !== null) onSelect(line);
+  };
+  return (
+    <form className="codeview__goto" aria-label="Go to line" noValidate onSubmit={submit}>
+      <input
+        type="number"
+        min={1}
+        max={count}
+        aria-label="Line number"
+        value={typed}
+        onChange={(event) => setTyped(event.target.value)}
+      />
+      <Button size="sm" type="submit">
+        Go
+      </Button>
+    </form>
+  );
+}
+
+export function CodeViewer({ repo, path, line, taskId, onSelectLine }: CodeViewerProps) {
+  const loaded = useStoreData(`file\n${repo}\n${path}`, (store) =>
+    store.repoFile(repo, path).catch((error: unknown) => {
+      if (error instanceof ApiError && error.status === 404) throw new Error(`There is no file ${path} in ${repo}.`);
+      throw error;
+    }),
+  );
+  // An answer for an earlier path is not shown.
+  const file = loaded.data !== undefined && loaded.data.path === path ? loaded.data : undefined;
+  const lines = useMemo(() => (file === undefined ? [] : fileLines(file)), [file]);
+  const language = languageForPath(path);
+  // Past the highlighting limit the lines come back escaped only.
+  const html = useMemo(() => highlightLines(lines, language), [lines, language]);
+  const hrefs = useMemo(() => {
+    const prefix = buildRoute(makeRoute({ view: 'code', taskId, code: { repo, path } }));
+    return (n: number) => `${prefix}#L${n}`;
+  }, [repo, path, taskId]);
+  const bodyRef = useRef<HTMLDivElement>(null);
+  const selected = file !== undefined && !file.binary && line !== null ? line : null;
+
+  useEffect(() => {
+    if (selected === null || lines.length === 0) return;
+    document.getElementById(lineAnchor(selected))?.scrollIntoView({ block: 'center' });
+  }, [selected, lines]);
+
+  let body;
+  if (file === undefined) {
+    body =
+      loaded.error !== null ? (
+        <p className="code-screen__note" role="alert">
+          Could not open {path}: {loaded.error}
+        </p>
+      ) : (
+        <Spinner label="Loading file" />
+      );
+  } else if (file.binary) {
+    body = (
+      <p className="code-screen__note">
+        <Badge>binary</Badge> This is a binary file ({formatBytes(file.size)}); it is not shown.
+      </p>
+    );
+  } else if (lines.length === 1 && lines[0] === '') {
+    body = <p className="code-screen__note muted">Empty file.</p>;
+  } else {
+    body = (
+      <>
+        {file.truncated ? (
+          <p className="code-screen__note">
+            <Badge tone="warning">truncated</Badge> This file is {formatBytes(file.size)}; only the first{' '}
+            {formatBytes(utf8Length(file.content))} are shown.
+          </p>
+        ) : null}
+        <div ref={bodyRef} className="codeview" role="region" tabIndex={0} aria-label={`Contents of ${path}`}>
+          {lines.map((_text, i) => (
+            <CodeLine
+              key={i}
+              n={i + 1}
+              html={html[i] ?? ''}
+              href={hrefs(i + 1)}
+              selected={selected === i + 1}
+            />
+          ))}
+        </div>
+      </>
+    );
+  }
+
+  return (
+    <div className="code-screen__viewer">
+      <header className="codeview__header">
+        <div className="code-screen__path">
+          {repo} <span className="muted">/</span> {path}
+        </div>
+        {file !== undefined ? (
+          <div className="codeview__meta muted">
+            {fileMeta(file, lines.length, language)}
+            {selected !== null ? (
+              <span aria-live="polite"> · Line {selected} selected</span>
+            ) : null}
+          </div>
+        ) : null}
+        {file !== undefined && !file.binary && lines.length > 0 ? (
+          <GoToLine count={lines.length} onSelect={onSelectLine} />
+        ) : null}
+        {file !== undefined && loaded.loading ? <Spinner label="Loading file" /> : null}
+      </header>
+      {body}
+    </div>
+  );
+}

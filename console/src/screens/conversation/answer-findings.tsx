@@ -1,0 +1,120 @@
+// The panels above the transcript: the answer of an "ask" task, and the findings of a task that
+// reviews a pull request, each with a button that starts a task fixing it.
+import { useState } from 'react';
+import type { Task, TaskDetail } from '../../records';
+import { Badge, Button, Card } from '../../look';
+import { failureText } from '../../shared/failure-text';
+import { useArtifactContent, usePelkrowStore } from '../../store';
+import { answerArtifact, findingLocation, latestArtifact, parseReviewVerdict } from './model';
+
+export function AnswerPanel({ task, detail }: { task: Task; detail: TaskDetail | null }) {
+  const artifact = answerArtifact(task, detail);
+  if (artifact === null) return null;
+  return <AnswerCard artifactId={artifact.id} />;
+}
+
+function AnswerCard({ artifactId }: { artifactId: string }) {
+  const load = useArtifactContent(artifactId);
+  let body;
+  if (load.status === 'loading') body = <p className="muted">Loading the answer</p>;
+  else if (load.status === 'error') body = <p className="tone-danger">Could not load the answer: {load.error}</p>;
+  else body = <p className="answer">{load.content.trim() === '' ? '(no answer)' : load.content.trim()}</p>;
+  return (
+    <Card title="Answer" tone="accent">
+      {body}
+    </Card>
+  );
+}
+
+export function FindingsPanel({
+  task,
+  detail,
+  onOpenTask,
+}: {
+  task: Task;
+  detail: TaskDetail | null;
+  onOpenTask: (task: Task) => void;
+}) {
+  const review = task.reviewOf === null ? null : latestArtifact(detail, 'review');
+  if (review === null) return null;
+  return <Findings key={review.id} taskId={task.id} artifactId={review.id} onOpenTask={onOpenTask} />;
+}
+
+function Findings({ taskId, artifactId, onOpenTask }: { taskId: string; artifactId: string; onOpenTask: (task: Task) => void }) {
+  const store = usePelkrowStore();
+  const load = useArtifactContent(artifactId);
+  const [fixing, setFixing] = useState<number | null>(null);
+  const [errors, setErrors] = useState<Readonly<Record<number, string>>>({});
+
+  if (load.status !== 'ready') {
+    return (
+      <Card title="Findings">
+        {load.status === 'loading' ? (
+          <p className="muted">Loading findings</p>
+        ) : (
+          <p className="tone-danger">Could not load the findings: {load.error}</p>
+        )}
+      </Card>
+    );
+  }
+  const verdict = parseReviewVerdict(load.content);
+  const comments = verdict?.comments ?? [];
+
+  const fix = async (index: number) => {
+    setFixing(index);
+    setErrors((prev) => ({ ...prev, [index]: '' }));
+    try {
+      onOpenTask(await store.fixFinding(taskId, index));
+    } catch (failure) {
+      setErrors((prev) => ({ ...prev, [index]: failureText(failure) }));
+    } finally {
+      setFixing(null);
+    }
+  };
+
+  return (
+    <Card
+      title={`Findings · ${comments.length}`}
+      actions={
+        verdict === null ? null : comments.length === 0 ? (
+          <Badge tone="success">nothing found</Badge>
+        ) : (
+          <Badge tone="warning">changes requested</Badge>
+        )
+      }
+    >
+      {verdict !== null && verdict.summary !== '' ? <p className="finding__text">{verdict.summary}</p> : null}
+      {comments.length === 0 ? (
+        <p className="muted">No likely bugs or security problems.</p>
+      ) : (
+        <ol className="findings">
+          {comments.map((comment, index) => {
+            const where = findingLocation(comment);
+            const error = errors[index];
+            return (
+              <li key={index} className="finding" aria-label={`Finding ${index + 1}`}>
+                {where !== null ? <code className="finding__where">{where}</code> : null}
+                <p className="finding__text">{comment.comment}</p>
+                {error ? (
+                  <p className="finding__error" role="alert">
+                    {error}
+                  </p>
+                ) : null}
+                <Button
+                  size="sm"
+                  className="finding__fix"
+                  aria-label={`Fix it: finding ${index + 1}`}
+                  title="Start a task that fixes this finding into the pull request's branch"
+                  disabled={fixing !== null}
+                  onClick={() => void fix(index)}
+                >
+                  {fixing === index ? 'Starting…' : 'Fix it'}
+                </Button>
+              </li>
+            );
+          })}
+        </ol>
+      )}
+    </Card>
+  );
+}

@@ -1,0 +1,260 @@
+// The box at the bottom of a blank or finished conversation: starts a task, saves a knowledge
+// note ("#…") or jumps to a screen ("/agents").
+import { useId, useMemo, useState, type FormEvent, type KeyboardEvent, type RefObject } from 'react';
+import type { Task, TaskMode, TaskPriority } from '../../../records';
+import { findCommand, goToHash } from '../../../frame';
+import { screenCommands, settingsCommand, settingsPageCommands } from '../../../frame/palette/commands';
+import { failureText } from '../../../shared/failure-text';
+import { useStoreData, useStoreSelector, usePelkrowStore } from '../../../store';
+import { ModeButton, RoundButton } from './buttons';
+import {
+  addToHistory,
+  chooseRepo,
+  historyDown,
+  historyUp,
+  knowledgeSavedText,
+  onFirstLine,
+  onLastLine,
+  parseComposerInput,
+  readHistory,
+  readRememberedRepo,
+  rememberRepo,
+  rowsFor,
+  slashSuggestions,
+  type Suggestion,
+} from './composer-model';
+
+export interface NewTaskComposerProps {
+  defaultRepo: string | null;
+  onCreated: (task: Task) => void;
+  inputRef: RefObject<HTMLTextAreaElement | null>;
+  mode?: TaskMode;
+  onCycleMode?: () => void;
+}
+
+const COMMANDS = [...screenCommands, settingsCommand, ...settingsPageCommands];
+const PRIORITIES: readonly TaskPriority[] = [0, 1, 2, 3, 4];
+const NO_PLAYBOOKS: never[] = [];
+
+export function NewTaskComposer({ defaultRepo, onCreated, inputRef, mode = 'auto_edit', onCycleMode }: NewTaskComposerProps) {
+  const store = usePelkrowStore();
+  const online = useStoreSelector((state) => state.status === 'online');
+  const repos = useStoreSelector((state) => state.repos);
+  const [picked, setPicked] = useState<string | null>(null);
+  const [remembered] = useState(readRememberedRepo);
+  const repo = chooseRepo(picked, defaultRepo, remembered, repos);
+  const [priority, setPriority] = useState<TaskPriority>(2);
+  const [checksOpen, setChecksOpen] = useState(false);
+  const [checks, setChecks] = useState('');
+  const [text, setText] = useState('');
+  const [sending, setSending] = useState(false);
+  const [error, setError] = useState<string | null>(null);
+  const [success, setSuccess] = useState<string | null>(null);
+  const [historyAt, setHistoryAt] = useState<number | null>(null);
+  const checksId = useId();
+
+  const playbooks = useStoreData(online && repo !== null ? `playbooks:${repo}` : null, (current) =>
+    current.playbooks(repo ?? undefined),
+  );
+  const repoPlaybooks = playbooks.data?.playbooks ?? NO_PLAYBOOKS;
+  const suggestions = useMemo<Suggestion[]>(() => {
+    const fromPlaybooks = slashSuggestions(text, [], repoPlaybooks);
+    if (fromPlaybooks.length === 0 && slashSuggestions(text, COMMANDS, []).length === 0) return [];
+    return [...fromPlaybooks, ...slashSuggestions(text, COMMANDS, [])];
+  }, [text, repoPlaybooks]);
+
+  const trimmed = text.trim();
+  const canSend = online && !sending && trimmed !== '' && (repo !== null || trimmed.startsWith('#'));
+
+  const takeSuggestion = (name: string) => {
+    setText(`/${name} `);
+    inputRef.current?.focus();
+  };
+
+  const send = async () => {
+    if (trimmed === '' || sending) return;
+    setSuccess(null);
+    const input = parseComposerInput(text);
+    if (input.kind === 'note') {
+      if (input.text === '') {
+        setError('Type the note after #');
+        return;
+      }
+      const noteRepo = defaultRepo !== null && repos.includes(defaultRepo) ? defaultRepo : null;
+      setSending(true);
+      setError(null);
+      try {
+        await store.saveKnowledge(noteRepo === null ? { text: input.text } : { text: input.text, repo: noteRepo });
+        addToHistory(trimmed);
+        setText('');
+        setHistoryAt(null);
+        setSuccess(knowledgeSavedText(noteRepo));
+      } catch (failure) {
+        setError(failureText(failure));
+      } finally {
+        setSending(false);
+      }
+      return;
+    }
+    if (input.kind === 'slash' && input.args === '') {
+      const command = findCommand(input.name);
+      if (command !== null && 'hash' in command.target) {
+        setText('');
+        setError(null);
+        goToHash(command.target.hash);
+        return;
+      }
+    }
+    if (repo === null) return;
+    setSending(true);
+    setError(null);
+    try {
+      const task = await store.createTask({
+        prompt: trimmed,
+        repo,
+        priority,
+        mode,
+        checks: checks
+          .split('\n')
+          .map((line) => line.trim())
+          .filter((line) => line !== ''),
+      });
+      addToHistory(trimmed);
+      rememberRepo(repo);
+      setText('');
+      setChecks('');
+      setHistoryAt(null);
+      onCreated(task);
+    } catch (failure) {
+      setError(failureText(failure));
+    } finally {
+      setSending(false);
+    }
+  };
+
+  const onSubmit = (event: FormEvent) => {
+    event.preventDefault();
+    void send();
+  };
+
+  const recall = (position: number | null) => {
+    setHistoryAt(position);
+    const entry = position === null ? '' : (readHistory()[position] ?? '');
+    setText(entry);
+  };
+
+  const onKeyDown = (event: KeyboardEvent<HTMLTextAreaElement>) => {
+    const box = event.currentTarget;
+    const composing = event.nativeEvent.isComposing;
+    if (event.key === 'Tab' && !event.shiftKey && suggestions.length > 0) {
+      event.preventDefault();
+      takeSuggestion(suggestions[0].name);
+    } else if (event.key === 'Enter' && !event.shiftKey && !composing) {
+      event.preventDefault();
+      void send();
+    } else if (event.key === 'ArrowUp' && onFirstLine(box.value, box.selectionStart)) {
+      const history = readHistory();
+      if (history.length === 0) return;
+      event.preventDefault();
+      recall(historyUp(historyAt, history.length));
+    } else if (event.key === 'ArrowDown' && historyAt !== null && onLastLine(box.value, box.selectionEnd)) {
+      event.preventDefault();
+      recall(historyDown(historyAt));
+    } else if (event.key === 'Escape') {
+      // Taken here so the page does not read it as one of its own shortcuts.
+      event.preventDefault();
+      box.blur();
+    }
+  };
+
+  return (
+    <form className="composer" aria-label="New task" onSubmit={onSubmit}>
+      {suggestions.length > 0 ? (
+        <ul className="composer__suggestions" aria-label="Suggestions">
+          {suggestions.map((suggestion) => (
+            <li key={`${suggestion.kind}:${suggestion.name}`}>
+              <button type="button" className="composer__suggestion" onClick={() => takeSuggestion(suggestion.name)}>
+                <span>/{suggestion.name}</span>
+                {suggestion.usage !== '' ? <span className="composer__usage">{suggestion.usage}</span> : null}
+                <span className="muted">{suggestion.description}</span>
+              </button>
+            </li>
+          ))}
+        </ul>
+      ) : null}
+      <div className="composer__box">
+        <textarea
+          ref={inputRef}
+          className="composer__input"
+          aria-label="Describe a new task"
+          placeholder={online ? 'Ask Pelkrow to do something…  / for playbooks, # saves a note' : 'Waiting for the Supervisor…'}
+          rows={rowsFor(text, 2, 8)}
+          value={text}
+          disabled={sending}
+          onChange={(event) => {
+            setText(event.target.value);
+            setHistoryAt(null);
+            setSuccess(null);
+          }}
+          onKeyDown={onKeyDown}
+        />
+        {checksOpen ? (
+          <>
+            <label className="pk-sr-only" htmlFor={checksId}>
+              Acceptance checks
+            </label>
+            <textarea
+              id={checksId}
+              className="composer__checks"
+              aria-label="Acceptance checks"
+              placeholder={'One shell command per line, each must exit 0, e.g. test "$(node bin/demo.js --version)" = 0.1.0'}
+              value={checks}
+              onChange={(event) => setChecks(event.target.value)}
+            />
+          </>
+        ) : null}
+        <div className="composer__bar">
+          <ModeButton mode={mode} onCycle={onCycleMode} />
+          <select
+            className="composer__select"
+            aria-label="Repo"
+            value={repo ?? ''}
+            disabled={repos.length === 0}
+            onChange={(event) => setPicked(event.target.value)}
+          >
+            {repos.map((name) => (
+              <option key={name} value={name}>
+                {name} · sandbox
+              </option>
+            ))}
+          </select>
+          <select
+            className="composer__select"
+            aria-label="Priority"
+            value={priority}
+            onChange={(event) => setPriority(Number(event.target.value) as TaskPriority)}
+          >
+            {PRIORITIES.map((value) => (
+              <option key={value} value={value}>
+                P{value}
+              </option>
+            ))}
+          </select>
+          <button type="button" className="chip" aria-expanded={checksOpen} onClick={() => setChecksOpen((open) => !open)}>
+            {checksOpen ? 'Hide checks' : '+ Checks'}
+          </button>
+          {error !== null ? (
+            <span className="composer__note composer__note--error" role="alert">
+              {error}
+            </span>
+          ) : success !== null ? (
+            <span className="composer__note" role="status">
+              {success}
+            </span>
+          ) : null}
+          <RoundButton kind="send" type="submit" label={sending ? 'Sending' : 'Send'} disabled={!canSend} />
+        </div>
+      </div>
+    </form>
+  );
+}

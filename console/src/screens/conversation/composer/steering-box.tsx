@@ -1,0 +1,251 @@
+// The input of a live task: steers the working agent now or after it finishes, stops it,
+// resumes it, and says what it is doing.
+import { useEffect, useState, type FormEvent, type KeyboardEvent, type RefObject } from 'react';
+import type { StreamEvent, Task, TaskDetail, TaskMode } from '../../../records';
+import { splitModelRef } from '../../../records';
+import { formatDuration, taskStatus, taskStatusTones } from '../../../frame';
+import { Dot, Mascot, mascotVerb, useTheme } from '../../../look';
+import { failureText } from '../../../shared/failure-text';
+import { isEditableTarget, keyTexts } from '../../../shared/keys';
+import { useTaskControls } from '../../../shared/use-task-controls';
+import { entryOf, taskStateInfo, timeOf, useNow, useStoreSelector } from '../../../store';
+import {
+  activityPhrase,
+  contextStats,
+  currentFollowUps,
+  recentTools,
+  stoppedByYou,
+  taskIdentity,
+  type TimelineBlock,
+} from '../model';
+import { currentModel } from '../../../frame';
+import { ModeButton, RoundButton } from './buttons';
+import { deliveryText, rowsFor } from './composer-model';
+
+export interface SteeringBoxProps {
+  task: Task;
+  detail: TaskDetail | null;
+  events: readonly StreamEvent[];
+  blocks: readonly TimelineBlock[];
+  runningSteps: ReadonlySet<string>;
+  mode: TaskMode;
+  onCycleMode?: () => void;
+  inputRef: RefObject<HTMLTextAreaElement | null>;
+}
+
+type Note = { text: string; error: boolean } | null;
+
+export function SteeringBox({ task, detail, events, blocks, runningSteps, mode, onCycleMode, inputRef }: SteeringBoxProps) {
+  const controls = useTaskControls();
+  const roster = useStoreSelector((state) => state.roster);
+  const storedFollowUps = useStoreSelector((state) => entryOf(state.followUps, task.id));
+  const { mascot } = useTheme();
+  const now = useNow(1000);
+  const [text, setText] = useState('');
+  const [busy, setBusy] = useState(false);
+  const [note, setNote] = useState<Note>(null);
+
+  const status = taskStatus(task);
+  const running = status === 'running';
+  const paused = status === 'paused';
+  const steps = detail?.steps ?? [];
+  const identity = taskIdentity(task, steps, roster);
+  const lastTool = recentTools(blocks, runningSteps, 1, now).at(-1) ?? null;
+  const stats = contextStats(events);
+  const runningStep = steps.find((step) => step.state === 'running' && runningSteps.has(step.id)) ?? null;
+  const followUps = currentFollowUps(storedFollowUps, events);
+  const model = currentModel(steps);
+  const { alt } = keyTexts();
+  const trimmed = text.trim();
+
+  const stop = () => {
+    if (busy) return;
+    setBusy(true);
+    controls
+      .stop(task.id)
+      .catch((failure: unknown) => setNote({ text: failureText(failure), error: true }))
+      .finally(() => setBusy(false));
+  };
+
+  const send = async (when: 'now' | 'after') => {
+    if (trimmed === '' || busy) return;
+    setBusy(true);
+    try {
+      const result = (await controls.steer(task.id, trimmed, when)) as { delivery?: string } | undefined;
+      if (paused && when === 'now') await controls.resume(task.id);
+      setText('');
+      setNote({ text: deliveryText(result?.delivery ?? 'now'), error: false });
+    } catch (failure) {
+      setNote({ text: failureText(failure), error: true });
+    } finally {
+      setBusy(false);
+    }
+  };
+
+  const resume = () => {
+    if (busy) return;
+    if (trimmed !== '') {
+      void send('now');
+      return;
+    }
+    setBusy(true);
+    controls
+      .resume(task.id)
+      .catch((failure: unknown) => setNote({ text: failureText(failure), error: true }))
+      .finally(() => setBusy(false));
+  };
+
+  // Escape on the bare page stops a running agent, unless something else took the key.
+  const stopRef = useLatest(stop);
+  useEffect(() => {
+    if (!running) return;
+    const onKey = (event: globalThis.KeyboardEvent) => {
+      if (event.key !== 'Escape' || event.defaultPrevented) return;
+      const target = event.target;
+      if (target instanceof Element && target !== document.body) return;
+      if (isEditableTarget(target)) return;
+      stopRef.current();
+    };
+    window.addEventListener('keydown', onKey);
+    return () => window.removeEventListener('keydown', onKey);
+  }, [running, stopRef]);
+
+  const onKeyDown = (event: KeyboardEvent<HTMLTextAreaElement>) => {
+    if (event.key === 'Escape') {
+      if (!running) return;
+      event.preventDefault();
+      event.stopPropagation();
+      stop();
+    } else if (event.key === 'Enter' && !event.shiftKey && !event.nativeEvent.isComposing) {
+      event.preventDefault();
+      void send(event.altKey ? 'after' : 'now');
+    }
+  };
+
+  const onSubmit = (event: FormEvent) => {
+    event.preventDefault();
+    if (paused) resume();
+    else void send('now');
+  };
+
+  const elapsed = runningStep === null ? null : formatDuration(now - timeOf(runningStep.startedAt));
+  let line;
+  if (running) {
+    line = (
+      <>
+        {mascot ? <Mascot mood="working" size={22} /> : <Dot tone="info" />}
+        <span>{mascot ? `${mascotVerb(stats?.turn ?? 0)}…` : 'Working…'}</span>
+        <span className="muted">
+          {identity.name} is {activityPhrase(lastTool)}
+          {elapsed !== null ? ` · ${elapsed}` : ''}
+        </span>
+        <button type="button" className="chip chip--hint" onClick={stop} disabled={busy}>
+          esc to stop
+        </button>
+      </>
+    );
+  } else if (paused) {
+    const after = lastTool === null ? '' : ` after ${lastTool.name}${lastTool.target !== '' ? `(${lastTool.target})` : ''}`;
+    line = (
+      <>
+        {mascot ? <Mascot mood="paused" size={22} /> : <Dot tone="neutral" />}
+        <span>
+          {stoppedByYou(task) ? 'Stopped' : 'Paused'}
+          {after} · by you · its work is kept
+        </span>
+      </>
+    );
+  } else {
+    line = (
+      <>
+        <Dot tone={taskStatusTones[status].tone} />
+        <span>
+          {status === 'queued' ? 'Queued: starts when a worker is free' : `Waiting for you: ${taskStateInfo(task.state).label}`}
+        </span>
+      </>
+    );
+  }
+
+  let round;
+  if (paused) {
+    round = <RoundButton kind="resume" label={trimmed !== '' ? 'Resume with note' : 'Resume'} disabled={busy} onClick={resume} />;
+  } else if (running && trimmed === '') {
+    round = <RoundButton kind="stop" label="Stop this agent" disabled={busy} onClick={stop} />;
+  } else {
+    round = <RoundButton kind="send" type="submit" label="Send" disabled={busy || trimmed === ''} />;
+  }
+
+  const placeholder = paused
+    ? 'Say what to do differently, or resume…'
+    : `${running ? 'Steer' : 'Message'} the agent… ${alt}Enter queues for after`;
+
+  return (
+    <form className="composer" aria-label="Message the agent" onSubmit={onSubmit}>
+      <div className="composer__status">{line}</div>
+      {followUps.length > 0 ? (
+        <ul className="composer__followups" aria-label="Queued follow-ups">
+          {followUps.map((followUp) => (
+            <li key={followUp.id} className="composer__followup">
+              <span className="pk-badge">Queued</span>
+              <span>{followUp.text}</span>
+              <button
+                type="button"
+                className="link-button"
+                aria-label={`Cancel queued follow-up: ${followUp.text}`}
+                disabled={busy}
+                onClick={() => {
+                  controls
+                    .cancelFollowUp(task.id, followUp.id)
+                    .catch((failure: unknown) => setNote({ text: failureText(failure), error: true }));
+                }}
+              >
+                ×
+              </button>
+            </li>
+          ))}
+        </ul>
+      ) : null}
+      <div className="composer__box">
+        <textarea
+          ref={inputRef}
+          className="composer__input"
+          aria-label={`Message the agent working on ${task.title}`}
+          placeholder={placeholder}
+          rows={rowsFor(text, 1, 8)}
+          value={text}
+          onChange={(event) => {
+            setText(event.target.value);
+            if (note !== null && !note.error) setNote(null);
+          }}
+          onKeyDown={onKeyDown}
+        />
+        <div className="composer__bar">
+          <ModeButton mode={mode} onCycle={onCycleMode} />
+          {model !== null ? (
+            <span className="chip" title={model}>
+              {splitModelRef(model).model}
+            </span>
+          ) : null}
+          <span className="chip chip--hint" title="@ files, / commands, ! shell">
+            @ / !
+          </span>
+          {note !== null ? (
+            <span
+              className={note.error ? 'composer__note composer__note--error' : 'composer__note'}
+              role={note.error ? 'alert' : 'status'}
+            >
+              {note.text}
+            </span>
+          ) : null}
+          {round}
+        </div>
+      </div>
+    </form>
+  );
+}
+
+function useLatest<T>(value: T): { readonly current: T } {
+  const [ref] = useState(() => ({ current: value }));
+  ref.current = value;
+  return ref;
+}

@@ -1,0 +1,87 @@
+// Pictures of the routing presets: who works each step of a task under that preset.
+import type { Preset } from '../../../records';
+
+export type PresetWho = 'claude' | 'local' | 'checks' | { left: 'claude' | 'local'; right: 'claude' | 'local'; split: number };
+
+export interface PresetStep {
+  label: string;
+  who: PresetWho;
+  weight: number;
+}
+
+export interface PresetPicture {
+  preset: Preset;
+  name: string;
+  tagline: string;
+  description: string;
+  steps: PresetStep[];
+}
+
+const step = (label: string, who: PresetWho, weight = 1): PresetStep => ({ label, who, weight });
+
+export const presetPictures: readonly PresetPicture[] = [
+  {
+    preset: 'claude_only',
+    name: 'Claude only',
+    tagline: 'Claude only',
+    description: 'Plain Claude Code, with Pelkrow’s sandbox and approvals.',
+    steps: [step('Plan', 'claude'), step('Code', 'claude', 2), step('Checks', 'checks'), step('Review', 'claude')],
+  },
+  {
+    preset: 'max_quality',
+    name: 'Max quality',
+    tagline: 'Max quality: Claude leads, local models help',
+    description: 'Claude leads and codes; delegates tests, summaries and search to local models.',
+    steps: [
+      step('Plan', 'claude'),
+      step('Code + helpers', { left: 'claude', right: 'local', split: 0.6 }, 2),
+      step('Checks', 'checks'),
+      step('Review', 'local'),
+      step('Final', 'claude'),
+    ],
+  },
+  {
+    preset: 'balanced',
+    name: 'Balanced',
+    tagline: 'Balanced: local codes, Claude reviews',
+    description: 'Local drafts and fixes. If the fix loops fail, Claude takes over the task.',
+    steps: [
+      step('Plan', 'local'),
+      step('Code + fix loops', 'local', 2),
+      step('Checks', 'checks'),
+      step('Review', 'local'),
+      step('Final', 'claude'),
+    ],
+  },
+  {
+    preset: 'advisor',
+    name: 'Advisor',
+    tagline: 'Advisor: local drives, Claude advises',
+    description: 'A local model drives; Claude is consulted at the plan, after failures, and at the end.',
+    steps: [
+      step('Plan', { left: 'local', right: 'claude', split: 0.5 }),
+      step('Code (asks when stuck)', 'local', 2),
+      step('Checks', 'checks'),
+      step('Final', 'claude'),
+    ],
+  },
+  {
+    preset: 'frugal',
+    name: 'Frugal',
+    tagline: 'Frugal: local does it, Claude signs off',
+    description: 'Everything local; Claude only signs off at the end.',
+    steps: [step('Plan', 'local'), step('Code', 'local', 2), step('Checks', 'checks'), step('Review', 'local'), step('Final', 'claude')],
+  },
+  {
+    preset: 'offline',
+    name: 'Offline',
+    tagline: 'Offline: local only',
+    description: 'No frontier calls at all.',
+    steps: [step('Plan', 'local'), step('Code', 'local', 2), step('Checks', 'checks'), step('Review', 'local')],
+  },
+];
+
+/** The picture of a preset; Balanced for any other value. */
+export function presetPicture(preset: string | null | undefined): PresetPicture {
+  return presetPictures.find((entry) => entry.preset === preset) ?? presetPictures.find((entry) => entry.preset === 'balanced')!;
+}

@@ -1,0 +1,102 @@
+// The scrolling log of a task's timeline. It follows the newest row while the user is at the
+// bottom, and renders only the newest rows until the user scrolls up for earlier ones, so a
+// long session opens as fast as a short one.
+import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
+import type { Task } from '../../records';
+import type { TimelineBlock } from './model';
+import { blockRunning, TimelineRow } from './blocks/timeline-block';
+
+export interface TranscriptProps {
+  task: Task;
+  blocks: readonly TimelineBlock[];
+  runningSteps: ReadonlySet<string>;
+  onReview?: () => void;
+}
+
+/** Rows rendered at first, and added each time the user reaches the top. */
+export const ROWS_AT_FIRST = 120;
+export const ROWS_MORE = 200;
+/** Closer than this to the bottom counts as at the bottom. */
+const FOLLOW_SLACK_PX = 80;
+const EARLIER_SLACK_PX = 300;
+
+export function Transcript({ task, blocks, runningSteps, onReview }: TranscriptProps) {
+  const scroller = useRef<HTMLDivElement>(null);
+  const content = useRef<HTMLDivElement>(null);
+  const following = useRef(true);
+  const [shown, setShown] = useState({ taskId: task.id, rows: ROWS_AT_FIRST });
+  const rows = shown.taskId === task.id ? shown.rows : ROWS_AT_FIRST;
+  // The distance from the bottom to keep when earlier rows are added above.
+  const anchor = useRef<number | null>(null);
+
+  const toBottom = useCallback(() => {
+    const element = scroller.current;
+    if (element !== null) element.scrollTop = element.scrollHeight;
+  }, []);
+
+  useLayoutEffect(() => {
+    following.current = true;
+  }, [task.id]);
+
+  useLayoutEffect(() => {
+    const element = scroller.current;
+    if (element !== null && anchor.current !== null) {
+      element.scrollTop = element.scrollHeight - anchor.current;
+      anchor.current = null;
+      return;
+    }
+    if (following.current) toBottom();
+  }, [blocks, rows, toBottom]);
+
+  useEffect(() => {
+    const inner = content.current;
+    if (inner === null || typeof ResizeObserver === 'undefined') return;
+    const observer = new ResizeObserver(() => {
+      if (following.current) toBottom();
+    });
+    observer.observe(inner);
+    return () => observer.disconnect();
+  }, [toBottom]);
+
+  const start = Math.max(0, blocks.length - rows);
+  const showEarlier = () => {
+    const element = scroller.current;
+    if (element !== null) anchor.current = element.scrollHeight - element.scrollTop;
+    setShown({ taskId: task.id, rows: rows + ROWS_MORE });
+  };
+
+  const onScroll = () => {
+    const element = scroller.current;
+    if (element === null) return;
+    following.current = element.scrollHeight - element.scrollTop - element.clientHeight < FOLLOW_SLACK_PX;
+    if (start > 0 && element.scrollTop < EARLIER_SLACK_PX && anchor.current === null) showEarlier();
+  };
+
+  return (
+    <div
+      ref={scroller}
+      className="thread"
+      role="log"
+      aria-live="polite"
+      aria-label={`Transcript of ${task.title}`}
+      onScroll={onScroll}
+    >
+      <div ref={content} className="thread__rows">
+        {start > 0 ? (
+          <button type="button" className="link-button" onClick={showEarlier}>
+            Show {start} earlier
+          </button>
+        ) : null}
+        {blocks.slice(start).map((block) => (
+          <TimelineRow
+            key={block.key}
+            block={block}
+            running={blockRunning(block, runningSteps)}
+            task={task}
+            onReview={onReview}
+          />
+        ))}
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,229 @@
+// Adding a model server: detect one on this machine or look up a pasted URL, name it, pick the
+// coding model, store its key in the vault and add it; its self-test runs in the background.
+import { useState, type FormEvent } from 'react';
+import type { ApiClient } from '../../api';
+import { Badge, Button, Spinner } from '../../look/kit';
+import type { DetectedEndpoint, EndpointAdded, EndpointRequest } from '../../records';
+import { failureText, useLoader } from '../../shared';
+import { usePelkrowStore, useStoreSelector } from '../../store';
+import {
+  addedAs,
+  endpointFormState,
+  endpointVaultName,
+  localServerLabels,
+  proposedModel,
+  proposedName,
+  vaultClash,
+  vaultClashMessage,
+} from './endpoint-model';
+
+export interface EndpointSetupProps {
+  api: ApiClient;
+  onAdded?: (result: EndpointAdded) => void;
+}
+
+export function EndpointSetup({ api, onAdded }: EndpointSetupProps) {
+  const store = usePelkrowStore();
+  const endpoints = useStoreSelector((state) => state.endpoints);
+  const detected = useLoader(() => api.detectEndpoints());
+  const [url, setUrl] = useState('');
+  const [key, setKey] = useState('');
+  const [lookingUp, setLookingUp] = useState(false);
+  const [lookError, setLookError] = useState<string | null>(null);
+  const [server, setServer] = useState<DetectedEndpoint | null>(null);
+  const [name, setName] = useState('');
+  const [model, setModel] = useState('');
+  const [useForCoder, setUseForCoder] = useState(true);
+  const [selfTest, setSelfTest] = useState(true);
+  const [adding, setAdding] = useState(false);
+  const [addError, setAddError] = useState<string | null>(null);
+  const [added, setAdded] = useState<EndpointAdded | null>(null);
+
+  const select = (chosen: DetectedEndpoint) => {
+    setServer(chosen);
+    setName(proposedName(chosen.kind, endpoints));
+    setModel(proposedModel(chosen.models));
+    setAddError(null);
+  };
+
+  const form = endpointFormState({ url, name, selected: server !== null, busy: adding || lookingUp, endpoints, keyTyped: key.trim() !== '' });
+
+  // The look-up only asks what the URL serves: the key is stored once the endpoint has its name.
+  const lookUp = async (event: FormEvent) => {
+    event.preventDefault();
+    if (!form.canLookUp) return;
+    setLookingUp(true);
+    setLookError(null);
+    try {
+      const probe = await api.probeEndpoint(url.trim());
+      if (probe.ok && probe.endpoint !== null) select(probe.endpoint);
+      else setLookError(probe.error ?? 'Nothing answered at that URL');
+    } catch (caught) {
+      setLookError(failureText(caught));
+    } finally {
+      setLookingUp(false);
+    }
+  };
+
+  const add = async (event: FormEvent) => {
+    event.preventDefault();
+    if (!form.canAdd || server === null) return;
+    const chosen = name.trim();
+    const typedKey = key.trim();
+    setAdding(true);
+    setAddError(null);
+    try {
+      let vault: string | null = null;
+      if (typedKey !== '') {
+        const other = vaultClash(chosen, endpoints);
+        if (other !== null) throw new Error(vaultClashMessage(chosen, other));
+        vault = endpointVaultName(chosen);
+        await api.setSecret(vault, typedKey);
+        setKey('');
+      }
+      const request: EndpointRequest = { name: chosen, url: server.url, style: server.style };
+      if (vault !== null) request.auth = { vault };
+      const coding = model.trim();
+      request.models = selfTest && coding !== '' ? [coding] : [];
+      if (useForCoder && coding !== '') request.coder = coding;
+      const result = await api.addEndpoint(request);
+      await store.refreshEndpoints().catch(() => undefined);
+      setAdded(result);
+      onAdded?.(result);
+    } catch (caught) {
+      setAddError(failureText(caught));
+    } finally {
+      setAdding(false);
+    }
+  };
+
+  if (added !== null) return <EndpointAddedStatus added={added} />;
+
+  const servers = detected.data?.endpoints ?? [];
+  return (
+    <div className="endpoint-setup">
+      <fieldset className="endpoint-setup__servers">
+        <legend>On this machine</legend>
+        {detected.loading ? <Spinner label="Looking for model servers" /> : null}
+        {detected.error !== null ? <p className="endpoint-setup__error">Could not look for servers: {detected.error}</p> : null}
+        {!detected.loading && detected.error === null && servers.length === 0 ? (
+          <p className="muted">
+            No model server answered on the usual ports (Ollama, LM Studio, llama.cpp, vLLM, SGLang, LocalAI, Jan). Start one, or
+            paste its URL below.{' '}
+            <Button variant="ghost" size="sm" onClick={detected.reload}>
+              Look again
+            </Button>
+          </p>
+        ) : null}
+        {servers.map((found) => {
+          const existing = addedAs(found, endpoints);
+          return (
+            <label key={found.url} className="endpoint-setup__server">
+              <input
+                type="radio"
+                name="detected-server"
+                disabled={existing !== null}
+                checked={server?.url === found.url}
+                onChange={() => select(found)}
+              />{' '}
+              <strong>{localServerLabels[found.kind]}</strong> <span className="mono">{found.url}</span>{' '}
+              <span className="muted">
+                {existing !== null
+                  ? `Already added as ${existing}`
+                  : `${found.models.length} ${found.models.length === 1 ? 'model' : 'models'}`}
+              </span>
+            </label>
+          );
+        })}
+      </fieldset>
+      <form className="endpoint-setup__form" aria-label="Paste a URL" noValidate onSubmit={lookUp}>
+        <label className="endpoint-setup__field">
+          Or paste a server URL{' '}
+          <input type="url" value={url} placeholder="http://192.168.1.20:8000/v1" onChange={(event) => setUrl(event.target.value)} />
+        </label>
+        <Button type="submit" disabled={!form.canLookUp}>
+          {lookingUp ? 'Looking…' : 'Look up'}
+        </Button>
+        <label className="endpoint-setup__field">
+          API key, if it needs one (stored in the encrypted vault){' '}
+          <input type="password" autoComplete="off" value={key} onChange={(event) => setKey(event.target.value)} />
+        </label>
+        {lookError !== null ? (
+          <p className="endpoint-setup__error" role="alert">
+            {lookError}
+          </p>
+        ) : null}
+      </form>
+      {server !== null ? (
+        <form className="endpoint-setup__form" aria-label="Endpoint" noValidate onSubmit={add}>
+          <p>
+            {localServerLabels[server.kind]} at <span className="mono">{server.url}</span>
+          </p>
+          <label className="endpoint-setup__field">
+            Name <input type="text" value={name} required onChange={(event) => setName(event.target.value)} />
+          </label>
+          {form.nameError !== null ? <p className="endpoint-setup__error">{form.nameError}</p> : null}
+          <label className="endpoint-setup__field">
+            Model for coding{' '}
+            {server.models.length > 0 ? (
+              <select value={model} onChange={(event) => setModel(event.target.value)}>
+                {server.models.map((entry) => (
+                  <option key={entry} value={entry}>
+                    {entry}
+                  </option>
+                ))}
+              </select>
+            ) : (
+              <input type="text" value={model} onChange={(event) => setModel(event.target.value)} />
+            )}
+          </label>
+          <label className="endpoint-setup__row">
+            <input type="checkbox" checked={useForCoder} onChange={(event) => setUseForCoder(event.target.checked)} /> Use it for the
+            coder role (only if none is set yet)
+          </label>
+          <label className="endpoint-setup__row">
+            <input type="checkbox" checked={selfTest} onChange={(event) => setSelfTest(event.target.checked)} /> Run the self-test in
+            the background (a few minutes)
+          </label>
+          {addError !== null ? (
+            <p className="endpoint-setup__error" role="alert">
+              {addError}
+            </p>
+          ) : null}
+          <Button type="submit" variant="primary" disabled={!form.canAdd}>
+            {adding ? 'Adding…' : 'Add endpoint'}
+          </Button>
+        </form>
+      ) : null}
+    </div>
+  );
+}
+
+function EndpointAddedStatus({ added }: { added: EndpointAdded }) {
+  const refs = added.qualifications.map((qualification) => qualification.ref);
+  return (
+    <div className="endpoint-setup__status" role="status">
+      <p>
+        <Badge tone="success">Added</Badge> {added.endpoint.name} at <code>{added.endpoint.baseUrl}</code>
+        {added.coder !== null ? ` — coder role: ${added.coder}` : ''}.
+      </p>
+      {refs.length > 0 ? (
+        <p>The self-test of {refs.join(', ')} runs in the background; its scores appear on the Models screen.</p>
+      ) : null}
+      {added.restartRequired ? (
+        <p className="tone-warning">Restart the Supervisor to start using it.</p>
+      ) : (
+        <p>In use now; no restart needed.</p>
+      )}
+      {added.warnings.map((warning) => (
+        <p key={warning} className="tone-warning">
+          {warning}
+        </p>
+      ))}
+      <details>
+        <summary>Added to config.toml</summary>
+        <pre className="mono">{added.appended}</pre>
+      </details>
+    </div>
+  );
+}

@@ -1,0 +1,107 @@
+// Usage: spend and tokens per day over the last 7 or 30 days, per model, with a table.
+import { useMemo, useState } from 'react';
+import { formatCount, formatDuration, formatMoney } from '../../frame/format';
+import { EmptyState, ModelChip, Segmented, Spinner } from '../../look/kit';
+import type { Usage } from '../../records';
+import { useStoreData, useStoreSelector } from '../../store';
+import { modelChipKind } from './model-chip-kind';
+import { StackedBarChart } from './stacked-bar-chart';
+import { usageChart } from './usage-chart';
+import { UsageStats } from './usage-stats';
+
+const PERIODS = [
+  { value: '7', label: '7 days' },
+  { value: '30', label: '30 days' },
+] as const;
+
+export function UsageByModelTable({ usage }: { usage: Usage }) {
+  const endpoints = useStoreSelector((state) => state.endpoints);
+  const rows = [...usage.total.models].sort((a, b) => b.costUsd - a.costUsd || b.steps - a.steps);
+  return (
+    <table className="table">
+      <caption className="pk-sr-only">Usage per model</caption>
+      <thead>
+        <tr>
+          <th scope="col">Model</th>
+          <th scope="col" className="num">Steps</th>
+          <th scope="col" className="num">Tokens in</th>
+          <th scope="col" className="num">Tokens out</th>
+          <th scope="col" className="num">Cost</th>
+          <th scope="col" className="num">Model time</th>
+        </tr>
+      </thead>
+      <tbody>
+        {rows.map((row) => (
+          <tr key={row.model}>
+            <td>
+              <ModelChip kind={modelChipKind(row.model, row.kind, endpoints)} model={row.model} />
+            </td>
+            <td className="num">{row.steps}</td>
+            <td className="num">{formatCount(row.inputTokens)}</td>
+            <td className="num">{formatCount(row.outputTokens)}</td>
+            <td className="num">{formatMoney(row.costUsd)}</td>
+            <td className="num">{formatDuration(row.wallMs)}</td>
+          </tr>
+        ))}
+      </tbody>
+    </table>
+  );
+}
+
+function UsageCharts({ usage, days }: { usage: Usage; days: number }) {
+  const cost = useMemo(() => usageChart(usage, 'cost', days), [usage, days]);
+  const tokens = useMemo(() => usageChart(usage, 'tokens', days), [usage, days]);
+  return (
+    <div className="usage__charts">
+      <StackedBarChart chart={cost} title="Spend per day" />
+      <StackedBarChart chart={tokens} title="Tokens per day" />
+      <section aria-labelledby="usage-by-model">
+        <h2 className="section-title" id="usage-by-model">
+          By model
+        </h2>
+        <UsageByModelTable usage={usage} />
+      </section>
+    </div>
+  );
+}
+
+export function UsageView() {
+  const [period, setPeriod] = useState<'7' | '30'>('7');
+  const days = Number(period);
+  const spendVersion = useStoreSelector((state) => state.spendVersion);
+  // Each answer keeps the period it was asked for: while another period loads, the last one
+  // stays on screen drawn over its own days.
+  const loaded = useStoreData(`usage:${days}:${spendVersion}`, (store) => store.usage(days).then((usage) => ({ days, usage })));
+  const shown = loaded.data?.usage;
+  const shownDays = loaded.data?.days ?? days;
+  const steps = shown?.total.models.reduce((sum, model) => sum + model.steps, 0) ?? 0;
+  return (
+    <section className="page" aria-label="Usage">
+      <header className="view-header">
+        <h1>Usage</h1>
+      </header>
+      <div className="usage__bar">
+        <Segmented label="Period" options={PERIODS} value={period} onChange={setPeriod} />
+        {loaded.loading && shown !== undefined ? <Spinner label="Updating usage" /> : null}
+      </div>
+      {shown === undefined ? (
+        loaded.error !== null ? (
+          <p className="usage__bar settings__error" role="alert">
+            Could not load usage: {loaded.error}
+          </p>
+        ) : (
+          <Spinner label="Loading usage" />
+        )
+      ) : (
+        <>
+          <UsageStats usage={shown} days={shownDays} />
+          {steps === 0 ? (
+            <EmptyState title="No model calls in this period">Usage appears here once tasks run.</EmptyState>
+          ) : (
+            <UsageCharts usage={shown} days={shownDays} />
+          )}
+        </>
+      )}
+    </section>
+  );
+}

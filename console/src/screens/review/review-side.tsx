@@ -1,0 +1,245 @@
+// The review screen's side column: checks, browser check, the reviewer's verdict, cost per model,
+// and the decision: approve, reject with a reason, or send the line comments back to the agent.
+import { useEffect, useId, useRef, useState, type KeyboardEvent } from 'react';
+import type { Approval, Task, TaskDetail } from '../../records';
+import { formatDuration, formatMoney } from '../../frame';
+import { Button, ModelChip, SrOnly } from '../../look';
+import { approvalCopy, modelChipKind } from '../approvals';
+import { failureText } from '../../shared/failure-text';
+import { hasCommandModifier, isEditableTarget } from '../../shared/keys';
+import { useTaskControls } from '../../shared/use-task-controls';
+import { usePelkrowStore, useStoreData, useStoreSelector } from '../../store';
+import { latestArtifact } from '../conversation/model';
+import { BrowserCheckView, GatesChecksList } from './checks';
+import {
+  browserOfGates,
+  changeRequestMessage,
+  deliveringApproval,
+  fixFindingMessage,
+  type LineComment,
+  type ReviewFindings,
+} from './review-model';
+
+export interface ReviewSideProps {
+  task: Task;
+  detail: TaskDetail | null;
+  findings: ReviewFindings;
+  comments: readonly LineComment[];
+  /** After the comments and the note went to the agent: the screen forgets its comments. */
+  onSent: () => void;
+  onDone: () => void;
+}
+
+type Outcome = { text: string; error: boolean } | null;
+
+export function ReviewSide({ task, detail, findings, comments, onSent, onDone }: ReviewSideProps) {
+  const store = usePelkrowStore();
+  const controls = useTaskControls();
+  const approvals = useStoreSelector((state) => state.approvals);
+  const endpoints = useStoreSelector((state) => state.endpoints);
+  const spendVersion = useStoreSelector((state) => state.spendVersion);
+  const ledger = useStoreData(`ledger:${task.id}:${spendVersion}`, (current) => current.taskLedger(task.id));
+  const [note, setNote] = useState('');
+  const [rejecting, setRejecting] = useState(false);
+  const [reason, setReason] = useState('');
+  const [running, setRunning] = useState(false);
+  const [outcome, setOutcome] = useState<Outcome>(null);
+  const rejectId = useId();
+
+  const approval = deliveringApproval(task.id, approvals, detail);
+  const copy = approval === null ? null : approvalCopy(approval.action);
+  const gates = latestArtifact(detail, 'gates');
+  const browser = browserOfGates(latestArtifact(detail, 'browser'), gates);
+
+  const run = async (work: () => Promise<unknown>, success: string, after?: () => void) => {
+    if (running) return;
+    setRunning(true);
+    setOutcome(null);
+    try {
+      await work();
+      setOutcome({ text: success, error: false });
+      after?.();
+    } catch (failure) {
+      setOutcome({ text: failureText(failure), error: true });
+    } finally {
+      setRunning(false);
+    }
+  };
+
+  const approve = (target: Approval) => void run(() => store.decide(target, { decision: 'approve' }), 'Approved', onDone);
+  const reject = (target: Approval) => {
+    const trimmed = reason.trim();
+    if (trimmed === '') return;
+    void run(() => store.decide(target, { decision: 'reject', reason: trimmed }), 'Rejected', onDone);
+  };
+  const requestChanges = () =>
+    void run(() => controls.steer(task.id, changeRequestMessage(comments, note), 'now'), 'Sent to the agent as one message', () => {
+      setNote('');
+      onSent();
+    });
+  const fix = (index: number) => {
+    const comment = findings.items[index];
+    void run(
+      () => (task.reviewOf !== null ? store.fixFinding(task.id, index) : controls.steer(task.id, fixFindingMessage(comment), 'now')),
+      'Asked the agent to fix it',
+    );
+  };
+
+  // Cmd/Ctrl+Enter on the page approves, unless a field or an inner handler took the key: typing
+  // a comment must never deliver the branch.
+  const approveRef = useRef<() => void>(() => {});
+  approveRef.current = () => {
+    if (approval !== null) approve(approval);
+  };
+  const hasApproval = approval !== null;
+  useEffect(() => {
+    if (!hasApproval) return;
+    const onKey = (event: globalThis.KeyboardEvent) => {
+      if (event.key !== 'Enter' || !hasCommandModifier(event) || event.shiftKey) return;
+      if (event.defaultPrevented || isEditableTarget(event.target)) return;
+      event.preventDefault();
+      approveRef.current();
+    };
+    window.addEventListener('keydown', onKey);
+    return () => window.removeEventListener('keydown', onKey);
+  }, [hasApproval]);
+
+  const onReasonKey = (event: KeyboardEvent<HTMLTextAreaElement>) => {
+    if (event.key === 'Enter' && hasCommandModifier(event)) {
+      event.preventDefault();
+      if (approval !== null && !running) reject(approval);
+    } else if (event.key === 'Escape') {
+      event.preventDefault();
+      setRejecting(false);
+    }
+  };
+
+  const count = comments.length;
+  return (
+    <aside className="review__side" aria-label="Review summary">
+      <section className="review__block">
+        <h3>Checks</h3>
+        {gates === null ? <p className="muted">No checks ran.</p> : <GatesChecksList artifact={gates} />}
+      </section>
+      {browser !== null ? (
+        <section className="review__block">
+          <h3>In the browser</h3>
+          <BrowserCheckView artifact={browser} artifacts={detail?.artifacts ?? []} />
+        </section>
+      ) : null}
+      <section className="review__block">
+        <h3>Review</h3>
+        {findings.summary === null ? (
+          <p className="muted">No review yet.</p>
+        ) : (
+          <>
+            <p>
+              <span className={findings.approved ? 'tone-success' : 'tone-warning'} aria-hidden="true">
+                {findings.approved ? '✓' : '!'}
+              </span>{' '}
+              {findings.approved ? 'Approved. ' : 'Changes suggested. '}“{findings.summary}”
+            </p>
+            <ul className="checks" aria-label="Reviewer findings">
+              {findings.items.map((item, index) => (
+                <li key={index} className="finding">
+                  <span>
+                    <span className="tone-warning" aria-hidden="true">
+                      !
+                    </span>{' '}
+                    {item.file !== undefined ? (
+                      <code className="finding__where">
+                        {item.file}
+                        {item.line !== undefined ? `:${item.line}` : ''}
+                      </code>
+                    ) : null}{' '}
+                    {item.comment}
+                  </span>
+                  <Button
+                    size="sm"
+                    className="finding__fix"
+                    aria-label={`Fix it: finding ${index + 1}`}
+                    disabled={running}
+                    onClick={() => fix(index)}
+                  >
+                    Fix it
+                  </Button>
+                </li>
+              ))}
+            </ul>
+          </>
+        )}
+      </section>
+      <section className="review__block">
+        <h3>Cost</h3>
+        {ledger.data === undefined || ledger.data.taskId !== task.id ? (
+          <p className="muted">{ledger.error ?? 'Loading…'}</p>
+        ) : (
+          <ul className="checks">
+            {ledger.data.models.map((row) => {
+              const kind = modelChipKind(row.model, row.kind, endpoints);
+              return (
+                <li key={row.model}>
+                  <ModelChip kind={kind} model={row.model} /> · {row.steps} {row.steps === 1 ? 'step' : 'steps'}
+                  <SrOnly> ({kind})</SrOnly>{' '}
+                  <span className="muted">
+                    {formatMoney(row.costUsd)} · {formatDuration(row.wallMs)}
+                  </span>
+                </li>
+              );
+            })}
+          </ul>
+        )}
+      </section>
+      <section className="review__block review__decide">
+        <textarea
+          rows={2}
+          aria-label="Anything else for the agent"
+          placeholder={`Anything else? ${count} line ${count === 1 ? 'comment' : 'comments'} so far`}
+          value={note}
+          onChange={(event) => setNote(event.target.value)}
+        />
+        <div className="review__actions">
+          {approval !== null && copy !== null ? (
+            <Button variant="primary" title="Cmd/Ctrl+Enter" disabled={running} onClick={() => approve(approval)}>
+              {approval.action === 'deliver_branch' ? 'Approve and deliver branch' : copy.approve}
+            </Button>
+          ) : null}
+          <Button disabled={running || (count === 0 && note.trim() === '')} onClick={requestChanges}>
+            Request changes
+          </Button>
+          {approval !== null && copy !== null ? (
+            <Button variant="ghost" aria-expanded={rejecting} onClick={() => setRejecting((open) => !open)}>
+              Reject
+            </Button>
+          ) : null}
+        </div>
+        {approval !== null && copy !== null && rejecting ? (
+          <form
+            className="review__reject"
+            onSubmit={(event) => {
+              event.preventDefault();
+              reject(approval);
+            }}
+          >
+            <label htmlFor={rejectId}>{copy.rejectQuestion}</label>
+            <textarea id={rejectId} rows={2} value={reason} autoFocus onChange={(event) => setReason(event.target.value)} onKeyDown={onReasonKey} />
+            <Button type="submit" variant="danger" disabled={running || reason.trim() === ''}>
+              {copy.confirmReject}
+            </Button>
+          </form>
+        ) : null}
+        {outcome !== null ? (
+          outcome.error ? (
+            <p className="tone-danger" role="alert">
+              {outcome.text}
+            </p>
+          ) : (
+            <p className="review__result" role="status">
+              {outcome.text}
+            </p>
+          )
+        ) : null}
+      </section>
+    </aside>
+  );
+}

@@ -1,0 +1,193 @@
+// The Claude accounts panel: further accounts used together with the default one, and how
+// they share work. Every save sends every further account with all its fields.
+import { useCallback, useEffect, useState } from 'react';
+import type { ApiClient } from '../../../api';
+import { Badge, Button, Spinner } from '../../../look/kit';
+import type { ClaudeAccount, ClaudeAccounts, ClaudeAccountsUpdate } from '../../../records';
+import { failureText } from '../../../shared';
+import { AccountApiKey } from './account-api-key';
+import { AccountLogin } from './account-login';
+import { AddAccountForm, type NewAccount } from './add-account-form';
+import { accountBadge, accountWindowLine, poolBodies, poolModes } from './claude-model';
+
+export function ClaudeAccountsPanel({ api }: { api: ApiClient }) {
+  const [view, setView] = useState<ClaudeAccounts | null>(null);
+  const [loadError, setLoadError] = useState<string | null>(null);
+  const [busy, setBusy] = useState<string | null>(null);
+  const [error, setError] = useState<string | null>(null);
+  const [adding, setAdding] = useState(false);
+  useEffect(() => {
+    let live = true;
+    api.getClaudeAccounts().then(
+      (answer) => live && setView(answer),
+      (caught: unknown) => live && setLoadError(failureText(caught)),
+    );
+    return () => {
+      live = false;
+    };
+  }, [api]);
+  const showError = useCallback((message: string | null) => setError(message), []);
+
+  if (view === null) {
+    return (
+      <section className="claude-settings" aria-label="Accounts">
+        <h2>Accounts</h2>
+        {loadError !== null ? (
+          <p className="claude-settings__error" role="alert">
+            Could not read the accounts: {loadError}
+          </p>
+        ) : (
+          <Spinner label="Reading the accounts" />
+        )}
+      </section>
+    );
+  }
+
+  const guard = async (key: string, work: () => Promise<ClaudeAccounts>): Promise<boolean> => {
+    if (busy !== null) return false;
+    setBusy(key);
+    setError(null);
+    try {
+      setView(await work());
+      return true;
+    } catch (caught) {
+      setError(failureText(caught));
+      return false;
+    } finally {
+      setBusy(null);
+    }
+  };
+  const save = (key: string, body: ClaudeAccountsUpdate) => guard(key, () => api.saveClaudeAccounts(body));
+  const add = async ({ config, key }: NewAccount) => {
+    const done = await guard(`add:${config.name}`, async () => {
+      if (key !== null) await api.setClaudeAccountApiKey(config.name, key);
+      return api.saveClaudeAccounts(poolBodies.add(view.accounts, config));
+    });
+    if (done) setAdding(false);
+  };
+
+  return (
+    <section className="claude-settings" aria-label="Accounts">
+      <h2>Accounts</h2>
+      <p className="muted">
+        Add more Claude accounts (another subscription or an API key) and Pelkrow uses them together. Each account has its own usage
+        window. The first one is the account set up under Claude above.
+      </p>
+      <fieldset className="preset-list">
+        <legend className="setting__label">How accounts share work</legend>
+        {poolModes.map((mode) => (
+          <label key={mode.value} className="preset-option">
+            <input
+              type="radio"
+              name="pool-mode"
+              checked={view.pool.next === mode.value}
+              disabled={busy !== null}
+              onChange={() => void save(`pool:${mode.value}`, { pool: mode.value, restart: true })}
+            />
+            <span className="preset-option__label">{mode.label}</span>
+            <span className="preset-option__description">{mode.description}</span>
+          </label>
+        ))}
+        <p className="setting__help">
+          To give one role its own account, set its model to <code>claude@&lt;account&gt;</code> (for example <code>claude@work</code>) under
+          Models.
+        </p>
+        <p className="setting__help">
+          Several accounts of another provider (OpenAI, OpenRouter, Gemini…): add each as an endpoint with the same <code>pool</code> name,
+          then give roles the pool’s name, like <code>openai:gpt-5</code>. “Endpoint pools” below sets whether they take turns.
+        </p>
+      </fieldset>
+      {view.restartRequired ? (
+        <div className="claude-settings__banner" role="status">
+          <span aria-hidden="true">↻</span> Saved. It applies when the Supervisor restarts.{' '}
+          {view.canRestart ? (
+            <Button size="sm" disabled={busy !== null} onClick={() => void save('restart', { restart: true })}>
+              Restart now
+            </Button>
+          ) : (
+            <span>Restart the Supervisor yourself to apply it.</span>
+          )}
+        </div>
+      ) : null}
+      {error !== null ? (
+        <p className="claude-settings__error" role="alert">
+          {error}
+        </p>
+      ) : null}
+      {view.accounts.length === 0 ? (
+        <p className="muted">No Claude accounts yet: set up Claude above, or add one here.</p>
+      ) : (
+        <ul className="accounts-list" aria-label="Claude accounts">
+          {view.accounts.map((account) => (
+            <AccountRow
+              key={account.name}
+              api={api}
+              account={account}
+              busy={busy !== null}
+              onToggle={(enabled) => void save(`enable:${account.name}`, poolBodies.enable(view.accounts, account.name, enabled))}
+              onRemove={() => void save(`remove:${account.name}`, poolBodies.remove(view.accounts, account.name))}
+              onView={setView}
+              onError={showError}
+            />
+          ))}
+        </ul>
+      )}
+      {adding ? (
+        <AddAccountForm
+          taken={view.accounts.map((account) => account.name)}
+          busy={busy !== null}
+          onAdd={(account) => void add(account)}
+          onCancel={() => setAdding(false)}
+        />
+      ) : (
+        <Button disabled={busy !== null} onClick={() => setAdding(true)}>
+          Add account
+        </Button>
+      )}
+    </section>
+  );
+}
+
+interface AccountRowProps {
+  api: ApiClient;
+  account: ClaudeAccount;
+  busy: boolean;
+  onToggle: (enabled: boolean) => void;
+  onRemove: () => void;
+  onView: (view: ClaudeAccounts) => void;
+  onError: (message: string | null) => void;
+}
+
+function AccountRow({ api, account, busy, onToggle, onRemove, onView, onError }: AccountRowProps) {
+  const badge = accountBadge(account);
+  const line = accountWindowLine(account);
+  const isDefault = account.name === 'default';
+  const removed = account.status === 'removed';
+  return (
+    <li className="accounts-list__row" aria-label={isDefault ? 'Default' : account.name}>
+      <span className="accounts-list__name">{isDefault ? 'Default' : account.name}</span>
+      <span className="accounts-list__meta">
+        {account.mode === 'api_key' ? 'API key' : 'Subscription'} · {account.model}
+      </span>
+      <Badge tone={badge.tone}>{badge.label}</Badge>
+      {line !== null ? <span className="accounts-list__meta">{line}</span> : null}
+      {account.pinnedBy.length > 0 ? <span className="accounts-list__meta">Used by: {account.pinnedBy.join(', ')}</span> : null}
+      {account.mode === 'subscription' && !removed ? <AccountLogin api={api} name={account.name} onError={onError} /> : null}
+      {account.apiKey !== null && !isDefault ? (
+        <AccountApiKey api={api} name={account.name} apiKey={account.apiKey} busy={busy} onView={onView} onError={onError} />
+      ) : null}
+      {!isDefault && !removed ? (
+        <span className="accounts-list__actions">
+          <label>
+            <input type="checkbox" role="switch" checked={account.enabled} disabled={busy} onChange={(event) => onToggle(event.target.checked)} />{' '}
+            Use this account
+          </label>
+          <Button size="sm" variant="ghost" disabled={busy} onClick={onRemove}>
+            Remove
+          </Button>
+        </span>
+      ) : null}
+      {isDefault ? <span className="accounts-list__meta">Change how this one signs in under Claude above.</span> : null}
+    </li>
+  );
+}

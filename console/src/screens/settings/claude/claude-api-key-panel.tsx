@@ -1,0 +1,123 @@
+// "API key": where the default account's key comes from, and storing or removing it.
+import { useState, type FormEvent } from 'react';
+import type { ApiClient } from '../../../api';
+import { Badge, Button } from '../../../look/kit';
+import type { ClaudeSettings } from '../../../records';
+import { failureText } from '../../../shared';
+import { API_KEY_PLACEHOLDER } from './claude-model';
+
+export interface ClaudeApiKeyPanelProps {
+  api: ApiClient;
+  access: ClaudeSettings;
+  switching: boolean;
+  busy: boolean;
+  Heading: 'h3' | 'h4';
+  onAccess: (access: ClaudeSettings) => void;
+  /** After a key was stored in switch mode: save the mode `api_key`. */
+  onStoredForSwitch: () => void;
+  onCancelSwitch: () => void;
+}
+
+export function ClaudeApiKeyPanel({ api, access, switching, busy, Heading, onAccess, onStoredForSwitch, onCancelSwitch }: ClaudeApiKeyPanelProps) {
+  const [key, setKey] = useState('');
+  const [replacing, setReplacing] = useState(false);
+  const [saving, setSaving] = useState<'save' | 'remove' | null>(null);
+  const [error, setError] = useState<string | null>(null);
+  const source = access.apiKey;
+
+  if (source.source === 'env') {
+    return (
+      <section className="claude-settings__section" aria-label="API key">
+        <Heading>API key</Heading>
+        <p>
+          config.toml takes the key from the environment variable <code>{source.name}</code>
+          {source.stored ? ', which is set.' : ', which is not set.'}
+        </p>
+      </section>
+    );
+  }
+
+  const apiKeyMode = access.current.mode === 'api_key' || access.next.mode === 'api_key';
+  const formOpen = (switching || replacing || !source.stored) && typeof api.setClaudeApiKey === 'function';
+  const cancel = () => {
+    setKey('');
+    setReplacing(false);
+    setError(null);
+    if (switching) onCancelSwitch();
+  };
+  const save = async (event: FormEvent) => {
+    event.preventDefault();
+    const trimmed = key.trim();
+    if (trimmed === '' || saving !== null) return;
+    setSaving('save');
+    setError(null);
+    try {
+      const answer = await api.setClaudeApiKey(trimmed);
+      setKey('');
+      setReplacing(false);
+      onAccess(answer);
+      if (switching) onStoredForSwitch();
+    } catch (caught) {
+      setError(failureText(caught));
+    } finally {
+      setSaving(null);
+    }
+  };
+  const remove = async () => {
+    setSaving('remove');
+    setError(null);
+    try {
+      onAccess(await api.deleteClaudeApiKey());
+    } catch (caught) {
+      setError(failureText(caught));
+    } finally {
+      setSaving(null);
+    }
+  };
+
+  return (
+    <section className="claude-settings__section" aria-label="API key">
+      <Heading>API key</Heading>
+      {source.stored ? (
+        <p>
+          <Badge tone="success">Stored</Badge> In the encrypted vault as <code>{source.name}</code>. It is never shown again.
+        </p>
+      ) : (
+        <p>
+          <Badge>No key</Badge> Billed per use by Anthropic. The key goes only into Pelkrow’s vault.
+        </p>
+      )}
+      {formOpen ? (
+        <form className="claude-settings__row" aria-label="Store the API key" noValidate onSubmit={save}>
+          <input
+            type="password"
+            aria-label="Anthropic API key"
+            placeholder={API_KEY_PLACEHOLDER}
+            autoComplete="off"
+            value={key}
+            onChange={(event) => setKey(event.target.value)}
+          />
+          <Button type="submit" variant="primary" disabled={saving !== null || busy || key.trim() === ''}>
+            {saving === 'save' ? 'Saving…' : switching ? 'Save key and switch' : 'Save key'}
+          </Button>
+          {switching || replacing ? <Button onClick={cancel}>Cancel</Button> : null}
+        </form>
+      ) : source.stored ? (
+        <div className="claude-settings__row">
+          <Button onClick={() => setReplacing(true)} disabled={saving !== null}>
+            Replace key
+          </Button>
+          <Button variant="danger" disabled={apiKeyMode || saving !== null} onClick={() => void remove()}>
+            Remove key
+          </Button>
+          {apiKeyMode ? <span className="setting__help">Switch Claude to another mode to remove it.</span> : null}
+        </div>
+      ) : null}
+      {error !== null ? (
+        <p className="claude-settings__error" role="alert">
+          {error}
+        </p>
+      ) : null}
+    </section>
+  );
+}

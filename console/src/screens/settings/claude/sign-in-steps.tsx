@@ -1,0 +1,69 @@
+// The two steps of a browser sign-in: open the page, paste the code it shows.
+import { useState, type FormEvent } from 'react';
+import { Button } from '../../../look/kit';
+import type { BrowserLogin } from '../../../records';
+import { safeHref } from '../../../shared/safe-href';
+import { cleanSignInCode } from './claude-model';
+
+export interface SignInStepsProps {
+  login: BrowserLogin;
+  firstStep: string;
+  finishLabel: string;
+  /** Whether the finish button waits for a valid code, or only for a non-empty one. */
+  strictCode: boolean;
+  busy: boolean;
+  onFinish: (code: string) => void;
+  onCancel: () => void;
+}
+
+export function SignInSteps({ login, firstStep, finishLabel, strictCode, busy, onFinish, onCancel }: SignInStepsProps) {
+  const [code, setCode] = useState('');
+  const clean = cleanSignInCode(code);
+  const ready = strictCode ? clean !== null : code.trim() !== '';
+  const href = safeHref(login.url);
+  const submit = (event: FormEvent) => {
+    event.preventDefault();
+    if (busy || clean === null) return;
+    setCode('');
+    onFinish(clean);
+  };
+  return (
+    <form className="claude-login" aria-label="Sign in" noValidate onSubmit={submit}>
+      <ol className="claude-login__steps">
+        <li>
+          {href !== null ? (
+            <a className="pk-btn pk-btn--secondary" href={href} target="_blank" rel="noreferrer noopener">
+              Open the sign-in page
+            </a>
+          ) : (
+            <span className="claude-login__url">{login.url}</span>
+          )}{' '}
+          {firstStep}
+        </li>
+        <li>
+          <label>
+            Paste the code the page shows{' '}
+            <input
+              type="text"
+              className="claude-login__code"
+              value={code}
+              autoComplete="off"
+              autoCapitalize="off"
+              autoCorrect="off"
+              spellCheck={false}
+              onChange={(event) => setCode(event.target.value)}
+            />
+          </label>
+        </li>
+      </ol>
+      <div className="worker-form__actions">
+        <Button type="submit" variant="primary" disabled={busy || !ready}>
+          {busy ? 'Finishing…' : finishLabel}
+        </Button>
+        <Button onClick={onCancel} disabled={busy}>
+          Cancel
+        </Button>
+      </div>
+    </form>
+  );
+}

@@ -1,0 +1,45 @@
+// An install or update that waits for the user's approval of what it asks for.
+import { Badge, Button } from '../../../look/kit';
+import type { PendingExtension } from '../../../records';
+import { contributesLine, pendingTitle, permissionLines } from './extension-model';
+
+export function PendingExtensionCard({
+  pending,
+  busy,
+  onApprove,
+  onReject,
+}: {
+  pending: PendingExtension;
+  busy: boolean;
+  onApprove: () => void;
+  onReject: () => void;
+}) {
+  const update = pending.replaces !== null;
+  const title = pendingTitle(pending);
+  return (
+    <article className="ext-pending" aria-label={title}>
+      <p className="ext-pending__title">
+        {title} <Badge tone="warning">Waiting for you</Badge>
+      </p>
+      {pending.description !== null ? <p>{pending.description}</p> : null}
+      <p className="ext-pending__meta muted">
+        From {pending.resolved} · adds {contributesLine(pending.contributes)}
+      </p>
+      <p>{update ? 'Asks for more than you approved before:' : 'It may:'}</p>
+      <ul className="ext-permissions">
+        {permissionLines(update ? pending.added : pending.requested).map((line) => (
+          <li key={line}>{line}</li>
+        ))}
+      </ul>
+      {pending.report.length > 0 ? <p className="tone-warning">Not mapped: {pending.report.join('; ')}</p> : null}
+      <div className="ext-pending__actions">
+        <Button variant="primary" disabled={busy} onClick={onApprove}>
+          Approve and install
+        </Button>
+        <Button disabled={busy} onClick={onReject}>
+          Reject
+        </Button>
+      </div>
+    </article>
+  );
+}

@@ -1,0 +1,118 @@
+// One form over every settings field, kept while the user moves between pages and saved in one
+// request: the patch holds only what differs from what the user will have after the next start.
+import { useMemo, useState, type FormEvent } from 'react';
+import { Button, Spinner } from '../../look/kit';
+import type { SettingsState } from '../../records';
+import { failureText } from '../../shared';
+import { usePelkrowStore } from '../../store';
+import { SettingField } from './setting-field';
+import {
+  countSettings,
+  effectiveSettings,
+  heldTexts,
+  isEdited,
+  pendingValue,
+  readForm,
+  settingsPatch,
+  settingsSections,
+  settingValue,
+  type FlatSettings,
+  type HeldText,
+  type SettingKey,
+} from './settings-model';
+
+export interface SettingsFormProps {
+  view: SettingsState;
+  sections: readonly string[];
+  onSaved: (state: SettingsState) => void;
+}
+
+function onlyKeys(flat: FlatSettings, keys: ReadonlySet<string>): FlatSettings {
+  return Object.fromEntries(Object.entries(flat).filter(([key]) => keys.has(key))) as FlatSettings;
+}
+
+export function SettingsForm({ view, sections, onSaved }: SettingsFormProps) {
+  const store = usePelkrowStore();
+  const effective = useMemo(() => effectiveSettings(view), [view]);
+  const [held, setHeld] = useState(() => heldTexts(effective));
+  const [heldFor, setHeldFor] = useState(effective);
+  const [saving, setSaving] = useState(false);
+  const [error, setError] = useState<string | null>(null);
+  // A new view (a save's answer) starts the held texts afresh from it.
+  if (heldFor !== effective) {
+    setHeldFor(effective);
+    setHeld(heldTexts(effective));
+  }
+
+  const reading = readForm(held, effective);
+  const patch = settingsPatch(effective, reading.edited);
+  const changes = countSettings(patch);
+  const invalidCount = reading.invalid.size;
+  const shown = settingsSections.filter((section) => sections.includes(section.id));
+  const shownKeys = new Set<string>(shown.flatMap((section) => section.fields.map((field) => field.key)));
+  const otherPages = changes - countSettings(settingsPatch(effective, onlyKeys(reading.edited, shownKeys)));
+
+  const submit = async (event: FormEvent) => {
+    event.preventDefault();
+    if (changes === 0 || invalidCount > 0 || saving) return;
+    setSaving(true);
+    setError(null);
+    try {
+      const answer = await store.saveSettings(patch);
+      onSaved(answer);
+    } catch (caught) {
+      setError(`Not saved: ${failureText(caught)}`);
+    } finally {
+      setSaving(false);
+    }
+  };
+  const discard = () => {
+    setHeld(heldTexts(effective));
+    setError(null);
+  };
+  const change = (key: SettingKey, value: HeldText) => setHeld((prev) => ({ ...prev, [key]: value }));
+
+  const hidden = shown.length === 0 && changes === 0 && invalidCount === 0;
+  return (
+    <form className="settings" aria-label="Settings" noValidate hidden={hidden} onSubmit={(event) => void submit(event)}>
+      {shown.map((section) => (
+        <section key={section.id} className="settings__section" aria-labelledby={`settings-${section.id}`}>
+          <h2 className="settings__section-title" id={`settings-${section.id}`}>
+            {section.title}
+          </h2>
+          {section.intro !== undefined ? <p className="settings__note muted">{section.intro}</p> : null}
+          {section.fields.map((field) => (
+            <SettingField
+              key={field.key}
+              field={field}
+              held={held[field.key] ?? ''}
+              invalid={reading.invalid.has(field.key)}
+              edited={isEdited(field.key, reading, effective)}
+              running={settingValue(view.current, field.key)}
+              pending={pendingValue(view, field.key)}
+              onChange={(value) => change(field.key, value)}
+            />
+          ))}
+        </section>
+      ))}
+      <div className="settings__actions">
+        <Button type="submit" variant="primary" disabled={changes === 0 || invalidCount > 0 || saving}>
+          {saving ? 'Saving…' : changes === 0 ? 'Save' : `Save ${changes} ${changes === 1 ? 'change' : 'changes'}`}
+        </Button>
+        <Button onClick={discard} disabled={changes === 0 && invalidCount === 0}>
+          Discard edits
+        </Button>
+        {otherPages > 0 ? <span className="muted">{otherPages} of them on other pages</span> : null}
+        {saving ? <Spinner label="Saving settings" /> : null}
+        {invalidCount > 0 ? (
+          <span className="settings__error">{invalidCount === 1 ? 'Fix the marked field to save.' : 'Fix the marked fields to save.'}</span>
+        ) : null}
+        {error !== null ? (
+          <span className="settings__error" role="alert">
+            {error}
+          </span>
+        ) : null}
+      </div>
+    </form>
+  );
+}

@@ -1,0 +1,135 @@
+// The settings hub: a rail of pages in four groups, search over pages and fields, the panels
+// of the current page, and one settings form kept across pages.
+import { useState, type ReactNode } from 'react';
+import { Spinner } from '../../look/kit';
+import type { SettingsState } from '../../records';
+import { searchSettings, settingsPages, useApi, type SettingsPage } from '../../shared';
+import { useStoreData } from '../../store';
+import { loadProblem } from './answer-problem';
+import { AppearancePanel } from './appearance-panel';
+import { ClaudeAccessPanel } from './claude/claude-access-panel';
+import { ClaudeAccountsPanel } from './claude/claude-accounts-panel';
+import { ConfigElsewhere } from './config-elsewhere';
+import { ExtensionsPanel } from './extensions/extensions-panel';
+import { SettingsForm } from './settings-form';
+import { WorkersRoster } from './workers/workers-roster';
+
+export function pageById(id: string | null | undefined): SettingsPage {
+  return settingsPages.find((page) => page.id === id) ?? settingsPages.find((page) => page.id === 'claude')!;
+}
+
+const GROUPS = ['General', 'Models', 'Agents', 'Connect'] as const;
+
+function PagePanels({ page }: { page: SettingsPage }) {
+  const api = useApi();
+  const panels: ReactNode[] = [];
+  for (const panel of page.panels) {
+    if (panel === 'appearance') panels.push(<AppearancePanel key={panel} />);
+    if (panel === 'elsewhere') panels.push(<ConfigElsewhere key={panel} />);
+    if (api === null) continue;
+    if (panel === 'claude') panels.push(<ClaudeAccessPanel key={panel} api={api} />);
+    if (panel === 'accounts' && typeof api.getClaudeAccounts === 'function') panels.push(<ClaudeAccountsPanel key={panel} api={api} />);
+    if (panel === 'extensions' && typeof api.listExtensions === 'function' && typeof api.listMcpServers === 'function') {
+      panels.push(<ExtensionsPanel key={panel} api={api} />);
+    }
+    if (panel === 'workers' && typeof api.listRoster === 'function' && typeof api.createNamedWorker === 'function') {
+      panels.push(<WorkersRoster key={panel} api={api} />);
+    }
+  }
+  return <>{panels}</>;
+}
+
+export function SettingsHub({ pageId }: { pageId?: string | null }) {
+  // An answer that does not fit the records fails the load with the member at fault named.
+  const loaded = useStoreData('settings', (store) =>
+    store.settings().catch((error: unknown) => {
+      throw new Error(loadProblem(error));
+    }),
+  );
+  const [search, setSearch] = useState('');
+  const [saved, setSaved] = useState<SettingsState | null>(null);
+  const view = saved ?? loaded.data ?? null;
+  const page = pageById(pageId);
+  const searching = search.trim() !== '';
+  const results = searching ? searchSettings(search) : [];
+  const clear = () => setSearch('');
+  const loadError = loaded.error;
+
+  return (
+    <section className="page settings-hub" aria-label="Settings">
+      <header className="view-header">
+        <h1>Settings</h1>
+        <span className="view-header__spacer" />
+        <input
+          type="search"
+          className="settings-hub__search"
+          placeholder="Search settings (try: budget, mcp, login)"
+          aria-label="Search settings"
+          value={search}
+          onChange={(event) => setSearch(event.target.value)}
+        />
+        <a className="pk-btn pk-btn--ghost" href="#/setup">
+          Run setup
+        </a>
+      </header>
+      {view?.restartRequired ? (
+        <div className="settings-hub__banner" role="status">
+          <span aria-hidden="true">↻</span> <strong>Saved. Restart the Supervisor to apply.</strong>{' '}
+          <span>Settings marked “changed, applies after restart” take effect on its next start.</span>
+        </div>
+      ) : null}
+      <div className="settings-hub__body">
+        <nav className="settings-hub__rail" aria-label="Settings pages">
+          {GROUPS.map((group) => (
+            <div key={group} className="settings-hub__group">
+              <p className="settings-hub__group-label muted">{group}</p>
+              {settingsPages
+                .filter((entry) => entry.group === group)
+                .map((entry) => (
+                  <a
+                    key={entry.id}
+                    className="settings-hub__link"
+                    href={`#/settings/${entry.id}`}
+                    aria-current={!searching && entry.id === page.id ? 'page' : undefined}
+                    onClick={clear}
+                  >
+                    {entry.label}
+                  </a>
+                ))}
+            </div>
+          ))}
+        </nav>
+        <div className="settings-hub__content">
+          {searching ? (
+            <div className="settings-hub__results" role="region" aria-label="Search results">
+              <p className="muted" aria-live="polite">
+                {results.length === 0 ? 'Nothing matches. Try another word.' : `${results.length} ${results.length === 1 ? 'match' : 'matches'}`}
+              </p>
+              <ul className="line-list">
+                {results.map((result) => (
+                  <li key={`${result.page.id}\n${result.label}`} className="line-list__item">
+                    <a href={`#/settings/${result.page.id}`} onClick={clear}>
+                      <span className="line-list__title">{result.label}</span> <span className="line-list__meta">{result.where}</span>
+                    </a>
+                  </li>
+                ))}
+              </ul>
+            </div>
+          ) : (
+            <PagePanels page={page} />
+          )}
+          {view === null && loadError !== null ? (
+            <p className="settings__error" role="alert">
+              Could not load settings: {loadError}
+            </p>
+          ) : null}
+          {view !== null ? (
+            <SettingsForm view={view} sections={searching ? [] : page.sections} onSaved={setSaved} />
+          ) : loadError === null ? (
+            <Spinner label="Loading settings" />
+          ) : null}
+        </div>
+      </div>
+    </section>
+  );
+}

@@ -1,0 +1,86 @@
+// Named workers: the form's values, their checks into a request, and a worker's one-line summary.
+import type { AgentRole, AvatarColour, NamedWorker, NamedWorkerRequest, Roster } from '../../../records';
+
+export const agentRoles: readonly AgentRole[] = ['triage', 'planner', 'coder', 'tester', 'local_reviewer', 'final_reviewer', 'scribe'];
+
+export function roleLabel(role: string): string {
+  const text = role.replace(/_/g, ' ');
+  return text.charAt(0).toUpperCase() + text.slice(1);
+}
+
+export const avatarColours: readonly AvatarColour[] = ['red', 'orange', 'yellow', 'green', 'cyan', 'blue', 'purple', 'pink'];
+
+export const modelRoutePattern = /^(claude(@[a-z0-9][a-z0-9_-]{0,23})?(:\S+)?|[^:\s]+:\S+)$/;
+
+export interface WorkerFormValues {
+  name: string;
+  type: string;
+  glyph: string;
+  colour: AvatarColour | null;
+  projects: string[];
+  instructions: string;
+  paused: boolean;
+  models: Partial<Record<AgentRole, { primary: string; fallback: string }>>;
+}
+
+export type WorkerErrors = Partial<Record<string, string>>;
+
+export function emptyWorkerValues(firstType: string): WorkerFormValues {
+  return { name: '', type: firstType, glyph: '', colour: null, projects: [], instructions: '', paused: false, models: {} };
+}
+
+export function workerValues(worker: NamedWorker): WorkerFormValues {
+  const models: WorkerFormValues['models'] = {};
+  for (const [role, choice] of Object.entries(worker.models)) {
+    if (choice !== undefined) models[role as AgentRole] = { primary: choice.primary, fallback: choice.fallback.join(', ') };
+  }
+  return {
+    name: worker.name,
+    type: worker.type,
+    glyph: worker.avatar.glyph,
+    colour: worker.avatar.color,
+    projects: [...worker.projects],
+    instructions: worker.instructions,
+    paused: worker.paused,
+    models,
+  };
+}
+
+export function validateNamedWorker(values: WorkerFormValues): { errors: WorkerErrors } | { request: NamedWorkerRequest } {
+  const errors: WorkerErrors = {};
+  const name = values.name.trim();
+  if (name === '') errors.name = 'Give the worker a name';
+  else if (name.length > 40) errors.name = 'At most 40 characters';
+  if (values.type === '') errors.type = 'Pick what kind of worker it is';
+  const models: NamedWorkerRequest['models'] = {};
+  for (const role of agentRoles) {
+    const entry = values.models[role];
+    if (entry === undefined || entry.primary.trim() === '') continue;
+    const list = [entry.primary, ...entry.fallback.split(',')].map((text) => text.trim()).filter((text) => text !== '');
+    const wrong = list.find((text) => !modelRoutePattern.test(text));
+    if (wrong !== undefined) errors[`models.${role}`] = `"${wrong}" should look like endpoint:model, claude or claude@account`;
+    else models[role] = { primary: list[0], fallback: list.slice(1) };
+  }
+  if (Object.keys(errors).length > 0) return { errors };
+  const request: NamedWorkerRequest = {
+    name,
+    type: values.type,
+    models,
+    projects: values.projects,
+    instructions: values.instructions.trim(),
+    paused: values.paused,
+  };
+  const glyph = values.glyph.trim();
+  if (glyph !== '') request.avatar = { glyph, color: values.colour };
+  return { request };
+}
+
+/** "<name> · <type> · <state>", then the projects when it has any. */
+export function namedWorkerLine(worker: NamedWorker, roster: Pick<Roster, 'types'>): string {
+  const type = roster.types.find((entry) => entry.id === worker.type && entry.repo === null)?.name ?? worker.type;
+  const running = worker.running.length;
+  const state =
+    worker.problem ?? (worker.paused ? (running > 0 ? `paused, finishing ${running}` : 'paused') : running > 0 ? `running ${running}` : 'idle');
+  const line = `${worker.name} · ${type} · ${state}`;
+  return worker.projects.length > 0 ? `${line} · ${worker.projects.join(', ')}` : line;
+}

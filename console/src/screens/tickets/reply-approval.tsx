@@ -1,0 +1,115 @@
+import { useId, useState } from 'react';
+import type { Assignee, TicketMessage } from '../../records';
+import { Button, Spinner } from '../../look';
+import { usePelkrowStore } from '../../store';
+import { failureText } from '../../shared';
+import { NO_APPROVAL, messageAuthor, refusalReason, replyApproval, replyRows, ticketStatusLabels, waitingReply } from './tickets-model';
+
+/** Reset by its key whenever the message, its reply status or its text changes. */
+export function ReplyApproval(props: { ticketId: string; message: TicketMessage; assignees: readonly Assignee[] }) {
+  const { message } = props;
+  return <ReplyApprovalBody key={`${message.id}\n${message.reply?.status}\n${message.text}`} {...props} />;
+}
+
+function ReplyApprovalBody({ ticketId, message, assignees }: { ticketId: string; message: TicketMessage; assignees: readonly Assignee[] }) {
+  const store = usePelkrowStore();
+  const id = useId();
+  const reply = message.reply!;
+  const [text, setText] = useState(message.text);
+  const [refusing, setRefusing] = useState(false);
+  const [reason, setReason] = useState('');
+  const [busy, setBusy] = useState(false);
+  const [done, setDone] = useState(false);
+  const [error, setError] = useState<string | null>(null);
+
+  if (reply.status === 'drafting') {
+    return (
+      <section className="ticket__reply" aria-label="Reply being drafted">
+        <Spinner label="A local model is drafting the reply" />
+        <p>A local model is drafting the reply. It will wait for you here.</p>
+      </section>
+    );
+  }
+
+  const edited = text.trim() !== message.text.trim();
+  const run = (work: () => Promise<void>, keepDisabled = false) => {
+    setBusy(true);
+    setError(null);
+    work().then(
+      () => {
+        if (keepDisabled) setDone(true);
+        else setBusy(false);
+      },
+      (failure: unknown) => {
+        setBusy(false);
+        setError(failureText(failure));
+      },
+    );
+  };
+  const approve = () =>
+    run(async () => {
+      let current = reply;
+      if (edited) {
+        const thread = await store.editTicketReply(ticketId, message.id, text);
+        // The edit replaces the approval: decide the new waiting reply's.
+        current = waitingReply(thread.messages)?.reply ?? { ...reply, approvalId: null };
+      }
+      const approval = replyApproval(current, store.getState().approvals);
+      await store.decide(approval, { decision: 'approve' });
+    });
+  const save = () => run(async () => void (await store.editTicketReply(ticketId, message.id, text)));
+  const refuse = () => {
+    const why = refusalReason(reason);
+    if (why === null) return;
+    run(async () => {
+      if (reply.approvalId === null) throw new Error(NO_APPROVAL);
+      await store.decide(replyApproval(reply, store.getState().approvals), { decision: 'reject', reason: why });
+    }, true);
+  };
+  const disabled = busy || done;
+  return (
+    <section className="ticket__reply" aria-label="Reply waiting for approval">
+      <p>
+        <strong>Reply to approve</strong> · by {messageAuthor(message, assignees)} · to {message.to.join(', ')} · “{message.subject}”
+      </p>
+      {reply.shadow ? <p className="tone-warning">Shadow mode: the desk’s auto-send rule would have sent this on its own. It still waits for you.</p> : null}
+      {reply.suggestedStatus !== null ? (
+        <p className="muted">
+          Once sent, the ticket becomes “{ticketStatusLabels[reply.suggestedStatus].label}”
+          {reply.suggestedTags.length > 0 ? `, tagged ${reply.suggestedTags.join(', ')}` : ''}.
+        </p>
+      ) : null}
+      <label htmlFor={`${id}-text`}>The email’s text (edit it before sending)</label>
+      <textarea id={`${id}-text`} rows={replyRows(text)} value={text} disabled={disabled} onChange={(e) => setText(e.target.value)} />
+      {refusing ? (
+        <div className="ticket__actions">
+          <label htmlFor={`${id}-reason`}>Why not send it? Nothing goes out.</label>
+          <textarea id={`${id}-reason`} rows={2} value={reason} disabled={disabled} onChange={(e) => setReason(e.target.value)} />
+          <Button size="sm" disabled={disabled} onClick={() => setRefusing(false)}>
+            Back
+          </Button>
+          <Button size="sm" variant="danger" disabled={disabled || refusalReason(reason) === null} onClick={refuse}>
+            Don’t send
+          </Button>
+        </div>
+      ) : (
+        <div className="ticket__actions">
+          <Button size="sm" disabled={disabled} onClick={() => setRefusing(true)}>
+            Don’t send…
+          </Button>
+          <Button size="sm" disabled={disabled || !edited} onClick={save}>
+            Save changes
+          </Button>
+          <Button size="sm" variant="primary" disabled={disabled || text.trim() === ''} onClick={approve}>
+            {edited ? 'Save and send' : 'Approve and send'}
+          </Button>
+        </div>
+      )}
+      {error !== null ? (
+        <p className="ticket__error tone-danger" role="alert">
+          {error}
+        </p>
+      ) : null}
+    </section>
+  );
+}

@@ -1,0 +1,200 @@
+import { useEffect, useId, useState } from 'react';
+import type { Assignee, TicketMessage, TicketPriority, TicketStatus, TicketThread } from '../../records';
+import { Badge, Button, Spinner } from '../../look';
+import { formatClock } from '../../frame/format';
+import { usePelkrowStore, useStoreData, useStoreSelector } from '../../store';
+import { failureText } from '../../shared';
+import { ReplyApproval } from './reply-approval';
+import { TicketComposer } from './ticket-composer';
+import {
+  TICKET_PRIORITIES,
+  TICKET_STATUSES,
+  attachmentKb,
+  changedTags,
+  messageAuthor,
+  replyStatusLabels,
+  requesterName,
+  ticketPriorityLabels,
+  ticketRef,
+  ticketStatusLabels,
+  waitingReply,
+} from './tickets-model';
+
+function TicketMessageItem({ message, assignees }: { message: TicketMessage; assignees: readonly Assignee[] }) {
+  const reply = message.reply;
+  const kind = message.kind === 'note' ? 'Internal note' : message.kind === 'outbound' ? 'Reply' : 'From the customer';
+  return (
+    <li className={`ticket-message ticket-message--${message.kind}`}>
+      <div className="ticket-message__head">
+        <strong>{messageAuthor(message, assignees)}</strong> · {kind}
+        {message.automatic ? ' · automatic mail' : ''}
+        {reply !== null ? (
+          <>
+            {' '}
+            <Badge tone={replyStatusLabels[reply.status].tone}>{replyStatusLabels[reply.status].label}</Badge>
+            {reply.auto ? ' · by the auto-send rule' : ''}
+          </>
+        ) : null}{' '}
+        <span className="muted">{formatClock(message.createdAt)}</span>
+      </div>
+      {message.kind === 'outbound' && message.to.length > 0 ? <p className="muted">To {message.to.join(', ')}</p> : null}
+      <div className="ticket-message__body">{message.text === '' ? '(empty)' : message.text}</div>
+      {reply?.error ? <p className="tone-danger">{reply.error}</p> : null}
+      {message.attachments.length > 0 ? (
+        <ul aria-label="Attachments">
+          {message.attachments.map((a) => (
+            <li key={a.id}>
+              📎 {a.name} ({attachmentKb(a.size)} KB)
+            </li>
+          ))}
+        </ul>
+      ) : null}
+    </li>
+  );
+}
+
+function TicketFields({ thread, assignees, openTask }: { thread: TicketThread; assignees: readonly Assignee[]; openTask: (id: string) => void }) {
+  const store = usePelkrowStore();
+  const { ticket } = thread;
+  const id = useId();
+  const tagsKey = ticket.tags.join(',');
+  const [tags, setTags] = useState(ticket.tags.join(', '));
+  const [error, setError] = useState<string | null>(null);
+  const [escalating, setEscalating] = useState(false);
+  useEffect(() => setTags(tagsKey.split(',').filter(Boolean).join(', ')), [tagsKey]);
+  const update = (body: Parameters<typeof store.updateTicket>[1]) => {
+    setError(null);
+    store.updateTicket(ticket.id, body).catch((failure: unknown) => setError(failureText(failure)));
+  };
+  const escalate = () => {
+    setEscalating(true);
+    setError(null);
+    store.escalateTicket(ticket.id, {}).then(
+      (answer) => openTask(answer.taskId),
+      (failure: unknown) => {
+        setEscalating(false);
+        setError(failureText(failure));
+      },
+    );
+  };
+  const requester = ticket.requester;
+  return (
+    <div className="ticket__head">
+      <p>
+        {requesterName(ticket)}
+        {!ticket.erased && requester?.name && requester.email ? ` <${requester.email}>` : ''} · desk {ticket.desk}
+      </p>
+      <div className="ticket__actions">
+        <label htmlFor={`${id}-status`}>Status</label>
+        <select id={`${id}-status`} disabled={ticket.erased} value={ticket.status} onChange={(e) => update({ status: e.target.value as TicketStatus })}>
+          {TICKET_STATUSES.map((s) => (
+            <option key={s} value={s}>
+              {ticketStatusLabels[s].label}
+            </option>
+          ))}
+        </select>
+        <label htmlFor={`${id}-priority`}>Priority</label>
+        <select id={`${id}-priority`} disabled={ticket.erased} value={ticket.priority} onChange={(e) => update({ priority: e.target.value as TicketPriority })}>
+          {TICKET_PRIORITIES.map((p) => (
+            <option key={p} value={p}>
+              {ticketPriorityLabels[p].label}
+            </option>
+          ))}
+        </select>
+        <label htmlFor={`${id}-assignee`}>Assignee</label>
+        <select
+          id={`${id}-assignee`}
+          disabled={ticket.erased}
+          value={ticket.assignee ?? ''}
+          onChange={(e) => update({ assignee: e.target.value === '' ? null : e.target.value })}
+        >
+          <option value="">Unassigned</option>
+          {assignees.map((a) => (
+            <option key={a.id} value={a.id}>
+              {a.name}
+            </option>
+          ))}
+        </select>
+        <label htmlFor={`${id}-tags`}>Tags</label>
+        <input
+          id={`${id}-tags`}
+          type="text"
+          placeholder="billing, shipping"
+          disabled={ticket.erased}
+          value={tags}
+          onChange={(e) => setTags(e.target.value)}
+          onBlur={() => {
+            const next = changedTags(tags, ticket.tags);
+            if (next !== null) update({ tags: next });
+          }}
+        />
+      </div>
+      <div className="ticket__actions">
+        {ticket.escalationTaskId !== null ? (
+          <Button size="sm" onClick={() => openTask(ticket.escalationTaskId!)}>
+            Open the fix task
+          </Button>
+        ) : !ticket.erased ? (
+          <Button size="sm" disabled={escalating} onClick={escalate}>
+            Make a coding task
+          </Button>
+        ) : null}
+        <span className="muted">Status, assignee and tags stay here: nothing is sent to the customer.</span>
+      </div>
+      {error !== null ? (
+        <p className="ticket__error tone-danger" role="alert">
+          {error}
+        </p>
+      ) : null}
+    </div>
+  );
+}
+
+export function TicketDetailView({ id, onBack, openTask }: { id: string; onBack: () => void; openTask: (id: string) => void }) {
+  const version = useStoreSelector((state) => state.ticketsVersion);
+  const thread = useStoreData(`${id}\n${version}`, (store) => store.getTicket(id));
+  const people = useStoreData(`assignees\n${version}`, (store) => store.listTickets({ status: 'all', limit: 1 }));
+  const assignees = people.data?.assignees ?? [];
+  const back = (
+    <button type="button" className="link-button" onClick={onBack}>
+      ← Tickets
+    </button>
+  );
+  if (thread.data === undefined) {
+    return (
+      <section className="page ticket" aria-label="Ticket">
+        {back}
+        {thread.error !== null ? (
+          <p className="ticket__error tone-danger" role="alert">
+            Could not load the ticket: {thread.error}
+          </p>
+        ) : (
+          <Spinner label="Loading the ticket" />
+        )}
+      </section>
+    );
+  }
+  const { ticket, messages } = thread.data;
+  const waiting = waitingReply(messages);
+  return (
+    <section className="page ticket" aria-label={`Ticket ${ticketRef(ticket)}`}>
+      {back}
+      <h1>
+        {ticketRef(ticket)} {ticket.subject} {ticket.erased ? <Badge tone="danger">Erased</Badge> : null}
+      </h1>
+      <TicketFields thread={thread.data} assignees={assignees} openTask={openTask} />
+      <ol className="ticket__thread" aria-label="Thread">
+        {messages
+          .filter((m) => m !== waiting)
+          .map((message) => (
+            <TicketMessageItem key={message.id} message={message} assignees={assignees} />
+          ))}
+      </ol>
+      {waiting !== undefined ? (
+        <ReplyApproval ticketId={ticket.id} message={waiting} assignees={assignees} />
+      ) : !ticket.erased ? (
+        <TicketComposer ticketId={ticket.id} canReply={ticket.mailbox !== null} />
+      ) : null}
+    </section>
+  );
+}

@@ -1,0 +1,209 @@
+import { memo, useId, useState } from 'react';
+import type { Desk, Ticket, TicketList, TicketPriority } from '../../records';
+import { Badge, Button, EmptyState, Mascot, Segmented, Spinner } from '../../look';
+import { formatAgo } from '../../frame/format';
+import { useNow, usePelkrowStore, useStoreData, useStoreSelector } from '../../store';
+import { failureText } from '../../shared';
+import {
+  TICKETS_CLOCK_MS,
+  TICKET_PRIORITIES,
+  assigneeChoices,
+  assigneeName,
+  exampleDesk,
+  requesterName,
+  ticketFilters,
+  ticketPriorityLabels,
+  ticketQuery,
+  ticketRef,
+  ticketStatusLabels,
+  ticketsHeaderLine,
+  type TicketFilterState,
+} from './tickets-model';
+
+function TicketRow({ ticket, list, manyDesks, now, onOpen }: { ticket: Ticket; list: TicketList; manyDesks: boolean; now: number; onOpen: (id: string) => void }) {
+  const status = ticketStatusLabels[ticket.status];
+  const priority = ticketPriorityLabels[ticket.priority];
+  return (
+    <li className={`ticket-row${ticket.pendingReply ? ' ticket-row--waiting' : ''}`}>
+      <button type="button" className="ticket-row__open" aria-label={`${ticketRef(ticket)} ${ticket.subject}`} onClick={() => onOpen(ticket.id)}>
+        <span className="ticket-row__ref">{ticketRef(ticket)}</span> <span className="ticket-row__subject">{ticket.subject}</span>
+      </button>
+      <span className="ticket-row__meta">
+        <Badge tone={status.tone}>{status.label}</Badge>
+        {ticket.priority !== 'normal' ? <Badge tone={priority.tone}>{priority.label}</Badge> : null}
+        {ticket.pendingReply ? <Badge tone="warning">Reply to approve</Badge> : null}
+        <span>{requesterName(ticket)}</span>
+        <span>{assigneeName(ticket.assignee, list.assignees)}</span>
+        {manyDesks ? <span>{ticket.desk}</span> : null}
+        {ticket.tags.length > 0 ? <span>{ticket.tags.join(', ')}</span> : null}
+        <span className="muted">{formatAgo(ticket.lastMessageAt, now)}</span>
+      </span>
+    </li>
+  );
+}
+
+/** The rows, rendered again only when the answer or the clock changes: typing a search does not touch them. */
+const TicketRows = memo(function TicketRows({ list, now, onOpen }: { list: TicketList; now: number; onOpen: (id: string) => void }) {
+  const manyDesks = list.desks.length > 1;
+  return (
+    <ul className="tickets__list" aria-label="Tickets">
+      {list.tickets.map((ticket) => (
+        <TicketRow key={ticket.id} ticket={ticket} list={list} manyDesks={manyDesks} now={now} onOpen={onOpen} />
+      ))}
+    </ul>
+  );
+});
+
+function NewTicketForm({ desks, onClose, onOpened }: { desks: readonly Desk[]; onClose: () => void; onOpened: (id: string) => void }) {
+  const store = usePelkrowStore();
+  const id = useId();
+  const [desk, setDesk] = useState(desks[0]?.name ?? '');
+  const [email, setEmail] = useState('');
+  const [name, setName] = useState('');
+  const [subject, setSubject] = useState('');
+  const [priority, setPriority] = useState<TicketPriority>('normal');
+  const [text, setText] = useState('');
+  const [busy, setBusy] = useState(false);
+  const [error, setError] = useState<string | null>(null);
+  const submit = (event: React.FormEvent) => {
+    event.preventDefault();
+    setBusy(true);
+    setError(null);
+    store
+      .createTicket({ desk, subject, email, ...(name.trim() !== '' ? { name } : {}), text, priority })
+      .then(
+        (thread) => onOpened(thread.ticket.id),
+        (failure: unknown) => {
+          setBusy(false);
+          setError(failureText(failure));
+        },
+      );
+  };
+  return (
+    <form className="ticket" aria-label="New ticket" onSubmit={submit}>
+      <fieldset disabled={busy}>
+        <label htmlFor={`${id}-desk`}>Desk</label>
+        <select id={`${id}-desk`} value={desk} onChange={(e) => setDesk(e.target.value)}>
+          {desks.map((d) => (
+            <option key={d.name} value={d.name}>
+              {d.name}
+            </option>
+          ))}
+        </select>
+        <label htmlFor={`${id}-email`}>Requester’s email</label>
+        <input id={`${id}-email`} type="email" required value={email} onChange={(e) => setEmail(e.target.value)} />
+        <label htmlFor={`${id}-name`}>Their name</label>
+        <input id={`${id}-name`} type="text" value={name} onChange={(e) => setName(e.target.value)} />
+        <label htmlFor={`${id}-subject`}>Subject</label>
+        <input id={`${id}-subject`} type="text" required value={subject} onChange={(e) => setSubject(e.target.value)} />
+        <label htmlFor={`${id}-priority`}>Priority</label>
+        <select id={`${id}-priority`} value={priority} onChange={(e) => setPriority(e.target.value as TicketPriority)}>
+          {TICKET_PRIORITIES.map((p) => (
+            <option key={p} value={p}>
+              {ticketPriorityLabels[p].label}
+            </option>
+          ))}
+        </select>
+        <label htmlFor={`${id}-text`}>What they asked</label>
+        <textarea id={`${id}-text`} rows={4} required value={text} onChange={(e) => setText(e.target.value)} />
+        {error !== null ? (
+          <p className="ticket__error tone-danger" role="alert">
+            {error}
+          </p>
+        ) : null}
+        <div className="ticket__actions">
+          <Button onClick={onClose}>Cancel</Button>
+          <Button variant="primary" type="submit">
+            Open ticket
+          </Button>
+        </div>
+      </fieldset>
+    </form>
+  );
+}
+
+export function TicketsListView({ onOpen }: { onOpen: (id: string) => void }) {
+  const [filter, setFilter] = useState<TicketFilterState>({ status: 'active', desk: '', assignee: '', search: '' });
+  const [formOpen, setFormOpen] = useState(false);
+  const version = useStoreSelector((state) => state.ticketsVersion);
+  const now = useNow(TICKETS_CLOCK_MS);
+  const query = ticketQuery(filter);
+  const key = `${JSON.stringify(query)}\n${version}`;
+  const { data, error, reload } = useStoreData(key, (store) => store.listTickets(query));
+  const searchId = useId();
+  const deskId = useId();
+  const assigneeId = useId();
+  const hasDesks = data !== undefined && data.desks.length > 0;
+  const set = (patch: Partial<TicketFilterState>) => setFilter((prev) => ({ ...prev, ...patch }));
+
+  return (
+    <section className="page" aria-label="Tickets">
+      <header className="view-header">
+        <h1>Tickets</h1>
+        {hasDesks ? <span className="view-header__meta muted">{ticketsHeaderLine(data.tickets)}</span> : null}
+        <span className="view-header__spacer" />
+        {hasDesks ? (
+          <Button variant="primary" onClick={() => setFormOpen(!formOpen)}>
+            New ticket
+          </Button>
+        ) : null}
+      </header>
+      {formOpen && data !== undefined ? <NewTicketForm desks={data.desks} onClose={() => setFormOpen(false)} onOpened={onOpen} /> : null}
+      {hasDesks ? (
+        <div className="tickets__filters">
+          <Segmented label="Status" options={ticketFilters} value={filter.status} onChange={(status) => set({ status })} />
+          {data.desks.length > 1 ? (
+            <>
+              <label htmlFor={deskId}>Desk</label>
+              <select id={deskId} value={filter.desk} onChange={(e) => set({ desk: e.target.value })}>
+                <option value="">All desks</option>
+                {data.desks.map((d) => (
+                  <option key={d.name} value={d.name}>
+                    {d.name}
+                  </option>
+                ))}
+              </select>
+            </>
+          ) : null}
+          <label htmlFor={assigneeId}>Assigned to</label>
+          <select id={assigneeId} value={filter.assignee} onChange={(e) => set({ assignee: e.target.value })}>
+            {assigneeChoices(data.assignees).map((choice) => (
+              <option key={choice.value} value={choice.value}>
+                {choice.label}
+              </option>
+            ))}
+          </select>
+          <input
+            id={searchId}
+            type="search"
+            aria-label="Search tickets"
+            placeholder="Search subject, requester, tag or #12"
+            value={filter.search}
+            onChange={(e) => set({ search: e.target.value })}
+          />
+        </div>
+      ) : null}
+      {data === undefined ? (
+        error !== null ? (
+          <p className="ticket__error tone-danger" role="alert">
+            Could not load the tickets: {error} <Button size="sm" onClick={reload}>Try again</Button>
+          </p>
+        ) : (
+          <Spinner label="Loading tickets" />
+        )
+      ) : data.desks.length === 0 ? (
+        <EmptyState title="No ticket desks yet" art={<Mascot mood="idle" size={56} />} className="tickets__empty">
+          A desk turns a support mailbox into tickets. Pelkrow drafts replies on a local model, and nothing reaches a
+          customer until you approve it. Add a desk to config.toml:
+          <pre>{exampleDesk}</pre>
+        </EmptyState>
+      ) : data.tickets.length === 0 ? (
+        <EmptyState title="Nothing here" art={<Mascot mood="done" size={56} />} className="tickets__empty">
+          No tickets match these filters.
+        </EmptyState>
+      ) : (
+        <TicketRows list={data} now={now} onOpen={onOpen} />
+      )}
+    </section>
+  );
+}

@@ -1,0 +1,68 @@
+// A repeating load that never overlaps itself: a tick while a load is in flight is skipped,
+// and an answer that comes back after stop() (or after a restart) is dropped.
+
+export type PollResult<T> = { ok: true; data: T } | { ok: false; error: unknown };
+
+export class Poller<T> {
+  private timer: ReturnType<typeof setInterval> | null = null;
+  private generation = 0;
+  private inFlight = false;
+  /** A load was asked for while one ran: run again once it settles. */
+  private again = false;
+
+  constructor(
+    private readonly load: () => Promise<T>,
+    private readonly intervalMs: number,
+    private readonly onResult: (result: PollResult<T>) => void,
+  ) {}
+
+  get running(): boolean {
+    return this.timer !== null;
+  }
+
+  /** Loads at once and then every interval. */
+  start(): void {
+    this.stop();
+    this.timer = setInterval(() => this.tick(), this.intervalMs);
+    this.tick();
+  }
+
+  stop(): void {
+    if (this.timer !== null) clearInterval(this.timer);
+    this.timer = null;
+    this.generation += 1;
+    this.inFlight = false;
+    this.again = false;
+  }
+
+  /** Loads now; while a load runs, once more right after it. */
+  now(): void {
+    if (this.inFlight) this.again = true;
+    else this.tick();
+  }
+
+  private tick(): void {
+    if (this.inFlight) return;
+    this.inFlight = true;
+    const generation = this.generation;
+    const settle = (result: PollResult<T>) => {
+      if (generation !== this.generation) return;
+      this.inFlight = false;
+      this.onResult(result);
+      if (this.again && generation === this.generation) {
+        this.again = false;
+        this.tick();
+      }
+    };
+    let pending: Promise<T>;
+    try {
+      pending = this.load();
+    } catch (error) {
+      pending = Promise.reject(error);
+    }
+    pending.then(
+      (data) => settle({ ok: true, data }),
+      (error: unknown) => settle({ ok: false, error }),
+    );
+  }
+}

@@ -1,0 +1,160 @@
+// A lived-in world for demos, screenshots and benches (PELKROW_STANDIN_DEMO=1): tasks in
+// every state with steps over the last hour, pending approvals of several kinds, a task
+// paused at its budget, a guest's queued task, a second named worker, and agents that keep
+// calling tools while they run. PELKROW_STANDIN_DEMO_TASKS=N adds N more running tasks.
+import { AGENT_MODEL, TRIAGE_MODEL } from "./catalog.js";
+import { newTask } from "./state.js";
+import { newStep } from "./simulation.js";
+
+const MINUTE = 60_000;
+const CLAUDE_MODEL = "claude:claude-sonnet-4";
+const TICK_MS = 1500;
+// Only this many agents keep calling tools, so a world of hundreds of tasks stays light.
+const TICKING = 12;
+
+const iso = (msAgo) => new Date(Date.now() - msAgo).toISOString();
+
+// [kind, role, model, started minutes ago, ended minutes ago (null: still running), cost]
+const PLANS = {
+  coding: [["triage", "triage", TRIAGE_MODEL, 41, 39, 0], ["agent", "coder", AGENT_MODEL, 39, null, 0]],
+  fixing: [
+    ["triage", "triage", TRIAGE_MODEL, 58, 57, 0],
+    ["agent", "coder", AGENT_MODEL, 57, 35, 0],
+    ["gates", null, null, 35, 31, 0],
+    ["agent", "coder", AGENT_MODEL, 31, 12, 0],
+    ["gates", null, null, 12, null, 0],
+  ],
+  reviewing: [
+    ["triage", "triage", TRIAGE_MODEL, 33, 32, 0],
+    ["agent", "coder", AGENT_MODEL, 32, 14, 0],
+    ["review", "final_reviewer", CLAUDE_MODEL, 14, null, 0.42],
+  ],
+  planning: [["triage", "planner", CLAUDE_MODEL, 6, null, 0.08]],
+  paused: [["triage", "triage", TRIAGE_MODEL, 27, 26, 0], ["agent", "coder", AGENT_MODEL, 26, null, 0]],
+  waiting: [["triage", "triage", TRIAGE_MODEL, 50, 49, 0], ["agent", "coder", AGENT_MODEL, 49, 22, 0]],
+  budget: [["agent", "coder", CLAUDE_MODEL, 25, 15, 5.02]],
+  ended: [["triage", "triage", TRIAGE_MODEL, 80, 78, 0], ["agent", "coder", AGENT_MODEL, 78, 47, 0]],
+};
+
+const TOOLS = [
+  ["Read", { file_path: "src/index.ts" }, "134 lines"],
+  ["Grep", { pattern: "parsePort" }, "src/util/strings.ts:2\nsrc/index.ts:4"],
+  ["Edit", { file_path: "src/util/strings.ts", old_string: "8080", new_string: "3000" }, "1 line changed"],
+  ["Bash", { command: "npm test" }, "Tests: 4 passed"],
+];
+
+export function seedDemoWorld(state, { extraTasks = 0 } = {}) {
+  const { events } = state;
+  let n = 0;
+  const add = (fields, plan, { slot = false } = {}) => {
+    n += 1;
+    const first = plan?.[0];
+    const task = newTask(n, { createdAt: iso((first ? first[3] : 3) * MINUTE + 30_000), updatedAt: iso(MINUTE), ...fields });
+    const run = state.addTask(task);
+    run.beat = Infinity; // a held task: it moves only when the user acts
+    for (const [kind, role, model, from, to, cost] of plan ?? []) {
+      const step = newStep(task.id, kind, role, model);
+      step.startedAt = iso(from * MINUTE);
+      step.costUsd = cost;
+      step.inputTokens = kind === "triage" ? 900 : 14_000;
+      step.outputTokens = kind === "triage" ? 120 : 2_300;
+      events.publish("step.started", { step: { ...step } });
+      if (to !== null) {
+        step.state = "succeeded";
+        step.endedAt = iso(to * MINUTE);
+        events.publish("step.finished", { step: { ...step } });
+      } else {
+        run.step = step;
+        if (kind === "agent") {
+          events.publish("step.progress", { taskId: task.id, stepId: step.id, message: { type: "started", model, maxTurns: 40 } });
+          events.publish("step.progress", {
+            taskId: task.id,
+            stepId: step.id,
+            message: { type: "usage", turn: 3, inputTokens: 9_800, outputTokens: 700 },
+          });
+        }
+      }
+      run.steps.push(step);
+    }
+    if (slot && run.step) {
+      const free = state.workers.find((w) => w.taskId === null);
+      if (free) free.taskId = task.id;
+    }
+    return run;
+  };
+  const ask = (run, action, risk, summary, minutesAgo) => {
+    const approval = state.addApproval(run.task.id, action, risk, summary);
+    approval.createdAt = iso(minutesAgo * MINUTE);
+    return approval;
+  };
+
+  const ada = add({ title: "Add a health check route", state: "in_progress", workerId: "worker-ada" }, PLANS.coding, { slot: true });
+  add({ title: "Fix the flaky port test", state: "checks" }, PLANS.fixing, { slot: true });
+  add({ title: "Review the notes handler", state: "claude_review" }, PLANS.reviewing);
+  add({ title: "Plan tag search", state: "triaged" }, PLANS.planning);
+  const paused = add({ title: "Rename the store module", state: "in_progress" }, PLANS.paused);
+  paused.task.pausedAt = iso(4 * MINUTE);
+  const deliver = add({ title: "Document the Docker image", state: "awaiting_approval" }, PLANS.waiting);
+  ask(deliver, "deliver_branch", "low", `Deliver branch ${deliver.task.branch}`, 22);
+  deliver.waiting = "approval";
+  const plan = add({ title: "Persist notes to disk", state: "plan_approval" }, PLANS.planning.map((s) => [...s.slice(0, 3), 9, 7, 0.05]));
+  ask(plan, "approve_plan", "medium", "Write notes to a JSON file on every change and load it at start.", 7);
+  const question = add({ title: "Choose the default port", state: "blocked_on_user", stateReason: "The agent has a question" }, PLANS.waiting);
+  ask(question, "answer_question", "low", "Should the default port stay 8080, or move to 3000?", 3);
+  add({ title: "Speed up the search", state: "blocked_on_user", stateReason: "Budget reached: $5.02 of $5.00" }, PLANS.budget);
+  add({ title: "Upgrade the test runner", state: "failed", stateReason: "npm test failed: 2 tests timed out after 5 s" }, PLANS.ended);
+  add({ title: "Add a changelog", state: "done" }, PLANS.ended);
+  add({ title: "Try a second database", state: "cancelled", stateReason: "Cancelled by you" }, PLANS.ended);
+  add({ title: "Tidy the README", state: "inbox", priority: 1 }, null);
+  add({ title: "Translate the docs", state: "inbox", priority: 3, guestId: "guest-mia" }, null);
+  add({ title: "Draft release notes", state: "waiting_for_window", priority: 2 }, null);
+  for (let i = 0; i < extraTasks; i++) {
+    add({ title: `Batch job ${i + 1}: tidy module ${i % 40}`, state: "in_progress" }, PLANS.coding);
+  }
+
+  const roster = state.catalog.roster;
+  if (!roster.workers.some((w) => w.id === "worker-bo")) {
+    roster.workers.push({
+      ...structuredClone(roster.workers[0]),
+      id: "worker-bo",
+      name: "Bo",
+      avatar: { glyph: "B", color: "green" },
+      paused: true,
+      running: [],
+    });
+  }
+  roster.workers[0].running = [ada.task.id];
+  return startTicking(state);
+}
+
+// Running agents keep working: a tool call, then its result and the turn's usage.
+function startTicking(state) {
+  let beat = 0;
+  const timer = setInterval(() => {
+    if (state.killSwitch.engaged) return;
+    beat += 1;
+    const running = [...state.runs.values()]
+      .filter((run) => run.beat === Infinity && run.step && run.step.kind === "agent" && !run.paused && run.step.state === "running")
+      .slice(0, TICKING);
+    for (const run of running) {
+      const [name, args, preview] = TOOLS[Math.floor(beat / 2) % TOOLS.length];
+      const id = `call-${Math.floor(beat / 2)}`;
+      const turn = 3 + Math.floor(beat / 2);
+      const message =
+        beat % 2 === 1
+          ? { type: "tool_call", turn, id, name, args: JSON.stringify(args) }
+          : { type: "tool_result", turn, id, name, ok: true, preview };
+      state.events.publish("step.progress", { taskId: run.task.id, stepId: run.step.id, message });
+      if (beat % 2 === 0) {
+        state.events.publish("step.progress", {
+          taskId: run.task.id,
+          stepId: run.step.id,
+          message: { type: "usage", turn, inputTokens: 9_800 + turn * 600, outputTokens: 700 },
+        });
+      }
+    }
+  }, TICK_MS);
+  timer.unref();
+  return () => clearInterval(timer);
+}
+
