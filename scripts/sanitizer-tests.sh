@@ -9,6 +9,8 @@ cd "$here"
 jobs="${PELKROW_SANITIZER_JOBS:-2}"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+export LSAN_OPTIONS="suppressions=$here/testing/sanitizers/lsan-suppressions.txt:print_suppressions=0"
+export NO_AT_BRIDGE=1  # no accessibility bus in a test session
 
 status=0
 echo "== sanitizers: unit and socket suites (ASan + UBSan)"
