@@ -101,24 +101,17 @@ it('a 2,000-block session: route change to rows painted', async (ctx) => {
   await page.getByText('What should Pelkrow work on?').waitFor();
   if (process.env.NOWS) await page.evaluate(() => localStorage.setItem('pelkrow.workspace', 'closed'));
   if (process.env.NOWS) { await page.reload(); await page.getByText('What should Pelkrow work on?').waitFor(); }
-  const times: number[] = [];
-  const cdp = process.env.PROF ? await page.context().newCDPSession(page) : null;
-  if (cdp) { await cdp.send('Profiler.enable'); await cdp.send('Profiler.setSamplingInterval', { interval: 100 }); }
-  for (const id of ids) {
-    if (cdp && id === 'bench-3') await cdp.send('Profiler.start');
-    await page.evaluate(() => (window.location.hash = '#/'));
-    await page.getByText('What should Pelkrow work on?').waitFor();
-    const ms = await page.evaluate(
+  // From the route change until the transcript's rows are in the page and a frame has been drawn.
+  const open = (id: string) =>
+    page.evaluate(
       (id) =>
         new Promise<number>((resolve) => {
           const began = performance.now();
           const painted = () => {
             const rows = document.querySelector('[role=log] .thread__rows');
-            if (rows !== null && rows.childElementCount >= 50) {
-              requestAnimationFrame(() => setTimeout(() => resolve(performance.now() - began), 0));
-              return true;
-            }
-            return false;
+            if (rows === null || rows.childElementCount < 50) return false;
+            requestAnimationFrame(() => setTimeout(() => resolve(performance.now() - began), 0));
+            return true;
           };
           const observer = new MutationObserver(() => {
             if (painted()) observer.disconnect();
@@ -128,25 +121,27 @@ it('a 2,000-block session: route change to rows painted', async (ctx) => {
         }),
       id,
     );
-    times.push(ms);
-    if (cdp && id === 'bench-3') {
-      const { profile } = await cdp.send('Profiler.stop');
-      const self = new Map<string, number>();
-      const byId = new Map(profile.nodes.map((n) => [n.id, n]));
-      const dt = profile.timeDeltas ?? [];
-      (profile.samples ?? []).forEach((sid, k) => {
-        const n = byId.get(sid)!;
-        const key = `${n.callFrame.functionName || '(anon)'} ${n.callFrame.url.split('/').pop()}:${n.callFrame.lineNumber}`;
-        self.set(key, (self.get(key) ?? 0) + (dt[k] ?? 0) / 1000);
-      });
-      const top = [...self].sort((a, b) => b[1] - a[1]).slice(0, 25);
-      process.stdout.write(top.map(([k, v]) => `${v.toFixed(1)}ms ${k}`).join('\n') + '\n');
-    }
+  const home = async () => {
+    await page.evaluate(() => (window.location.hash = '#/'));
+    await page.getByText('What should Pelkrow work on?').waitFor();
+  };
+  // First visits fetch and check the task and its 3,000 events; later ones find them in the store.
+  const cold: number[] = [];
+  const warm: number[] = [];
+  for (const id of ids) {
+    await home();
+    cold.push(await open(id));
   }
+  for (const id of ids) {
+    await home();
+    warm.push(await open(id));
+  }
+  const list = (values: number[]) => values.map((t) => t.toFixed(1)).join(', ');
   const blocks = await page.evaluate(() => document.querySelector('[role=log] button')?.textContent ?? '');
   process.stdout.write(
-    `\n${BLOCKS}-block session, route change to rows painted (data fetched each time): ` +
-      `median ${median(times).toFixed(1)} ms of ${times.map((t) => t.toFixed(1)).join(', ')} (goal under 100 ms); ${blocks}\n`,
+    `\n${BLOCKS}-block session, route change to rows painted (goal under 100 ms): ` +
+      `loaded before, median ${median(warm).toFixed(1)} ms of ${list(warm)}; ` +
+      `first visit with its fetch and checks, median ${median(cold).toFixed(1)} ms of ${list(cold)}; ${blocks}\n`,
   );
 });
 

@@ -2,7 +2,7 @@ import { existsSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import { it } from 'vitest';
 import { CHROMIUM, launchChromium } from '../src/look/testing/chromium';
-import { bundlePage } from '../src/screens/testing/browser-page';
+import { bundlePage } from '../src/look/testing/browser-page';
 import { bigDiff } from './diff/big-diff';
 
 // The 10,000-line diff's first render in Chromium: parse, highlight and React's commit, then

@@ -24,9 +24,9 @@ it('a 10,000-line multi-file diff', () => {
     began = performance.now();
     for (const file of files) for (const hunk of file.hunks) highlightHunk(hunk, languageForPath(file.path));
     const highlighted = performance.now() - began;
-    // A fresh copy of the text, so the view parses and highlights afresh.
+    // A text of its own each run, so the view parses and highlights afresh.
     began = performance.now();
-    renderToStaticMarkup(<DiffView text={`${text}\n`} />);
+    renderToStaticMarkup(<DiffView text={`${text}${'\n'.repeat(run + 1)}`} />);
     const rendered = performance.now() - began;
     if (run === 0) continue; // warm-up
     parse.push(parsed);

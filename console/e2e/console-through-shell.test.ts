@@ -10,19 +10,54 @@ import { waitFor } from './support/standin';
 // Every event of a task's run up to its approval, in the stand-in's order.
 const RUN_TO_APPROVAL = [
   'task.created',
+  // triage
   'step.started',
+  // its plan; it ends
+  'artifact.added',
   'step.finished',
   'task.state_changed',
+  // the agent starts
   'task.state_changed',
   'step.started',
   'step.progress',
+  // first turn
+  'step.progress',
+  'step.progress',
+  // a read, an edit begins
   'step.progress',
   'step.progress',
   'step.progress',
+  // the edit ends, a shell command, a compaction
+  'step.progress',
+  'step.progress',
+  'step.progress',
+  'step.progress',
+  'step.progress',
+  'step.progress',
+  // the diff, the agent finishes
   'step.progress',
   'artifact.added',
   'step.progress',
   'step.finished',
+  // the checks start
+  'task.state_changed',
+  'step.started',
+  // their report and log
+  'artifact.added',
+  'artifact.added',
+  'step.finished',
+  // the review starts
+  'task.state_changed',
+  'step.started',
+  'step.progress',
+  // the verdict, walkthrough and screenshot
+  'step.progress',
+  'artifact.added',
+  'step.progress',
+  'step.finished',
+  'artifact.added',
+  'artifact.added',
+  // the approval
   'task.state_changed',
   'approval.requested',
 ];

@@ -4,7 +4,7 @@ import { StreamEvent, TaskLedger, type Task } from '../src/records';
 import { buildTimeline, parsePlan, parseGates, parseReviewVerdict, TIMELINE_BLOCK_KINDS } from '../src/screens/conversation/model';
 import { parseUnifiedDiff } from '../src/screens/review/diff';
 import { expectContractKept } from './support/contract';
-import { recordingFetch, routeOf, type RecordedCall } from './support/recording';
+import { recordingClient, routeOf, type RecordedCall } from './support/recording';
 import { startStandin, waitFor, type RunningStandin } from './support/standin';
 
 // The routes and events the conversation, workspace, approvals and review screens live on,
@@ -46,9 +46,7 @@ describe('the stand-in serves the conversation road', () => {
 
   beforeAll(async () => {
     standin = await startStandin({ PELKROW_STANDIN_STEP_MS: '0' });
-    const recorder = recordingFetch();
-    calls = recorder.calls;
-    api = new ApiClient({ baseUrl: `${standin.url}/`, token: standin.token, fetch: recorder.fetch });
+    ({ api, calls } = recordingClient(standin));
     await new Promise<void>((resolve) => {
       api.subscribe({ since: 0, onOpen: resolve, onEvent: (event) => streamed.push(event), onError: (e) => streamErrors.push(e) });
     });

@@ -5,7 +5,7 @@ import { afterAll, beforeAll, describe, expect, test } from 'vitest';
 import { ApiClient, ApiError, ApiRoutes, type RouteDef, type StreamHandle } from '../src/api';
 import { eventTaskId, StreamEvent, type Task } from '../src/records';
 import { expectContractKept, routeModules, servedRoutes } from './support/contract';
-import { recordingFetch, routeByTemplate, type RecordedCall } from './support/recording';
+import { recordingClient, routeByTemplate, type RecordedCall } from './support/recording';
 import { startStandin, waitFor, type RunningStandin } from './support/standin';
 
 // The stand-in Supervisor against the console's own client and records: every route it
@@ -74,10 +74,8 @@ describe('the stand-in Supervisor keeps the console contract', () => {
 
   beforeAll(async () => {
     standin = await startStandin({ PELKROW_STANDIN_STEP_MS: '0' });
-    const recorder = recordingFetch();
-    calls = recorder.calls;
     // The real token, given directly: this client talks to the Supervisor without the shell.
-    api = new ApiClient({ baseUrl: `${standin.url}/`, token: standin.token, fetch: recorder.fetch });
+    ({ api, calls } = recordingClient(standin));
     await new Promise<void>((resolve) => {
       stream = api.subscribe({
         since: 0,

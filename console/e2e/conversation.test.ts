@@ -23,6 +23,20 @@ describe.each(['dark', 'light'] as const)('the conversation in the %s theme', (t
   test('compose a task, follow it live to its approval, approve it, see it done', async (ctx) => {
     const console = await openConsole(ctx, theme);
     const { page } = console;
+    // The plan's text cannot be read: its tab must say so rather than wait for ever.
+    await page.route('**/api/v1/artifacts/*/content', async (route) => {
+      const response = await route.fetch();
+      const text = await response.text();
+      let plan = false;
+      try {
+        const value = JSON.parse(text) as { goal?: unknown; approach?: unknown };
+        plan = typeof value.goal === 'string' && typeof value.approach === 'string';
+      } catch {
+        plan = false;
+      }
+      if (!plan) return route.fulfill({ response, body: text });
+      return route.fulfill({ status: 500, json: { error: 'internal', message: 'The plan is unreadable' } });
+    });
     await page.getByText('What should Pelkrow work on?').waitFor();
     await console.shoot('empty');
 
@@ -59,9 +73,9 @@ describe.each(['dark', 'light'] as const)('the conversation in the %s theme', (t
     await workspace.locator('.diff__table').first().waitFor();
     await console.shoot('workspace-diff');
     for (const [tab, shows] of [
-      ['Terminal', /No shell commands yet|Terminal output/],
+      ['Terminal', /No shell commands yet|\/workspace \$/],
       ['Browser', /No browser yet/],
-      ['Plan', /No plan for this session|Plan/],
+      ['Plan', /Could not load the plan: The plan is unreadable/],
       ['Context', /Files read/],
     ] as const) {
       await tabs.getByRole('tab', { name: tab }).click();
@@ -91,7 +105,7 @@ describe.each(['dark', 'light'] as const)('the conversation in the %s theme', (t
     await box.fill('Keep the README short');
     await box.press('Enter');
     await steering.getByRole('status').getByText('Sent').waitFor();
-    await page.getByRole('log').getByLabel('Your message').getByText('Keep the README short').waitFor();
+    await page.getByRole('log', { name: /^Transcript of / }).getByLabel('Your message').getByText('Keep the README short').waitFor();
 
     // Alt+Enter queues for after; the queued message can be taken back.
     await box.fill('Then update the changelog');

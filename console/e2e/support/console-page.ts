@@ -4,7 +4,10 @@ import { type Page } from 'playwright-core';
 import { expect, type TestContext } from 'vitest';
 import { hostedBrowser, OFFLINE_TITLE, type HostedPage, type HostedPageOptions } from './browser';
 import { REPO_ROOT } from './standin';
+import { unstyledClasses } from './styles';
 import { type RunningHost } from './test-host';
+
+export { unstyledClasses };
 
 // The console as the desktop window shows it, started against the stand-in and online,
 // with a screenshot helper that also collects classes no style rule names.
@@ -21,33 +24,6 @@ export function windowScript(theme: Theme, extra = '') {
     try { localStorage.setItem('pelkrow.appearance', JSON.stringify({ appearance: '${theme}', followSystem: false })); } catch {}
     ${extra}
   `;
-}
-
-// Classes on the page that no rule of its style sheets names: markup and sheet drifting apart.
-// The kit's own classes (pk-) are left out: some of its modifiers name the block's plain look
-// on purpose (pk-btn--secondary, pk-dot--neutral), and the look's own tests cover the kit.
-// So are the highlighter's scope classes (hljs-, and its sub-scopes such as function_): only
-// some scopes are coloured, the rest take the text colour.
-export function unstyledClasses(page: Page): Promise<string[]> {
-  return page.evaluate(() => {
-    const selectors: string[] = [];
-    const walk = (rules: CSSRuleList) => {
-      for (const rule of Array.from(rules)) {
-        if (rule instanceof CSSStyleRule) selectors.push(rule.selectorText);
-        if ('cssRules' in rule && (rule as CSSGroupingRule).cssRules) walk((rule as CSSGroupingRule).cssRules);
-      }
-    };
-    for (const sheet of Array.from(document.styleSheets)) walk(sheet.cssRules);
-    const all = selectors.join('\n');
-    const used = new Set<string>();
-    for (const element of Array.from(document.querySelectorAll('[class]'))) {
-      for (const name of Array.from(element.classList)) {
-        if (!name.startsWith('pk-') && !name.startsWith('hljs') && !name.endsWith('_')) used.add(name);
-      }
-    }
-    const escape = (text: string) => text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
-    return [...used].filter((name) => !new RegExp(`\\.${escape(name)}(?![\\w-])`).test(all)).sort();
-  });
 }
 
 /** The address and token of the stand-in the host started. */

@@ -4,6 +4,7 @@ import { expect, type TestContext } from 'vitest';
 import type { Page } from 'playwright-core';
 import { hostedBrowser, OFFLINE_TITLE, pageFetch } from './browser';
 import { REPO_ROOT, waitFor } from './standin';
+import { unstyledClasses } from './styles';
 import type { RunningHost } from './test-host';
 
 // A console page online through the test host, with the stand-in started the way the start
@@ -31,27 +32,6 @@ export interface OnlineConsole {
 
 function appearanceScript(theme: Theme) {
   return `try { localStorage.setItem('pelkrow.appearance', JSON.stringify({ appearance: '${theme}', followSystem: false })); } catch {}`;
-}
-
-// Classes on the page that no rule of its style sheets names (the kit's own pk- classes aside).
-function unstyledClasses(page: Page): Promise<string[]> {
-  return page.evaluate(() => {
-    const selectors: string[] = [];
-    const walk = (rules: CSSRuleList) => {
-      for (const rule of Array.from(rules)) {
-        if (rule instanceof CSSStyleRule) selectors.push(rule.selectorText);
-        if ('cssRules' in rule && (rule as CSSGroupingRule).cssRules) walk((rule as CSSGroupingRule).cssRules);
-      }
-    };
-    for (const sheet of Array.from(document.styleSheets)) walk(sheet.cssRules);
-    const all = selectors.join('\n');
-    const used = new Set<string>();
-    for (const element of Array.from(document.querySelectorAll('[class]'))) {
-      for (const name of Array.from(element.classList)) if (!name.startsWith('pk-') && !name.startsWith('hljs')) used.add(name);
-    }
-    const escape = (text: string) => text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
-    return [...used].filter((name) => !new RegExp(`\\.${escape(name)}(?![\\w-])`).test(all)).sort();
-  });
 }
 
 /** Registers the clean-up; call at module level. */

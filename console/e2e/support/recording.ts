@@ -1,4 +1,4 @@
-import { ApiRoutes, type FetchLike, type RouteDef } from '../../src/api';
+import { ApiClient, ApiRoutes, type FetchLike, type RouteDef } from '../../src/api';
 
 // A fetch that keeps every answer's raw text, so a test can hold the Supervisor's
 // answers to its records exactly: nothing the record does not name, no member left
@@ -28,6 +28,12 @@ export function recordingFetch(): { fetch: FetchLike; calls: RecordedCall[] } {
     return response;
   };
   return { fetch, calls };
+}
+
+/** A client of the real ApiClient that talks to a Supervisor directly with its token, keeping every answer. */
+export function recordingClient(target: { url: string; token: string }): { api: ApiClient; calls: RecordedCall[] } {
+  const { fetch, calls } = recordingFetch();
+  return { api: new ApiClient({ baseUrl: `${target.url}/`, token: target.token, fetch }), calls };
 }
 
 function pattern(routePath: string): RegExp {

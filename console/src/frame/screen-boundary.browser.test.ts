@@ -4,7 +4,7 @@ import { existsSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import { type Browser, type Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { bundlePage } from '../look/testing/bundle-page';
+import { bundlePage } from '../look/testing/browser-page';
 import { CHROMIUM, launchChromium } from '../look/testing/chromium';
 
 describe.skipIf(!existsSync(CHROMIUM))('the screen boundary in the browser', () => {
@@ -13,7 +13,7 @@ describe.skipIf(!existsSync(CHROMIUM))('the screen boundary in the browser', () 
   const pageErrors: string[] = [];
 
   beforeAll(async () => {
-    const script = await bundlePage(fileURLToPath(new URL('./testing/boundary-page.tsx', import.meta.url)), 'boundaryPage');
+    const { script } = await bundlePage(fileURLToPath(new URL('./testing/boundary-page.tsx', import.meta.url)));
     browser = await launchChromium();
     page = await browser.newPage();
     page.on('pageerror', (error) => pageErrors.push(error.message));

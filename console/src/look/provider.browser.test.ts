@@ -4,11 +4,8 @@ import { existsSync } from "node:fs";
 import { fileURLToPath } from "node:url";
 import { type Browser, type Page } from "playwright-core";
 import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
-import { bundlePage } from "./testing/bundle-page";
+import { bundlePage } from "./testing/browser-page";
 import { CHROMIUM, launchChromium } from "./testing/chromium";
-
-const bundleProviderPage = () =>
-  bundlePage(fileURLToPath(new URL("./testing/provider-page.tsx", import.meta.url)), "lookPage");
 
 describe.skipIf(!existsSync(CHROMIUM))("ThemeProvider in the browser", () => {
   let browser: Browser;
@@ -17,7 +14,7 @@ describe.skipIf(!existsSync(CHROMIUM))("ThemeProvider in the browser", () => {
   const pageErrors: string[] = [];
 
   beforeAll(async () => {
-    script = await bundleProviderPage();
+    script = (await bundlePage(fileURLToPath(new URL("./testing/provider-page.tsx", import.meta.url)))).script;
     browser = await launchChromium();
   }, 60_000);
 

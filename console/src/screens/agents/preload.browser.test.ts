@@ -4,7 +4,7 @@ import { existsSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import { type Browser, type Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { bundlePage } from '../../look/testing/bundle-page';
+import { bundlePage } from '../../look/testing/browser-page';
 import { CHROMIUM, launchChromium } from '../../look/testing/chromium';
 
 describe.skipIf(!existsSync(CHROMIUM))('the detail preload in the browser', () => {
@@ -12,7 +12,7 @@ describe.skipIf(!existsSync(CHROMIUM))('the detail preload in the browser', () =
   let page: Page;
 
   beforeAll(async () => {
-    const script = await bundlePage(fileURLToPath(new URL('./testing/preload-page.tsx', import.meta.url)), 'preloadPage');
+    const { script } = await bundlePage(fileURLToPath(new URL('./testing/preload-page.tsx', import.meta.url)));
     browser = await launchChromium();
     page = await browser.newPage();
     await page.setContent('<!doctype html><div id="root"></div>');

@@ -1,6 +1,7 @@
 import { renderToStaticMarkup } from 'react-dom/server';
 import type { ReactNode } from 'react';
 import { describe, expect, it } from 'vitest';
+import { approvalFixture } from '../../records/test-fixtures/tasks';
 import type { Approval, TaskBudget } from '../../records';
 import type { StoreState } from '../../store';
 import { StoreProvider } from '../../store';
@@ -23,16 +24,8 @@ const render = (node: ReactNode, state: Partial<StoreState> = {}) =>
   renderToStaticMarkup(<StoreProvider store={fakeStore(state)}>{node}</StoreProvider>);
 
 const approval = (extra: Partial<Approval> = {}): Approval => ({
-  id: 'a1',
-  taskId: 't1',
-  action: 'deliver_branch',
-  risk: 'medium',
-  summary: 'Push pk/t1 and open a pull request',
-  status: 'pending',
-  reason: null,
-  decidedBy: null,
-  decidedAt: null,
-  createdAt: '2026-03-01T12:00:00Z',
+  ...(approvalFixture as unknown as Approval),
+  summary: 'Deliver branch pk/t1',
   ...extra,
 });
 
@@ -133,7 +126,7 @@ describe('budgets', () => {
 
 describe('approval card markup', () => {
   it('titles a deliver_branch card with the default words and its risk', () => {
-    const html = render(<ApprovalCard approval={approval()} />);
+    const html = render(<ApprovalCard approval={approval({ risk: 'medium' })} />);
     expect(html).toContain('Approval needed: Deliver branch');
     expect(html).toContain('pk-badge--warning">medium risk');
     expect(html).toContain('Enter</kbd> approves when this card is focused');

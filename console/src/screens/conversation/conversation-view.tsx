@@ -1,6 +1,6 @@
 // The home screen: with no task it invites one; with a task it shows its header, cost, answer or
 // findings, the transcript and the input, with the agent workspace beside them.
-import { useCallback, useEffect, useMemo, useState, type RefObject } from 'react';
+import { useCallback, useDeferredValue, useEffect, useMemo, useState, type RefObject } from 'react';
 import type { StreamEvent, Task, TaskMode } from '../../records';
 import { isTerminalTaskState } from '../../records';
 import { makeRoute, type Route } from '../../frame';
@@ -50,7 +50,10 @@ export function ConversationView({ taskId, onCreated, promptRef, mode = 'auto_ed
   const store = usePelkrowStore();
   const listed = useStoreSelector((state) => (taskId === null ? undefined : state.tasks.find((entry) => entry.id === taskId)));
   const detail = useStoreSelector((state) => (taskId === null ? undefined : entryOf(state.details, taskId))) ?? null;
-  const events = useStoreSelector((state) => (taskId === null ? undefined : entryOf(state.events, taskId))) ?? NO_EVENTS;
+  const liveEvents = useStoreSelector((state) => (taskId === null ? undefined : entryOf(state.events, taskId))) ?? NO_EVENTS;
+  // The stream can bring events every frame: the transcript follows them in interruptible
+  // renders, so typing and scrolling never wait for a rebuild.
+  const events = useDeferredValue(liveEvents);
   const { mascot } = useTheme();
   const [workspaceOpen, setWorkspaceOpen] = useState(readWorkspaceOpen);
   const [loadError, setLoadError] = useState<{ taskId: string; message: string } | null>(null);

@@ -14,7 +14,7 @@ export interface TranscriptProps {
 }
 
 /** Rows rendered at first, and added each time the user reaches the top. */
-export const ROWS_AT_FIRST = 120;
+export const ROWS_AT_FIRST = 60;
 export const ROWS_MORE = 200;
 /** Closer than this to the bottom counts as at the bottom. */
 const FOLLOW_SLACK_PX = 80;
@@ -29,10 +29,23 @@ export function Transcript({ task, blocks, runningSteps, onReview }: TranscriptP
   // The distance from the bottom to keep when earlier rows are added above.
   const anchor = useRef<number | null>(null);
 
+  // Scrolling to the end reads the content's height, which lays the page out: done at most once
+  // a frame, just before the frame's own layout, however many changes arrive in between.
+  const frame = useRef<number | null>(null);
   const toBottom = useCallback(() => {
-    const element = scroller.current;
-    if (element !== null) element.scrollTop = element.scrollHeight;
+    if (frame.current !== null) return;
+    frame.current = requestAnimationFrame(() => {
+      frame.current = null;
+      const element = scroller.current;
+      if (element !== null && following.current) element.scrollTop = element.scrollHeight;
+    });
   }, []);
+  useEffect(
+    () => () => {
+      if (frame.current !== null) cancelAnimationFrame(frame.current);
+    },
+    [],
+  );
 
   useLayoutEffect(() => {
     following.current = true;
@@ -58,16 +71,24 @@ export function Transcript({ task, blocks, runningSteps, onReview }: TranscriptP
     return () => observer.disconnect();
   }, [toBottom]);
 
-  const start = Math.max(0, blocks.length - rows);
+  // While the user reads above the end, rows above the view are kept, so nothing moves under them.
+  const firstRow = useRef<{ taskId: string; start: number } | null>(null);
+  let start = Math.max(0, blocks.length - rows);
+  const before = firstRow.current;
+  if (!following.current && before !== null && before.taskId === task.id) start = Math.min(start, before.start);
+  useLayoutEffect(() => {
+    firstRow.current = { taskId: task.id, start };
+  });
   const showEarlier = () => {
     const element = scroller.current;
     if (element !== null) anchor.current = element.scrollHeight - element.scrollTop;
-    setShown({ taskId: task.id, rows: rows + ROWS_MORE });
+    setShown({ taskId: task.id, rows: blocks.length - start + ROWS_MORE });
   };
 
   const onScroll = () => {
     const element = scroller.current;
-    if (element === null) return;
+    // A scroll while the view is about to be moved to the end is the content growing, not the user.
+    if (element === null || frame.current !== null) return;
     following.current = element.scrollHeight - element.scrollTop - element.clientHeight < FOLLOW_SLACK_PX;
     if (start > 0 && element.scrollTop < EARLIER_SLACK_PX && anchor.current === null) showEarlier();
   };
@@ -80,6 +101,9 @@ export function Transcript({ task, blocks, runningSteps, onReview }: TranscriptP
       aria-live="polite"
       aria-label={`Transcript of ${task.title}`}
       onScroll={onScroll}
+      onWheel={(event) => {
+        if (event.deltaY < 0) following.current = false;
+      }}
     >
       <div ref={content} className="thread__rows">
         {start > 0 ? (

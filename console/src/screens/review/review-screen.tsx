@@ -98,7 +98,7 @@ function TaskReview({ taskId, navigate, events }: { taskId: string; navigate: (r
           {task.branch} → {task.repo}
         </span>
       </header>
-      <Tabs label="Review" tabs={TABS} value={tab} onChange={setTab}>
+      <Tabs label="Review" tabs={TABS} value={tab} onChange={setTab} className="review__tabs">
         {panel}
       </Tabs>
     </section>

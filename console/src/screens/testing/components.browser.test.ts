@@ -4,22 +4,15 @@ import { existsSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import type { Browser, Page } from 'playwright-core';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
+import { approvalFixture } from '../../records/test-fixtures/tasks';
 import type { Approval } from '../../records';
 import { CHROMIUM, launchChromium } from '../../look/testing/chromium';
 import { GIT_DIFF } from '../review/diff/testing/fixture';
-import { bundlePage, type BuiltPage } from './browser-page';
+import { bundlePage, type BuiltPage } from '../../look/testing/browser-page';
 
 const approval = (extra: Partial<Approval> = {}): Approval => ({
-  id: 'a1',
-  taskId: 't1',
-  action: 'deliver_branch',
-  risk: 'low',
+  ...(approvalFixture as unknown as Approval),
   summary: 'Deliver branch pk/t1',
-  status: 'pending',
-  reason: null,
-  decidedBy: null,
-  decidedAt: null,
-  createdAt: '2026-03-01T12:00:00Z',
   ...extra,
 });
 

@@ -72,6 +72,7 @@ export function parsePlan(text: string): Plan | null {
   };
 }
 
+/** One list of a plan, with its title and whether its entries are code. */
 export interface PlanSection {
   title: string;
   items: string[];

@@ -2,6 +2,7 @@
 import type { FollowUp, Qualification, StreamEvent } from '../../../records';
 import { timeOf } from '../../../store';
 
+/** How full the agent's context is, and how far its turns went. */
 export interface ContextStats {
   tokens: number;
   turn: number;

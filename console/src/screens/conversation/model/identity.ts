@@ -2,6 +2,7 @@
 import type { NamedWorker, Roster, Step, Task, TaskStateName } from '../../../records';
 import { webLink } from '../links';
 
+/** Who works a task, as its avatar and header show it. */
 export interface TaskIdentity {
   name: string;
   role: string;
@@ -51,6 +52,7 @@ export function taskIdentity(
   return { name, role: name, initial: first === undefined ? '?' : first.toUpperCase(), color: null, label: name };
 }
 
+/** The pull request a task reviews or fixes. */
 export interface TaskLink {
   kind: 'review' | 'fix';
   label: string;

@@ -1,14 +1,17 @@
 // Pictures of the routing presets: who works each step of a task under that preset.
 import type { Preset } from '../../../records';
 
+/** Who works a step: Claude, a local model, the checks, or a split of two. */
 export type PresetWho = 'claude' | 'local' | 'checks' | { left: 'claude' | 'local'; right: 'claude' | 'local'; split: number };
 
+/** One step of a preset's picture; its weight is its width. */
 export interface PresetStep {
   label: string;
   who: PresetWho;
   weight: number;
 }
 
+/** A routing preset as the settings and agents screens draw it. */
 export interface PresetPicture {
   preset: Preset;
   name: string;
@@ -19,6 +22,7 @@ export interface PresetPicture {
 
 const step = (label: string, who: PresetWho, weight = 1): PresetStep => ({ label, who, weight });
 
+/** Every preset's picture, in the order they are offered. */
 export const presetPictures: readonly PresetPicture[] = [
   {
     preset: 'claude_only',

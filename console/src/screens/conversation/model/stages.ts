@@ -3,6 +3,7 @@ import type { Endpoint, FinishStatus, Step, StepState, Task, TaskStateName } fro
 import { modelClass, type ModelClass } from '../../../frame';
 import type { Tone } from '../../../look';
 
+/** One of the four stages a task goes through. */
 export type Stage = 'plan' | 'code' | 'checks' | 'review';
 
 /** The four stages in order, with their labels. */
@@ -16,6 +17,7 @@ export const STAGES: readonly { stage: Stage; label: string }[] = [
 /** The agents screen's fifth label, for a task waiting for the user. */
 export const WAITING_STAGE_LABEL = 'Waiting for you';
 
+/** Labels of step kinds; other kinds show their own name. */
 export const stepKindLabels: Readonly<Record<string, string>> = {
   agent: 'Agent',
   gates: 'Gates',
@@ -24,6 +26,7 @@ export const stepKindLabels: Readonly<Record<string, string>> = {
   review: 'Review',
 };
 
+/** Badge tones of step states. */
 export const stepStateTones: Readonly<Record<StepState, Tone>> = {
   running: 'info',
   succeeded: 'success',
@@ -31,6 +34,7 @@ export const stepStateTones: Readonly<Record<StepState, Tone>> = {
   interrupted: 'warning',
 };
 
+/** Badge tones of a finished message's status. */
 export const finishTones: Readonly<Record<FinishStatus, Tone>> = {
   completed: 'success',
   max_turns: 'warning',
@@ -70,6 +74,7 @@ export function stateStage(state: TaskStateName): Stage | null {
   return STATE_STAGES[state] ?? null;
 }
 
+/** Where a stage stands. */
 export type StageState = 'pending' | 'active' | 'done' | 'failed';
 
 /** One stage of a task: where it stands and who works it. */

@@ -5,6 +5,7 @@ import { timeOf } from '../../../store';
 import type { Tone } from '../../../look';
 import type { TimelineBlock, ToolBlock } from './blocks';
 
+/** Where a tool call stands. */
 export type ToolStatus = 'ok' | 'failed' | 'running' | 'waiting';
 
 /** The badge tone of each tool status. */
@@ -179,6 +180,7 @@ export function recentTools(
   });
 }
 
+/** One entry of the agent's to-do list. */
 export interface TodoItem {
   text: string;
   status: 'completed' | 'in_progress' | 'pending';
@@ -209,6 +211,7 @@ export function subAgentCall(block: ToolBlock): { kind: string; description: str
   return { kind, description, model: stringMember(object, 'model') };
 }
 
+/** One shell command and its output, for the terminal tab. */
 export interface TerminalRow {
   key: string;
   command: string;

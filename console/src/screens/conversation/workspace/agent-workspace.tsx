@@ -1,9 +1,9 @@
 // The side panel about the agent working on a task: who it is, its controls and stages, and
 // the team, terminal, diff, browser, plan and context tabs with the context meter.
-import { useState } from 'react';
+import { memo, useMemo, useState } from 'react';
 import type { StreamEvent, Task, TaskDetail } from '../../../records';
 import { isTerminalTaskState, splitModelRef } from '../../../records';
-import { formatCount, formatDuration, modelClass, taskStatus, type ModelClass } from '../../../frame';
+import { currentModel, formatCount, formatDuration, modelClass, taskStatus, type ModelClass } from '../../../frame';
 import { Button, EmptyState, Meter, Spinner } from '../../../look';
 import { failureText } from '../../../shared/failure-text';
 import { useTaskControls } from '../../../shared/use-task-controls';
@@ -43,15 +43,6 @@ export interface AgentWorkspaceProps {
 
 type ToolBlock = Extract<TimelineBlock, { kind: 'tool' }>;
 
-function lastAgentModel(detail: TaskDetail | null): string | null {
-  const steps = detail?.steps ?? [];
-  for (let i = steps.length - 1; i >= 0; i--) {
-    const step = steps[i];
-    if (step.kind === 'agent' && step.model !== null && step.model !== '') return step.model;
-  }
-  return null;
-}
-
 function modelName(model: string | null): string | null {
   return model === null ? null : splitModelRef(model).model;
 }
@@ -69,7 +60,7 @@ export function AgentWorkspace({ task, detail, events, blocks, runningSteps, onR
   const steps = detail?.steps ?? [];
   const status = taskStatus(task);
   const identity = taskIdentity(task, steps, roster);
-  const model = lastAgentModel(detail);
+  const model = currentModel(steps);
   const klass: ModelClass = model === null ? 'other' : modelClass(model, endpoints);
   const start = steps[0]?.startedAt ?? task.createdAt;
   const live = !isTerminalTaskState(task.state);
@@ -238,11 +229,24 @@ function TeamTab({
   );
 }
 
-function TerminalTab({ blocks, runningSteps }: { blocks: readonly TimelineBlock[]; runningSteps: ReadonlySet<string> }) {
-  const rows = terminalRows(blocks, runningSteps);
-  if (rows.length === 0) return <p className="task-panel__empty">No shell commands yet. Their output streams here.</p>;
+/** The newest shell commands shown; a long session's earlier ones stay in the transcript. */
+export const TERMINAL_ROWS = 50;
+
+const TerminalTab = memo(function TerminalTab({
+  blocks,
+  runningSteps,
+}: {
+  blocks: readonly TimelineBlock[];
+  runningSteps: ReadonlySet<string>;
+}) {
+  const all = useMemo(() => terminalRows(blocks, runningSteps), [blocks, runningSteps]);
+  if (all.length === 0) return <p className="task-panel__empty">No shell commands yet. Their output streams here.</p>;
+  const rows = all.slice(-TERMINAL_ROWS);
   return (
     <div className="terminal" role="log" aria-label="Terminal output">
+      {all.length > rows.length ? (
+        <div className="terminal__row muted">{all.length - rows.length} earlier commands are in the transcript.</div>
+      ) : null}
       {rows.map((row) => (
         <div key={row.key} className="terminal__row">
           <span className="terminal__prompt" aria-hidden="true">
@@ -263,7 +267,7 @@ function TerminalTab({ blocks, runningSteps }: { blocks: readonly TimelineBlock[
       ))}
     </div>
   );
-}
+});
 
 function DiffTab({ artifactId, repo, taskId, onReview }: { artifactId: string; repo: string; taskId: string; onReview: () => void }) {
   const load = useArtifactContent(artifactId);

@@ -4,7 +4,8 @@ import { Badge, Button, type Tone } from '../../../look';
 import { codeRoute } from '../../../frame';
 import { highlightHunk, languageForPath } from './highlight';
 import { COLLAPSE_THRESHOLD, readDiffLayout, writeDiffLayout, type DiffLayout } from './layout';
-import { diffTotals, parseUnifiedDiff, splitRows, type DiffFile, type DiffHunk, type DiffLine, type DiffStatus } from './parse';
+import { parsedDiff } from './parsed';
+import { diffTotals, splitRows, type DiffFile, type DiffHunk, type DiffLine, type DiffStatus } from './parse';
 
 const STATUS_TONES: Readonly<Record<Exclude<DiffStatus, 'modified'>, Tone>> = {
   added: 'success',
@@ -131,14 +132,17 @@ function openLines(file: DiffFile): number {
   return 1 + file.hunks.reduce((sum, hunk) => sum + hunk.lines.length + 1, 0);
 }
 
-/** Lines rendered in one frame: the first frame paints quickly, later files follow frame by frame. */
+/** Lines rendered in the first frame: more than a screenful, few enough to paint at once. */
+export const FIRST_FRAME_LINES = 600;
+/** Lines rendered in each later frame, until every file is in. */
 export const LINES_PER_FRAME = 1500;
 
 /** How many files, from `from` on, fit into one frame's lines (always at least one). */
 function filesInFrame(files: readonly DiffFile[], from: number): number {
+  const budget = from === 0 ? FIRST_FRAME_LINES : LINES_PER_FRAME;
   let lines = 0;
   let end = from;
-  while (end < files.length && (end === from || lines + openLines(files[end]!) <= LINES_PER_FRAME)) {
+  while (end < files.length && (end === from || lines + openLines(files[end]!) <= budget)) {
     lines += openLines(files[end]!);
     end++;
   }
@@ -215,7 +219,7 @@ export interface DiffViewProps {
 
 /** A whole diff: the totals, the layout switch and one block per file (re-rendered only when its inputs change). */
 export const DiffView = memo(function DiffView({ text, repo, taskId }: DiffViewProps) {
-  const files = useMemo(() => parseUnifiedDiff(text), [text]);
+  const files = useMemo(() => parsedDiff(text), [text]);
   const totals = useMemo(() => diffTotals(files), [files]);
   // The stored choice, or the one made here when storage would not keep it.
   const [layout, setLayout] = useState<DiffLayout>(() => readDiffLayout());

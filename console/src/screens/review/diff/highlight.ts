@@ -128,8 +128,10 @@ export function highlightHunk(hunk: DiffHunk, language: string | null): readonly
     if (line.kind === 'context' || line.kind === 'del') oldSide.push(line.text);
     if (line.kind === 'context' || line.kind === 'add') newSide.push(line.text);
   }
-  const oldHtml = highlightLines(oldSide, language);
+  // Without deletions the old side is only the context, which the new side already colours.
+  const hasDeletions = hunk.lines.some((line) => line.kind === 'del');
   const newHtml = highlightLines(newSide, language);
+  const oldHtml = hasDeletions ? highlightLines(oldSide, language) : [];
   let oldAt = 0;
   let newAt = 0;
   const result = hunk.lines.map((line) => {

@@ -1,6 +1,7 @@
 // Diffs and code highlighting: the unified-diff parser, highlight.js line by line, and the diff view.
 export { parseUnifiedDiff, diffTotals, splitRows } from './parse';
 export type { DiffFile, DiffHunk, DiffLine, DiffLineKind, DiffStatus, SplitRow } from './parse';
+export { PARSED_DIFFS_KEPT, parsedDiff } from './parsed';
 export { decodeQuoted, gitHeaderPaths, headerPath, unquoteName } from './paths';
 export {
   LANGUAGES,

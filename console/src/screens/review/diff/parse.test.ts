@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { decodeQuoted, gitHeaderPaths } from './paths';
 import { diffTotals, parseUnifiedDiff, splitRows, type DiffHunk, type DiffLine } from './parse';
+import { PARSED_DIFFS_KEPT, parsedDiff } from './parsed';
 import { GIT_DIFF } from './testing/fixture';
 
 describe('parseUnifiedDiff on every git header form', () => {
@@ -57,6 +58,21 @@ describe('parseUnifiedDiff on every git header form', () => {
     expect(parseUnifiedDiff(plain).map((f) => f.path)).toEqual(['x', 'y']);
   });
 
+  it('unquotes the paths of rename and copy lines', () => {
+    const text = [
+      'diff --git "a/r\\303\\244.md" "b/n\\303\\266.md"',
+      'rename from "r\\303\\244.md"',
+      'rename to "n\\303\\266.md"',
+      'diff --git a/x b/"tab\\there"',
+      'copy from x',
+      'copy to "tab\\there"',
+    ].join('\n');
+    expect(parseUnifiedDiff(text).map((f) => [f.status, f.oldPath, f.newPath])).toEqual([
+      ['renamed', 'rä.md', 'nö.md'],
+      ['copied', 'x', 'tab\there'],
+    ]);
+  });
+
   it.each(['', 'not a diff\nat all', '@@ -1 +1 @@\n+x', '--- only'])('survives %j', (text) => {
     expect(() => parseUnifiedDiff(text)).not.toThrow();
   });
@@ -99,5 +115,18 @@ describe('splitRows', () => {
     ['context and notes flush the queues', [line('del', 'd1'), line('context', 'c'), line('add', 'a1'), line('note', 'n')], [['d1', null], ['c', 'c'], [null, 'a1'], ['n', null]]],
   ])('%s', (_name, lines, rows) => {
     expect(texts(hunk(lines))).toEqual(rows);
+  });
+});
+
+describe('parsedDiff', () => {
+  it('parses a text once while it is among the recently used', () => {
+    const first = parsedDiff(GIT_DIFF);
+    expect(parsedDiff(`${GIT_DIFF}`)).toBe(first);
+    for (let i = 0; i < PARSED_DIFFS_KEPT - 1; i++) parsedDiff(`--- a/${i}\n+++ b/${i}\n`);
+    expect(parsedDiff(GIT_DIFF)).toBe(first);
+    for (let i = 0; i < PARSED_DIFFS_KEPT; i++) parsedDiff(`--- a/o${i}\n+++ b/o${i}\n`);
+    const again = parsedDiff(GIT_DIFF);
+    expect(again).not.toBe(first);
+    expect(again).toEqual(first);
   });
 });

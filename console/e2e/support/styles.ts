@@ -1,0 +1,26 @@
+import type { Page } from 'playwright-core';
+
+// Classes on the page that no rule of its style sheets names: markup and sheet drifting apart.
+// The kit's own classes (pk-) are left out: some of its modifiers name the block's plain look
+// on purpose (pk-btn--secondary, pk-dot--neutral), and the look's own tests cover the kit. So
+// are highlight.js's token classes (hljs-, and sub-scopes such as function_), which the syntax
+// sheet colours only where it cares.
+export function unstyledClasses(page: Page): Promise<string[]> {
+  return page.evaluate(() => {
+    const selectors: string[] = [];
+    const walk = (rules: CSSRuleList) => {
+      for (const rule of Array.from(rules)) {
+        if (rule instanceof CSSStyleRule) selectors.push(rule.selectorText);
+        if ('cssRules' in rule && (rule as CSSGroupingRule).cssRules) walk((rule as CSSGroupingRule).cssRules);
+      }
+    };
+    for (const sheet of Array.from(document.styleSheets)) walk(sheet.cssRules);
+    const all = selectors.join('\n');
+    const used = new Set<string>();
+    for (const element of Array.from(document.querySelectorAll('[class]'))) {
+      for (const name of Array.from(element.classList)) if (!name.startsWith('pk-') && !name.startsWith('hljs') && !name.endsWith('_')) used.add(name);
+    }
+    const escape = (text: string) => text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
+    return [...used].filter((name) => !new RegExp(`\\.${escape(name)}(?![\\w-])`).test(all)).sort();
+  });
+}
