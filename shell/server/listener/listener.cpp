@@ -187,7 +187,8 @@ std::variant<LoopbackListener, std::string> open_loopback_listener(asio::io_cont
   tcp::endpoint where(asio::ip::make_address_v4("127.0.0.1"), 0);
   acceptor.open(where.protocol(), ec);
   if (!ec) acceptor.bind(where, ec);
-  if (!ec && !set_close_on_exec(acceptor.native_handle())) ec = boost::system::error_code(errno, boost::system::system_category());
+  if (!ec && !set_close_on_exec(acceptor.native_handle()))
+    ec = boost::system::error_code(errno, boost::system::system_category());
   if (!ec) acceptor.listen(128, ec);
   if (ec) return ec.message();
   auto port = acceptor.local_endpoint(ec).port();
