@@ -8,6 +8,8 @@ export default defineConfig({
     environment: 'node',
     testTimeout: 60_000,
     hookTimeout: 60_000,
+    // A page under load (two cores, a build beside it) may take seconds to show a change.
+    expect: { poll: { timeout: 10_000 } },
     // Each file starts its own servers; one at a time keeps the machine calm.
     fileParallelism: false,
   },

@@ -12,6 +12,7 @@ packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev libnotify-dev
   python3 util-linux xvfb xauth dbus dbus-x11 x11-apps xdotool imagemagick
   webkit2gtk-driver dunst chromium wrk nginx-light
+  libarchive-dev minisign openssl desktop-file-utils appstream
   clang libclang-rt-14-dev
 )
 missing=()

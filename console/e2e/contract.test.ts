@@ -2,9 +2,10 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
-import { ApiClient, ApiError, ApiRoutes, type RouteDef, type StreamHandle } from '../src/api';
+import { ApiClient, ApiRoutes, type StreamHandle } from '../src/api';
 import { eventTaskId, StreamEvent, type Task } from '../src/records';
 import { expectContractKept, routeModules, servedRoutes } from './support/contract';
+import { expectSameVerdicts, refusal, type BodyCase } from './support/verdicts';
 import { recordingClient, routeByTemplate, type RecordedCall } from './support/recording';
 import { startStandin, waitFor, type RunningStandin } from './support/standin';
 
@@ -62,14 +63,6 @@ describe('the stand-in Supervisor keeps the console contract', () => {
     const task = await api.createTask(body);
     taskIds.add(task.id);
     return task;
-  };
-  const refusal = async (call: Promise<unknown>) => {
-    const error = await call.then(
-      () => undefined,
-      (e: unknown) => e,
-    );
-    expect(error).toBeInstanceOf(ApiError);
-    return error as ApiError;
   };
 
   beforeAll(async () => {
@@ -220,8 +213,8 @@ describe('the stand-in Supervisor keeps the console contract', () => {
     ];
     const running = await create({ prompt: 'Steer me', repo: REPO });
     for (let beat = 0; beat < 3; beat++) await advance(running.id); // its agent step runs
-    const cases: [string, RouteDef, Record<string, string>, unknown][] = [
-      ...task.map(([what, body]): [string, RouteDef, Record<string, string>, unknown] => [
+    const cases: BodyCase[] = [
+      ...task.map(([what, body]): BodyCase => [
         `createTask with ${what}`,
         ApiRoutes.createTask,
         {},
@@ -232,18 +225,7 @@ describe('the stand-in Supervisor keeps the console contract', () => {
       ['steer at an unknown time', ApiRoutes.steerTask, { id: running.id }, { message: 'hi', when: 'soon' }],
       ['steer with 8001 characters', ApiRoutes.steerTask, { id: running.id }, { message: 'm'.repeat(8001) }],
     ];
-    for (const [what, route, params, body] of cases) {
-      const accepted = route.body!.safeParse(body).success;
-      const answered = await api.call(route, { params, body }).then(
-        () => true,
-        (error: unknown) => {
-          expect(error, what).toBeInstanceOf(ApiError);
-          expect((error as ApiError).code, what).toBe('bad_request');
-          return false;
-        },
-      );
-      expect(answered, what).toBe(accepted);
-    }
+    await expectSameVerdicts(api, cases);
   });
 
   test('the stop-all switch and the worker slots', async () => {

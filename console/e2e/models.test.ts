@@ -12,7 +12,7 @@ const openScreen = screenPages('models');
 
 describe.each(['dark', 'light'] as const)('models and usage in the %s theme', (theme) => {
   test('preset, add a model server with a key, self-test, usage charts', async (ctx) => {
-    const { page, pageErrors, shoot, go, unstyled } = await openScreen(ctx, theme);
+    const { page, pageErrors, shoot, go, unstyled, looseForms } = await openScreen(ctx, theme);
 
     await go('#/models');
     const presets = page.getByRole('radiogroup', { name: 'Preset' });
@@ -23,6 +23,12 @@ describe.each(['dark', 'light'] as const)('models and usage in the %s theme', (t
     await expect.poll(() => page.getByRole('heading', { name: /^Roles/ }).textContent()).toContain('max quality');
     await shoot('preset');
 
+    // Every request that carries the typed key: it may go only into the vault.
+    const KEY = 'sk-lab-secret-42';
+    const carried: string[] = [];
+    page.on('request', (request) => {
+      if ((request.postData() ?? '').includes(KEY) || request.url().includes(KEY)) carried.push(`${request.method()} ${new URL(request.url()).pathname}`);
+    });
     await page.getByRole('button', { name: 'Add a model' }).click();
     const setup = page.getByRole('region', { name: 'Add endpoint' });
     await expect.poll(() => setup.textContent()).toContain('Already added as local');
@@ -36,7 +42,7 @@ describe.each(['dark', 'light'] as const)('models and usage in the %s theme', (t
     expect(await setup.getByRole('form', { name: 'Endpoint' }).count()).toBe(0);
 
     await lookup.getByLabel('Or paste a server URL').fill('http://192.168.1.20:8000/v1');
-    await lookup.getByLabel(/API key, if it needs one/).fill('sk-lab-secret-42');
+    await lookup.getByLabel(/API key, if it needs one/).fill(KEY);
     await lookup.getByRole('button', { name: 'Look up' }).click();
     const endpointForm = setup.getByRole('form', { name: 'Endpoint' });
     await endpointForm.waitFor();
@@ -47,12 +53,25 @@ describe.each(['dark', 'light'] as const)('models and usage in the %s theme', (t
     expect(await endpointForm.getByRole('button', { name: 'Add endpoint' }).isDisabled()).toBe(true);
     await endpointForm.getByLabel('Name').fill('lab-vllm');
     await shoot('add-endpoint');
+    // The first add fails after the key is stored: the field is empty, and the retry still names the key.
+    let refused = false;
+    await page.route('**/api/v1/endpoints', async (route) => {
+      if (route.request().method() !== 'POST' || refused) return route.fallback();
+      refused = true;
+      await route.fulfill({ status: 503, contentType: 'application/json', body: JSON.stringify({ error: 'busy', message: 'config.toml is being written' }) });
+    });
+    await endpointForm.getByRole('button', { name: 'Add endpoint' }).click();
+    await expect.poll(() => endpointForm.getByRole('alert').textContent()).toBe('config.toml is being written');
+    expect(await lookup.getByLabel(/API key, if it needs one/).inputValue()).toBe('');
     await endpointForm.getByRole('button', { name: 'Add endpoint' }).click();
     await expect.poll(() => setup.getByRole('status').textContent()).toContain('Added lab-vllm at http://192.168.1.20:8000/v1');
     // The key went to the vault under the endpoint's own name, and nowhere else.
     const secrets = await pageFetch(page, '/api/v1/secrets', { method: 'GET' });
     expect((secrets.body.secrets as { name: string }[]).map((entry) => entry.name)).toContain('endpoint-lab-vllm');
     expect((secrets.body.secrets as { name: string }[]).map((entry) => entry.name)).not.toContain('endpoint-local-2');
+    expect(carried).toEqual(['PUT /api/v1/secrets/endpoint-lab-vllm']);
+    await setup.getByText('Added to config.toml').click();
+    expect(await setup.locator('pre').textContent()).toContain('auth = { vault = "endpoint-lab-vllm" }');
 
     // Its self-test runs in the background and finishes.
     const card = page.getByRole('region', { name: 'Self-test of lab-vllm:Qwen/Qwen3-Coder-30B-A3B-Instruct' });
@@ -88,5 +107,6 @@ describe.each(['dark', 'light'] as const)('models and usage in the %s theme', (t
 
     expect(pageErrors).toEqual([]);
     expect([...unstyled].sort()).toEqual([]);
+    expect([...looseForms]).toEqual([]);
   });
 });

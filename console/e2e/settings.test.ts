@@ -1,5 +1,6 @@
 import { describe, expect, test } from 'vitest';
 import type { Page } from 'playwright-core';
+import { pageFetch } from './support/browser';
 import { screenPages } from './support/screen-page';
 
 const waitingCard = (page: Page, title: string) =>
@@ -9,12 +10,12 @@ const waitingCard = (page: Page, title: string) =>
 // login with a code, two settings on two pages saved at once, the account pool, installing an
 // extension through its permission review, named workers, search, appearance, and bad answers.
 
-process.env.PELKROW_STANDIN_RESTART_MS = '60000';
+process.env.PELKROW_STANDIN_RESTART_MS = '1500';
 const openScreen = screenPages('settings');
 
 describe.each(['dark', 'light'] as const)('settings in the %s theme', (theme) => {
   test('login, settings across pages, accounts, extensions, workers, appearance', async (ctx) => {
-    const { page, host, pageErrors, shoot, go, unstyled } = await openScreen(ctx, theme);
+    const { page, host, pageErrors, shoot, go, unstyled, looseForms } = await openScreen(ctx, theme);
 
     // #/settings opens the Claude page; a browser login finishes with the pasted code.
     await go('#/settings');
@@ -29,6 +30,19 @@ describe.each(['dark', 'light'] as const)('settings in the %s theme', (theme) =>
     await page.getByLabel('Paste the code the page shows').fill('  code-from-the-page  ');
     await finish.click();
     await expect.poll(() => claude.textContent()).toContain('Logged in as you@example.com (max).');
+
+    // API key without a stored key: the key form opens and nothing is saved until a key is.
+    await claude.getByRole('radio', { name: /^API key/ }).check();
+    await claude.getByRole('button', { name: 'Save key and switch' }).waitFor();
+    expect((await pageFetch(page, '/api/v1/claude', { method: 'GET' })).body.next).toMatchObject({ mode: 'subscription' });
+    await claude.getByRole('button', { name: 'Cancel' }).click();
+    await expect.poll(() => claude.getByRole('radio', { name: /^Subscription/ }).isChecked()).toBe(true);
+    // A new effort restarts the Supervisor; the panel waits for it and shows the running choice.
+    await claude.getByRole('combobox', { name: /^Effort/ }).selectOption('high');
+    await claude.getByRole('button', { name: 'Save model and effort' }).click();
+    await claude.getByText('Restarting the Supervisor to apply the change…').waitFor();
+    await shoot('restarting');
+    await expect.poll(() => claude.textContent()).toContain('Running: claude-sonnet-5 · effort high');
 
     // Two settings on two pages, one save; a restart key brings the banner.
     await go('#/settings/workers');
@@ -55,6 +69,9 @@ describe.each(['dark', 'light'] as const)('settings in the %s theme', (theme) =>
 
     // The account pool: switching one account off keeps its model; a new one waits for the restart.
     await go('#/settings/accounts');
+    // A page without fields shows no Save button while nothing is edited.
+    await page.getByRole('region', { name: 'Accounts' }).waitFor();
+    expect(await page.getByRole('button', { name: 'Discard edits' }).isVisible()).toBe(false);
     const work = page.getByRole('listitem', { name: 'work' });
     await expect.poll(() => work.textContent()).toContain('claude-opus-5');
     await work.getByRole('switch', { name: 'Use this account' }).click();
@@ -68,7 +85,7 @@ describe.each(['dark', 'light'] as const)('settings in the %s theme', (theme) =>
     await addForm.getByLabel('Model (optional)').fill('claude-haiku-5');
     await addForm.getByRole('button', { name: 'Add account' }).click();
     const team = page.getByRole('listitem', { name: 'team-two' });
-    await expect.poll(() => team.textContent()).toContain('From next start');
+    await expect.poll(() => team.textContent()).toContain('Subscription · claude-haiku-5');
     expect(await work.textContent()).toContain('claude-opus-5');
     await shoot('accounts');
 
@@ -163,12 +180,13 @@ describe.each(['dark', 'light'] as const)('settings in the %s theme', (theme) =>
 
     expect(pageErrors).toEqual([]);
     expect([...unstyled].sort()).toEqual([]);
+    expect([...looseForms]).toEqual([]);
   });
 });
 
 describe('bad answers stay where the user acted', () => {
   test('a settings answer with unknown keys and an expired login leave the frame alive', async (ctx) => {
-    const { page, go, shoot } = await openScreen(ctx, 'dark');
+    const { page, go, shoot, pageErrors } = await openScreen(ctx, 'dark');
     await page.route('**/api/v1/settings', (route) =>
       route.fulfill({
         status: 200,
@@ -190,6 +208,20 @@ describe('bad answers stay where the user acted', () => {
     await claude.getByRole('button', { name: 'Log in' }).waitFor();
     await shoot('bad-answers');
     expect(await page.getByRole('navigation', { name: 'Settings pages' }).isVisible()).toBe(true);
+
+    // The models screen with a refused role table and a usage answer it cannot read.
+    await page.route('**/api/v1/roles', (route) =>
+      route.fulfill({ status: 500, contentType: 'application/json', body: JSON.stringify({ error: 'internal', message: 'The router is down' }) }),
+    );
+    await page.route('**/api/v1/usage?*', (route) =>
+      route.fulfill({ status: 200, contentType: 'application/json', body: JSON.stringify({ since: 'yesterday', days: [] }) }),
+    );
+    await go('#/models');
+    await expect.poll(() => page.getByRole('alert').first().textContent()).toBe('Could not load roles: The router is down');
+    expect(await page.getByRole('radiogroup', { name: 'Preset' }).isVisible()).toBe(true);
+    await go('#/usage');
+    await expect.poll(() => page.getByRole('alert').first().textContent()).toMatch(/^Could not load usage: the Supervisor's answer does not fit this console \(since: /);
     expect(await page.getByRole('button', { name: 'Menu' }).isVisible()).toBe(true);
+    expect(pageErrors).toEqual([]);
   });
 });

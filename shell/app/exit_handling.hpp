@@ -8,7 +8,7 @@ namespace pelkrow {
 // What the Exit event does, in this order: install a waiting update (it may
 // end the process itself), then stop the Supervisor this shell started.
 struct ExitHooks {
-  std::function<void()> install_on_quit;  // empty while the build carries no updates
+  std::function<void()> install_on_quit;  // does nothing while no update task runs
   std::function<void()> stop_supervisor;
 };
 

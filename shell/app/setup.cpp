@@ -1,6 +1,7 @@
 #include "shell/app/setup.hpp"
 
 #include "shell/app/tray_wiring.hpp"
+#include "shell/app/update_wiring.hpp"
 #include "shell/common/log.hpp"
 #include "shell/platform/gtk/notifications.hpp"
 #include "shell/server/server.hpp"
@@ -21,8 +22,9 @@ std::optional<std::string> on_setup(const std::shared_ptr<AppHandle>& app, Runti
                                     const SetupInputs& in) {
   const std::filesystem::path home = in.supervisor->home();
 
-  // Updates: this build carries no endpoint templates, so the step is skipped;
-  // start-up has already said why.
+  // Without endpoint templates start-up has already said why updates are off.
+  if (in.update_templates)
+    start_updates(app, runtime, *in.update_templates, in.supervisor, in.update_slot);
 
   auto opened = open_loopback_listener(runtime.io());
   if (auto* error = std::get_if<std::string>(&opened)) return *error;

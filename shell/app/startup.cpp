@@ -61,11 +61,12 @@ void run() {
   for (const auto& icon : context->icon_files()) def.icon_pngs.emplace_back(icon.png);
   def.menu = build_app_menu();
   def.on_menu_event = [](AppHandle& app, const std::string& id) { on_menu_event(app, id); };
-  SetupInputs setup{update_templates, supervisor, context};
+  auto update_slot = std::make_shared<UpdateStateSlot>();
+  SetupInputs setup{update_templates, supervisor, context, update_slot};
   def.on_setup = [setup](const std::shared_ptr<AppHandle>& app, Runtime& runtime) {
     return on_setup(app, runtime, setup);
   };
-  ExitHooks exit_hooks{{}, [supervisor] { supervisor->stop(); }};
+  ExitHooks exit_hooks{install_on_quit_hook(update_slot), [supervisor] { supervisor->stop(); }};
   def.on_run_event = [exit_hooks](AppHandle& app, RunEvent event) {
     on_run_event(app, event, exit_hooks);
   };

@@ -1,4 +1,11 @@
 #pragma once
+#include "shell/platform/api/app_handle.hpp"
+#include "shell/runtime/runtime.hpp"
+#include "shell/supervisor/supervisor.hpp"
+#include "shell/updater/update_state.hpp"
+
+#include <functional>
+#include <memory>
 #include <string>
 #include <variant>
 #include <vector>
@@ -9,5 +16,16 @@ namespace pelkrow {
 using UpdateSettingsResult = std::variant<std::vector<std::string>, std::string>;
 
 UpdateSettingsResult updater_settings_from_build();
+
+// The update step of the setup hook: reads the user's [updates], turns the
+// templates into the channel's URLs, logs the outcome and, when checking is
+// on, spawns the update task and fills `slot`. Main thread.
+void start_updates(const std::shared_ptr<AppHandle>& app, Runtime& runtime,
+                   const std::vector<std::string>& templates,
+                   const std::shared_ptr<Supervisor>& supervisor,
+                   const std::shared_ptr<UpdateStateSlot>& slot);
+
+// The exit handling's install of a waiting update, over whatever `slot` holds.
+std::function<void()> install_on_quit_hook(std::shared_ptr<UpdateStateSlot> slot);
 
 }  // namespace pelkrow

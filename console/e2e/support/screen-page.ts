@@ -12,6 +12,11 @@ export const SCREENSHOTS = path.join(REPO_ROOT, 'artifacts', 'screenshots');
 export const VIEWPORT = { width: 1280, height: 900 };
 export type Theme = 'dark' | 'light';
 
+/**
+ * The desktop window's marker, set before the page's scripts as the window's user script does:
+ * with it the offline panel offers the start button and notices go to the shell's notifier.
+ * The theme is set only on a first load, so a test can change it and reload.
+ */
 export function desktopScript(theme: Theme): string {
   return `
     window.__PELKROW_SHELL__ = Object.freeze({ kind: 'desktop', version: 'e2e' });
@@ -44,9 +49,20 @@ export function unstyledClasses(page: Page): Promise<string[]> {
   });
 }
 
+/** Forms that would let the browser submit them: the page's policy forbids form actions. */
+export function formsWithoutNoValidate(page: Page): Promise<string[]> {
+  return page.evaluate(() =>
+    Array.from(document.forms)
+      .filter((form) => !form.noValidate)
+      .map((form) => form.getAttribute('aria-label') ?? form.className),
+  );
+}
+
 export interface ScreenPage extends HostedPage {
   shoot(step: string): Promise<void>;
   unstyled: Set<string>;
+  /** Forms seen at any screenshot without noValidate. */
+  looseForms: Set<string>;
   go(hash: string): Promise<void>;
 }
 
@@ -58,6 +74,7 @@ export function screenPages(group: string): (ctx: TestContext, theme: Theme) => 
     const { host, page } = hosted;
     fs.mkdirSync(SCREENSHOTS, { recursive: true });
     const unstyled = new Set<string>();
+    const looseForms = new Set<string>();
     expect((await page.goto(host.sessionLink))?.ok(), host.output()).toBe(true);
     await page.goto(`${host.origin}/`);
     await page.getByText(OFFLINE_TITLE).first().waitFor({ timeout: 20_000 });
@@ -69,8 +86,10 @@ export function screenPages(group: string): (ctx: TestContext, theme: Theme) => 
     return {
       ...hosted,
       unstyled,
+      looseForms,
       async shoot(step) {
         for (const name of await unstyledClasses(page)) unstyled.add(name);
+        for (const name of await formsWithoutNoValidate(page)) looseForms.add(name);
         await page.screenshot({ path: path.join(SCREENSHOTS, `${group}-${theme}-${step}.png`), fullPage: true });
       },
       async go(hash) {

@@ -38,6 +38,8 @@ export function EndpointSetup({ api, onAdded }: EndpointSetupProps) {
   const [adding, setAdding] = useState(false);
   const [addError, setAddError] = useState<string | null>(null);
   const [added, setAdded] = useState<EndpointAdded | null>(null);
+  // A key already stored by an earlier attempt: its field is empty by then, so a retry names it.
+  const [stored, setStored] = useState<{ vault: string; name: string } | null>(null);
 
   const select = (chosen: DetectedEndpoint) => {
     setServer(chosen);
@@ -80,6 +82,10 @@ export function EndpointSetup({ api, onAdded }: EndpointSetupProps) {
         vault = endpointVaultName(chosen);
         await api.setSecret(vault, typedKey);
         setKey('');
+        setStored({ vault, name: chosen });
+      } else if (stored !== null) {
+        if (stored.name !== chosen) throw new Error(`Type the API key again: it was stored for “${stored.name}”.`);
+        vault = stored.vault;
       }
       const request: EndpointRequest = { name: chosen, url: server.url, style: server.style };
       if (vault !== null) request.auth = { vault };

@@ -3,6 +3,7 @@
 import { useState } from 'react';
 import { Button } from '../../look/kit';
 import { useApi } from '../../shared';
+import { readableLoad } from '../../shared/load-problem';
 import { useNow, useStoreData, useStoreSelector } from '../../store';
 import { claudeModeLabel } from '../settings/claude/claude-model';
 import { EndpointList } from './endpoint-list';
@@ -21,7 +22,9 @@ export function ModelsView() {
   const preset = useStoreSelector((state) => state.preset);
   // The preset is part of the key too: choosing one above changes who does what below.
   const key = `roles:${preset ?? '-'}:${endpoints.map((endpoint) => `${endpoint.name}:${endpoint.health === null ? '-' : String(endpoint.health.ok)}`).join(',')}`;
-  const roles = useStoreData(key, (store) => store.roles());
+  const roles = useStoreData(key, (store) =>
+    readableLoad(store.roles()),
+  );
 
   return (
     <section className="page" aria-label="Models & routing">

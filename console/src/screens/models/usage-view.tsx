@@ -3,6 +3,7 @@ import { useMemo, useState } from 'react';
 import { formatCount, formatDuration, formatMoney } from '../../frame/format';
 import { EmptyState, ModelChip, Segmented, Spinner } from '../../look/kit';
 import type { Usage } from '../../records';
+import { readableLoad } from '../../shared/load-problem';
 import { useStoreData, useStoreSelector } from '../../store';
 import { modelChipKind } from './model-chip-kind';
 import { StackedBarChart } from './stacked-bar-chart';
@@ -71,7 +72,9 @@ export function UsageView() {
   const spendVersion = useStoreSelector((state) => state.spendVersion);
   // Each answer keeps the period it was asked for: while another period loads, the last one
   // stays on screen drawn over its own days.
-  const loaded = useStoreData(`usage:${days}:${spendVersion}`, (store) => store.usage(days).then((usage) => ({ days, usage })));
+  const loaded = useStoreData(`usage:${days}:${spendVersion}`, (store) =>
+    readableLoad(store.usage(days)).then((usage) => ({ days, usage })),
+  );
   const shown = loaded.data?.usage;
   const shownDays = loaded.data?.days ?? days;
   const steps = shown?.total.models.reduce((sum, model) => sum + model.steps, 0) ?? 0;

@@ -74,7 +74,15 @@ export function SettingsForm({ view, sections, onSaved }: SettingsFormProps) {
 
   const hidden = shown.length === 0 && changes === 0 && invalidCount === 0;
   return (
-    <form className="settings" aria-label="Settings" noValidate hidden={hidden} onSubmit={(event) => void submit(event)}>
+    // Hidden, not unmounted: the held edits live here while the user visits pages without fields.
+    <form
+      className="settings"
+      aria-label="Settings"
+      noValidate
+      hidden={hidden}
+      style={hidden ? { display: 'none' } : undefined}
+      onSubmit={(event) => void submit(event)}
+    >
       {shown.map((section) => (
         <section key={section.id} className="settings__section" aria-labelledby={`settings-${section.id}`}>
           <h2 className="settings__section-title" id={`settings-${section.id}`}>

@@ -5,7 +5,7 @@ import { Spinner } from '../../look/kit';
 import type { SettingsState } from '../../records';
 import { searchSettings, settingsPages, useApi, type SettingsPage } from '../../shared';
 import { useStoreData } from '../../store';
-import { loadProblem } from './answer-problem';
+import { readableLoad } from '../../shared/load-problem';
 import { AppearancePanel } from './appearance-panel';
 import { ClaudeAccessPanel } from './claude/claude-access-panel';
 import { ClaudeAccountsPanel } from './claude/claude-accounts-panel';
@@ -42,9 +42,7 @@ function PagePanels({ page }: { page: SettingsPage }) {
 export function SettingsHub({ pageId }: { pageId?: string | null }) {
   // An answer that does not fit the records fails the load with the member at fault named.
   const loaded = useStoreData('settings', (store) =>
-    store.settings().catch((error: unknown) => {
-      throw new Error(loadProblem(error));
-    }),
+    readableLoad(store.settings()),
   );
   const [search, setSearch] = useState('');
   const [saved, setSaved] = useState<SettingsState | null>(null);

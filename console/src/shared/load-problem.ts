@@ -1,6 +1,6 @@
 // A failed load in words: a refused request keeps its own message; an answer that does not fit
 // the console's records names the first member at fault instead of dumping the check's report.
-import { failureText } from '../../shared';
+import { failureText } from './failure-text';
 
 interface Issue {
   path: readonly PropertyKey[];
@@ -22,4 +22,11 @@ export function loadProblem(error: unknown): string {
   const path = first.path.map(String).join('.');
   const what = first.code === 'unrecognized_keys' && first.keys ? `unknown ${first.keys.length === 1 ? 'key' : 'keys'} ${first.keys.join(', ')}` : first.message;
   return `the Supervisor's answer does not fit this console (${path === '' ? 'answer' : path}: ${what})`;
+}
+
+/** The same promise, failing with `loadProblem`'s words, for loaders whose errors are shown as text. */
+export function readableLoad<T>(promise: Promise<T>): Promise<T> {
+  return promise.catch((error: unknown) => {
+    throw new Error(loadProblem(error));
+  });
 }

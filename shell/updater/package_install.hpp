@@ -1,0 +1,39 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace pelkrow {
+
+// Bounds on what one package may unpack to.
+struct UnpackLimits {
+  std::uint64_t max_total_bytes = 4ULL << 30;
+  std::uint64_t max_entries = 100000;
+};
+
+// The program every package must hold at its top.
+inline constexpr std::string_view kAppProgramName = "pelkrow-desktop";
+// The file `cmake --install` puts into the app folder. Only a folder holding
+// it is replaced, never the folder of a program run from its build tree.
+inline constexpr std::string_view kAppFolderMarker = ".pelkrow-app-folder";
+
+// Unpacks a compressed tar archive into the existing, empty folder `into`
+// (a path without symbolic links). Refused: absolute names, ".." parts,
+// links whose target leaves the folder, device and other special files.
+// Gives the reason when it refuses or fails; `into` may then hold part of it.
+std::optional<std::string> unpack_package(std::string_view archive, const std::filesystem::path& into,
+                                          const UnpackLimits& limits = {});
+
+// Installs `archive` over `app_folder` (which must hold the marker): unpacks it into a staging folder
+// beside it, checks that it holds the program, swaps the two folders in one
+// step and keeps the old one as `<name>.previous`. On any failure the app
+// folder is unchanged and the staging folder gone; the reason comes back.
+std::optional<std::string> install_package(const std::filesystem::path& app_folder,
+                                           std::string_view archive, const UnpackLimits& limits = {});
+
+// Where install_package keeps the version it replaced.
+std::filesystem::path previous_folder_of(const std::filesystem::path& app_folder);
+
+}  // namespace pelkrow

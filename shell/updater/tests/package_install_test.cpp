@@ -1,0 +1,198 @@
+#include "shell/updater/package_install.hpp"
+
+#include "shell/updater/tests/update_test_support.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace pelkrow {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TarEntry;
+using test::TempDir;
+using Kind = TarEntry::Kind;
+
+// Every path under `root` with its kind and content, to compare whole trees.
+std::string tree(const fs::path& root) {
+  std::vector<std::string> lines;
+  for (const auto& e : fs::recursive_directory_iterator(root)) {
+    const auto rel = e.path().lexically_relative(root).string();
+    if (e.is_symlink()) lines.push_back(rel + " -> " + fs::read_symlink(e.path()).string());
+    else if (e.is_directory()) lines.push_back(rel + "/");
+    else lines.push_back(rel + " = " + test::read_text(e.path()));
+  }
+  std::sort(lines.begin(), lines.end());
+  std::string text;
+  for (const auto& l : lines) text += l + "\n";
+  return text;
+}
+
+std::vector<std::string> siblings(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class PackageInstall : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    app = dir.path() / "lib" / "pelkrow-desktop";
+    test::write_file(app / "pelkrow-desktop", "old program");
+    fs::permissions(app / "pelkrow-desktop", fs::perms::owner_all);
+    test::write_file(app / "engine" / "pelkrow.mjs", "old engine");
+    test::write_file(app / std::string(kAppFolderMarker), "");
+    before = tree(app);
+  }
+  std::vector<TarEntry> good(std::string program = "new program") {
+    return {{Kind::Dir, "./", "", 0755},
+            {Kind::File, "./.pelkrow-app-folder", "", 0644},
+            {Kind::File, "./pelkrow-desktop", program, 0755},
+            {Kind::Dir, "./engine", "", 0755},
+            {Kind::File, "./engine/pelkrow.mjs", "new engine", 0644},
+            {Kind::Symlink, "./engine/current.mjs", "pelkrow.mjs"},
+            {Kind::Symlink, "./engine/up.mjs", "../pelkrow-desktop"},
+            {Kind::Hardlink, "./engine/again.mjs", "./engine/pelkrow.mjs"}};
+  }
+  TempDir dir;
+  fs::path app;
+  std::string before;
+};
+
+TEST_F(PackageInstall, SwapsInTheNewFolderAndKeepsTheOldOneAsPrevious) {
+  ASSERT_EQ(install_package(app, test::make_tar(good())), std::nullopt);
+  EXPECT_EQ(tree(app),
+            ".pelkrow-app-folder = \n"
+            "engine/\n"
+            "engine/again.mjs = new engine\n"
+            "engine/current.mjs -> pelkrow.mjs\n"
+            "engine/pelkrow.mjs = new engine\n"
+            "engine/up.mjs -> ../pelkrow-desktop\n"
+            "pelkrow-desktop = new program\n");
+  EXPECT_TRUE(fs::status(app / "pelkrow-desktop").permissions() == fs::perms(0755));
+  EXPECT_EQ(tree(previous_folder_of(app)), before);
+  EXPECT_EQ(siblings(dir.path() / "lib"),
+            (std::vector<std::string>{"pelkrow-desktop", "pelkrow-desktop.previous"}));
+
+  // The next install replaces the previous version with the one it swaps out,
+  // and clears what an install cut short left behind.
+  test::write_file(dir.path() / "lib" / ".pelkrow-desktop.staging-0badc0ffee00" / "part", "half");
+  ASSERT_EQ(install_package(app, test::make_tar(good("newer program"))), std::nullopt);
+  EXPECT_EQ(test::read_text(app / "pelkrow-desktop"), "newer program");
+  EXPECT_EQ(test::read_text(previous_folder_of(app) / "pelkrow-desktop"), "new program");
+  EXPECT_EQ(siblings(dir.path() / "lib").size(), 2u);
+}
+
+TEST_F(PackageInstall, RefusesUnsafeOrBrokenPackagesAndChangesNothing) {
+  struct Case {
+    std::string what;
+    std::string archive;
+    std::string error_part;
+  };
+  auto with = [&](TarEntry extra) {
+    auto entries = good();
+    entries.push_back(std::move(extra));
+    return test::make_tar(entries);
+  };
+  const std::string setuid_ok = with({Kind::File, "./tool", "t", 04755});
+  const std::vector<Case> cases = {
+      {"dot-dot entry", with({Kind::File, "./engine/../../escape", "x"}), "outside its folder: \"./engine/../../escape\""},
+      {"leading dot-dot", with({Kind::File, "../escape", "x"}), "outside its folder"},
+      {"absolute path", with({Kind::File, "/tmp/pelkrow-escape", "x"}), "outside its folder: \"/tmp/pelkrow-escape\""},
+      {"symlink out by dot-dot", with({Kind::Symlink, "./engine/out", "../../x"}), "a link that leaves its folder"},
+      {"absolute symlink", with({Kind::Symlink, "./etc", "/etc"}), "a link that leaves its folder: \"./etc\""},
+      {"hard link out", with({Kind::Hardlink, "./passwd", "../../etc/passwd"}), "a link that leaves its folder"},
+      {"dot-dot after a link to the folder", with({Kind::Symlink, "./up", "engine/../.."}),
+       "a link that leaves its folder: \"./up\""},
+      {"hard link to a link", with({Kind::Hardlink, "./up", "./engine/up.mjs"}),
+       "a hard link to something other than a file"},
+      {"hard link to nothing yet", with({Kind::Hardlink, "./early", "./later"}),
+       "a hard link to something other than a file"},
+      {"write through a link", with({Kind::File, "./engine/current.mjs/x", "x"}), "does not unpack"},
+      {"character device", with({Kind::CharDevice, "./null"}), "device or special file: \"./null\""},
+      {"fifo", with({Kind::Fifo, "./pipe"}), "device or special file"},
+      {"no program", test::make_tar({{Kind::File, "./readme", "r"}}), "holds no pelkrow-desktop program"},
+      {"program not executable", test::make_tar({{Kind::File, "./pelkrow-desktop", "p", 0644}}),
+       "holds no pelkrow-desktop program"},
+      {"program is a folder", test::make_tar({{Kind::Dir, "./pelkrow-desktop/", "", 0755}}),
+       "holds no pelkrow-desktop program"},
+      {"not an archive", "this is not an archive at all", "not an archive"},
+      {"empty", "", "not an archive"},
+      {"truncated", test::make_tar(good()).substr(0, 60), "truncated gzip input"},
+  };
+  for (const auto& c : cases) {
+    auto error = install_package(app, c.archive);
+    ASSERT_TRUE(error) << c.what;
+    EXPECT_NE(error->find(c.error_part), std::string::npos) << c.what << ": " << *error;
+    EXPECT_EQ(tree(app), before) << c.what;
+    EXPECT_EQ(siblings(dir.path() / "lib"), std::vector<std::string>{"pelkrow-desktop"}) << c.what;
+    EXPECT_FALSE(fs::exists("/tmp/pelkrow-escape")) << c.what;
+    EXPECT_FALSE(fs::exists(dir.path() / "escape")) << c.what;
+  }
+
+  // Set-id bits are dropped, not refused.
+  ASSERT_EQ(install_package(app, setuid_ok), std::nullopt);
+  EXPECT_EQ(fs::status(app / "tool").permissions(), fs::perms(0755));
+}
+
+TEST_F(PackageInstall, BoundsWhatAPackageMayUnpackTo) {
+  auto error = install_package(app, test::make_tar(good(std::string(5000, 'p'))), UnpackLimits{4096, 100});
+  ASSERT_TRUE(error);
+  EXPECT_NE(error->find("more than 4096 bytes"), std::string::npos) << *error;
+  error = install_package(app, test::make_tar(good()), UnpackLimits{1 << 20, 3});
+  ASSERT_TRUE(error);
+  EXPECT_NE(error->find("more than 3 entries"), std::string::npos) << *error;
+  EXPECT_EQ(tree(app), before);
+}
+
+TEST_F(PackageInstall, ReplacesOnlyAnInstalledAppFolder) {
+  fs::remove(app / std::string(kAppFolderMarker));
+  before = tree(app);
+  auto error = install_package(app, test::make_tar(good()));
+  ASSERT_TRUE(error);
+  EXPECT_EQ(*error, "the program does not run from an installed app folder (" + fs::canonical(app).string() +
+                        " holds no .pelkrow-app-folder)");
+  EXPECT_EQ(tree(app), before);
+}
+
+// An app folder installed by the system belongs to root: another user's app
+// cannot replace it. Run as a user without rights (the suite runs as root on CI).
+TEST_F(PackageInstall, AFolderThatIsNotWritableFailsCleanly) {
+  const std::string archive = test::make_tar(good());
+  fs::permissions(dir.path(), fs::perms(0755));  // others may look, not write
+  int pipe_fds[2];
+  ASSERT_EQ(::pipe(pipe_fds), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(pipe_fds[0]);
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
+    if (::geteuid() != 0) {
+      // Not root: make the folder's parent read-only for ourselves instead.
+      ::chmod(app.parent_path().c_str(), 0555);
+    }
+    auto error = install_package(app, archive);
+    const std::string text = error ? *error : std::string("installed");
+    (void)!::write(pipe_fds[1], text.data(), text.size());
+    ::_exit(0);
+  }
+  ::close(pipe_fds[1]);
+  std::string text;
+  char buf[512];
+  for (ssize_t n; (n = ::read(pipe_fds[0], buf, sizeof buf)) > 0;) text.append(buf, std::size_t(n));
+  ::close(pipe_fds[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ::chmod(app.parent_path().c_str(), 0755);
+  EXPECT_NE(text.find("the app folder " + fs::canonical(app).string() + " is not writable"), std::string::npos)
+      << text;
+  EXPECT_EQ(tree(app), before);
+  EXPECT_EQ(siblings(dir.path() / "lib"), std::vector<std::string>{"pelkrow-desktop"});
+}
+
+}  // namespace
+}  // namespace pelkrow
