@@ -6,6 +6,7 @@
 #include "shell/server/proxy/subprotocols.hpp"
 #include "shell/server/request_terms.hpp"
 #include "shell/server/proxy/tunnel.hpp"
+#include "shell/server/proxy/tunnel_threads.hpp"
 #include "shell/server/proxy/upstream_target.hpp"
 #include "shell/server/router/answers.hpp"
 
@@ -16,6 +17,7 @@
 #include <boost/asio/use_awaitable.hpp>
 
 #include <array>
+#include <unistd.h>
 #include <exception>
 #include <unordered_map>
 
@@ -160,6 +162,22 @@ asio::awaitable<bool> relay_answer(tcp::socket& page, tcp::socket& upstream, bea
     if (ec) co_return false;
   } while (!sr.is_done());
   co_return true;
+}
+
+// The same connection, served by `loop` from now on; nothing when it cannot be moved.
+std::optional<tcp::socket> move_to(asio::io_context& loop, tcp::socket& socket) {
+  boost::system::error_code ec;
+  const auto protocol = socket.local_endpoint(ec).protocol();
+  if (ec) return std::nullopt;
+  const auto handle = socket.release(ec);
+  if (ec) return std::nullopt;
+  tcp::socket moved(loop);
+  moved.assign(protocol, handle, ec);
+  if (ec) {
+    ::close(handle);
+    return std::nullopt;
+  }
+  return moved;
 }
 
 std::string take_buffered(beast::flat_buffer& buffer) {
@@ -312,8 +330,15 @@ asio::awaitable<ForwardOutcome> exchange(PageConnection page, const Forward& for
       // Named first: GCC 12 mishandles non-trivial temporaries inside co_await.
       std::string to_upstream = take_buffered(page.buffer);
       std::string to_page = take_buffered(upstream_buffer);
-      co_await tunnel_upgrade(std::move(page.socket), std::move(to_upstream), std::move(*upstream),
-                              std::move(to_page));
+      // The tunnel moves to a loop of its own; this task ends here.
+      auto& loop = next_tunnel_loop();
+      auto page_side = move_to(loop, page.socket);
+      auto upstream_side = move_to(loop, *upstream);
+      if (page_side && upstream_side)
+        asio::co_spawn(loop,
+                       tunnel_upgrade(std::move(*page_side), std::move(to_upstream), std::move(*upstream_side),
+                                      std::move(to_page)),
+                       asio::detached);
     }
     out.keep_alive = false;
     co_return out;
