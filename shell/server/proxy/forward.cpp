@@ -330,15 +330,20 @@ asio::awaitable<ForwardOutcome> exchange(PageConnection page, const Forward& for
       // Named first: GCC 12 mishandles non-trivial temporaries inside co_await.
       std::string to_upstream = take_buffered(page.buffer);
       std::string to_page = take_buffered(upstream_buffer);
-      // The tunnel moves to a loop of its own; this task ends here.
-      auto& loop = next_tunnel_loop();
-      auto page_side = move_to(loop, page.socket);
-      auto upstream_side = move_to(loop, *upstream);
-      if (page_side && upstream_side)
-        asio::co_spawn(loop,
-                       tunnel_upgrade(std::move(*page_side), std::move(to_upstream), std::move(*upstream_side),
-                                      std::move(to_page)),
-                       asio::detached);
+      // The tunnel moves to a loop of its own and this task ends here; without
+      // one it runs in this task.
+      if (auto* loop = next_tunnel_loop()) {
+        auto page_side = move_to(*loop, page.socket);
+        auto upstream_side = move_to(*loop, *upstream);
+        if (page_side && upstream_side)
+          asio::co_spawn(*loop,
+                         tunnel_upgrade(std::move(*page_side), std::move(to_upstream), std::move(*upstream_side),
+                                        std::move(to_page)),
+                         asio::detached);
+      } else {
+        co_await tunnel_upgrade(std::move(page.socket), std::move(to_upstream), std::move(*upstream),
+                                std::move(to_page));
+      }
     }
     out.keep_alive = false;
     co_return out;

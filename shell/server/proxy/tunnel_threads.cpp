@@ -34,9 +34,16 @@ class TunnelLoops {
   TunnelLoops() {
     // A few are plenty: the console holds one event stream per window.
     const unsigned count = std::clamp(std::thread::hardware_concurrency() / 4, 1u, 4u);
-    for (unsigned i = 0; i < count; ++i) loops_.push_back(std::make_unique<Loop>());
+    try {
+      for (unsigned i = 0; i < count; ++i) loops_.push_back(std::make_unique<Loop>());
+    } catch (...) {
+      // Out of descriptors or threads: the tunnels stay on the runtime instead.
+    }
   }
-  boost::asio::io_context& next() { return loops_[next_++ % loops_.size()]->io; }
+  boost::asio::io_context* next() {
+    if (loops_.empty()) return nullptr;
+    return &loops_[next_++ % loops_.size()]->io;
+  }
 
  private:
   std::vector<std::unique_ptr<Loop>> loops_;
@@ -52,6 +59,6 @@ TunnelLoops& tunnel_loops() {
 
 void start_tunnel_loops() { tunnel_loops(); }
 
-boost::asio::io_context& next_tunnel_loop() { return tunnel_loops().next(); }
+boost::asio::io_context* next_tunnel_loop() { return tunnel_loops().next(); }
 
 }  // namespace pelkrow

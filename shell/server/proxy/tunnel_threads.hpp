@@ -10,10 +10,11 @@ namespace pelkrow {
 
 // Starts the loops (once; later calls do nothing). The server does it when its
 // listener opens, so their descriptors are there from the start. They run
-// until the process ends.
+// until the process ends. Never throws.
 void start_tunnel_loops();
 
-// The loop for the next tunnel (round robin).
-boost::asio::io_context& next_tunnel_loop();
+// The loop for the next tunnel (round robin); none when they could not be
+// started (no descriptors or threads left), and the tunnel runs where it is.
+boost::asio::io_context* next_tunnel_loop();
 
 }  // namespace pelkrow
