@@ -1,8 +1,8 @@
 import fs from 'node:fs';
 import path from 'node:path';
-import { type Page } from 'playwright-core';
 import { describe, expect, test } from 'vitest';
 import { hostedBrowser, OFFLINE_TITLE, pageFetch } from './support/browser';
+import { unstyledClasses } from './support/styles';
 import { REPO_ROOT, waitFor } from './support/standin';
 import { type RunningHost } from './support/test-host';
 
@@ -21,29 +21,6 @@ function windowScript(theme: 'dark' | 'light') {
     window.__PELKROW_SHELL__ = Object.freeze({ kind: 'desktop', version: 'e2e' });
     try { localStorage.setItem('pelkrow.appearance', JSON.stringify({ appearance: '${theme}', followSystem: false })); } catch {}
   `;
-}
-
-// Classes on the page that no rule of its style sheets names: markup and sheet drifting apart.
-// The kit's own classes (pk-) are left out: some of its modifiers name the block's plain look
-// on purpose (pk-btn--secondary, pk-dot--neutral), and the look's own tests cover the kit.
-function unstyledClasses(page: Page): Promise<string[]> {
-  return page.evaluate(() => {
-    const selectors: string[] = [];
-    const walk = (rules: CSSRuleList) => {
-      for (const rule of Array.from(rules)) {
-        if (rule instanceof CSSStyleRule) selectors.push(rule.selectorText);
-        if ('cssRules' in rule && (rule as CSSGroupingRule).cssRules) walk((rule as CSSGroupingRule).cssRules);
-      }
-    };
-    for (const sheet of Array.from(document.styleSheets)) walk(sheet.cssRules);
-    const all = selectors.join('\n');
-    const used = new Set<string>();
-    for (const element of Array.from(document.querySelectorAll('[class]'))) {
-      for (const name of Array.from(element.classList)) if (!name.startsWith('pk-')) used.add(name);
-    }
-    const escape = (text: string) => text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
-    return [...used].filter((name) => !new RegExp(`\\.${escape(name)}(?![\\w-])`).test(all)).sort();
-  });
 }
 
 function standinOf(host: RunningHost): { url: string; token: string } {
