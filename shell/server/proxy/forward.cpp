@@ -17,7 +17,10 @@
 #include <boost/asio/use_awaitable.hpp>
 
 #include <array>
+#include <sys/socket.h>
 #include <unistd.h>
+
+#include <cerrno>
 #include <exception>
 #include <unordered_map>
 
@@ -86,13 +89,42 @@ asio::awaitable<std::optional<tcp::socket>> connect_upstream(const UpstreamTarge
   for (const auto& endpoint : candidates) {
     tcp::socket socket(executor);
     boost::system::error_code connect_ec;
-    co_await socket.async_connect(endpoint, asio::redirect_error(asio::use_awaitable, connect_ec));
+    // A loopback connect is usually done at once; only when it is not does
+    // the task wait for it (a completed asynchronous connect would cost a trip
+    // through the runtime's queue).
+    socket.open(endpoint.protocol(), connect_ec);
+    if (!connect_ec) socket.non_blocking(true, connect_ec);
+    if (!connect_ec) socket.connect(endpoint, connect_ec);
+    if (connect_ec == asio::error::in_progress || connect_ec == asio::error::would_block) {
+      co_await socket.async_wait(tcp::socket::wait_write, asio::redirect_error(asio::use_awaitable, connect_ec));
+      int error = 0;
+      socklen_t length = sizeof error;
+      if (!connect_ec && ::getsockopt(socket.native_handle(), SOL_SOCKET, SO_ERROR, &error, &length) != 0)
+        error = errno;
+      if (!connect_ec && error != 0) connect_ec.assign(error, boost::system::system_category());
+    }
     if (!connect_ec) {
       socket.set_option(tcp::no_delay(true), connect_ec);
       co_return std::optional<tcp::socket>(std::move(socket));
     }
   }
   co_return std::nullopt;
+}
+
+// Writes what the serializer holds now: straight away while the socket takes
+// it, the rest through the runtime. Mostly it all goes at once, which saves the
+// trip through the runtime's queue that a completed asynchronous write costs.
+template <class Serializer>
+asio::awaitable<boost::system::error_code> write_now(tcp::socket& socket, Serializer& sr) {
+  boost::system::error_code ec;
+  socket.non_blocking(true, ec);
+  if (!ec) http::write(socket, sr, ec);
+  if (ec == asio::error::would_block || ec == asio::error::try_again) {
+    ec = {};
+    co_await http::async_write(socket, sr, asio::redirect_error(asio::use_awaitable, ec));
+  }
+  if (ec == http::error::need_buffer) ec = {};
+  co_return ec;
 }
 
 // Streams the page's request body into the upstream serializer, chunk by chunk.
@@ -123,8 +155,7 @@ asio::awaitable<bool> send_request(PageConnection page, tcp::socket& upstream,
       request.body().size = 0;
       request.body().more = false;
     }
-    co_await http::async_write(upstream, sr, asio::redirect_error(asio::use_awaitable, ec));
-    if (ec == http::error::need_buffer) ec = {};
+    ec = co_await write_now(upstream, sr);
     if (ec) co_return false;
   } while (!sr.is_done());
   co_return true;
@@ -157,8 +188,7 @@ asio::awaitable<bool> relay_answer(tcp::socket& page, tcp::socket& upstream, bea
       answer.body().size = 0;
       answer.body().more = false;
     }
-    co_await http::async_write(page, sr, asio::redirect_error(asio::use_awaitable, ec));
-    if (ec == http::error::need_buffer) ec = {};
+    ec = co_await write_now(page, sr);
     if (ec) co_return false;
   } while (!sr.is_done());
   co_return true;
