@@ -7,6 +7,7 @@
 #include "shell/server/http_types.hpp"
 #include "shell/server/notify/notify.hpp"
 #include "shell/server/proxy/forward.hpp"
+#include "shell/server/proxy/tunnel_threads.hpp"
 #include "shell/server/request_terms.hpp"
 #include "shell/server/router/answers.hpp"
 #include "shell/server/router/router.hpp"
@@ -191,6 +192,7 @@ std::variant<LoopbackListener, std::string> open_loopback_listener(asio::io_cont
     ec = boost::system::error_code(errno, boost::system::system_category());
   if (!ec) acceptor.listen(128, ec);
   if (ec) return ec.message();
+  start_tunnel_loops();
   auto port = acceptor.local_endpoint(ec).port();
   if (ec) return ec.message();
   return LoopbackListener{std::move(acceptor), port};
