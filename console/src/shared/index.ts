@@ -33,6 +33,8 @@ export { useLoader } from './use-loader';
 export type { Loaded } from './use-loader';
 export { useTaskControls } from './use-task-controls';
 export type { TaskControls } from './use-task-controls';
+export { presetPicture, presetPictures, presetUsesClaude, stepWhoText } from './preset-pictures';
+export type { PresetPicture, PresetStep, PresetWho } from './preset-pictures';
 export { usageWindowView } from './usage-window';
 export type { UsageWindowView } from './usage-window';
 export { ClaudeAvoidedStat, SpentTodayStat } from './spend-stats';

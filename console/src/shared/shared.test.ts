@@ -7,6 +7,7 @@ import { needsYouSummary } from './needs-you';
 import { readSetupProgress, shouldOfferSetup } from './setup-progress';
 import { stoppedByText } from './kill-switch';
 import { usageWindowView } from './usage-window';
+import { presetPicture, presetUsesClaude, stepWhoText } from './preset-pictures';
 
 describe('modes', () => {
   const settings = (approvals: Record<string, unknown> | undefined) =>
@@ -111,5 +112,26 @@ describe('small shared pieces', () => {
     ['INPUT', false],
   ])('isEditableTarget %#', (target, editable) => {
     expect(isEditableTarget(target)).toBe(editable);
+  });
+});
+
+describe('preset pictures', () => {
+  it('falls back to Balanced and keeps split steps', () => {
+    expect(presetPicture('nonsense').preset).toBe('balanced');
+    expect(presetPicture(null).preset).toBe('balanced');
+    expect(presetPicture('advisor').steps[0]!.who).toEqual({ left: 'local', right: 'claude', split: 0.5 });
+  });
+  it.each([
+    ['claude_only', true],
+    ['max_quality', true],
+    ['advisor', true],
+    ['offline', false],
+    ['nonsense', true],
+  ])('%s uses Claude: %s', (preset, uses) => {
+    expect(presetUsesClaude(preset)).toBe(uses);
+  });
+  it('names who works a step, both halves of a split', () => {
+    expect(stepWhoText('checks')).toBe('checks (no model)');
+    expect(stepWhoText({ left: 'local', right: 'claude', split: 0.5 })).toBe('local model and Claude');
   });
 });
