@@ -13,6 +13,7 @@ export type { KillSwitch, KillSwitchAction } from './kill-switch';
 export { ModeChip } from './mode-chip';
 export { MODE_CYCLE, allowAutonomous, isNonDefaultMode, nextMode, taskModes } from './modes';
 export type { ModeInfo } from './modes';
+export { namedWorkerLine } from './named-worker-line';
 export { needsYouSummary } from './needs-you';
 export type { NeedsYouSummary } from './needs-you';
 export { pauseAllHint, resumeAllHint, usePauseAll } from './pause-all';

@@ -1,8 +1,9 @@
 import { describe, expect, it } from 'vitest';
-import type { Approval, SettingsState } from '../records';
+import type { Approval, NamedWorker, Roster, SettingsState } from '../records';
 import { makeTask, NOW } from '../frame/testing/tasks';
 import { isEditableTarget, shortcutRows } from './keys';
 import { allowAutonomous, nextMode } from './modes';
+import { namedWorkerLine } from './named-worker-line';
 import { needsYouSummary } from './needs-you';
 import { readSetupProgress, shouldOfferSetup } from './setup-progress';
 import { stoppedByText } from './kill-switch';
@@ -133,5 +134,22 @@ describe('preset pictures', () => {
   it('names who works a step, both halves of a split', () => {
     expect(stepWhoText('checks')).toBe('checks (no model)');
     expect(stepWhoText({ left: 'local', right: 'claude', split: 0.5 })).toBe('local model and Claude');
+  });
+});
+
+describe('named worker line', () => {
+  const worker = (extra: Partial<NamedWorker>) =>
+    ({ name: 'Ada', type: 'coder', paused: false, running: [], problem: null, projects: [], ...extra }) as NamedWorker;
+  // A type of the same id scoped to one repository does not name the worker's type.
+  const roster = { types: [{ id: 'coder', name: 'App coder', repo: 'acme/app' }, { id: 'coder', name: 'Coder', repo: null }] } as unknown as Roster;
+  it.each<[Partial<NamedWorker>, string]>([
+    [{ projects: ['x/y'] }, 'Ada · Coder · idle · x/y'],
+    [{ running: ['a', 'b'], projects: ['acme/app', 'acme/web'] }, 'Ada · Coder · running 2 · acme/app, acme/web'],
+    [{ paused: true }, 'Ada · Coder · paused'],
+    [{ paused: true, running: ['a'] }, 'Ada · Coder · paused, finishing 1'],
+    [{ paused: true, running: ['a'], problem: 'No model for coder' }, 'Ada · Coder · No model for coder'],
+    [{ type: 'tester' }, 'Ada · tester · idle'],
+  ])('%j reads %j', (extra, line) => {
+    expect(namedWorkerLine(worker(extra), roster)).toBe(line);
   });
 });

@@ -3,9 +3,9 @@ import { useState } from 'react';
 import type { ApiClient } from '../../../api';
 import { Badge, Button, Spinner } from '../../../look/kit';
 import type { NamedWorker, NamedWorkerRequest } from '../../../records';
-import { failureText, useLoader, WorkerAvatar } from '../../../shared';
+import { failureText, namedWorkerLine, useLoader, WorkerAvatar } from '../../../shared';
 import { NamedWorkerForm } from './named-worker-form';
-import { emptyWorkerValues, namedWorkerLine, workerValues } from './worker-model';
+import { emptyWorkerValues, workerValues } from './worker-model';
 
 export function WorkersRoster({ api }: { api: ApiClient }) {
   const loaded = useLoader(() => Promise.all([api.listRoster(), api.listRepos()]));
