@@ -37,6 +37,7 @@ export type { TaskControls } from './use-task-controls';
 export { presetPicture, presetPictures, presetUsesClaude, stepWhoText } from './preset-pictures';
 export type { PresetPicture, PresetStep, PresetWho } from './preset-pictures';
 export { usageWindowView } from './usage-window';
+export { UsageWindowCard } from './usage-window-card';
 export type { UsageWindowView } from './usage-window';
 export { ClaudeAvoidedStat, SpentTodayStat } from './spend-stats';
 export { WorkerAvatar } from './worker-avatar';
