@@ -12,7 +12,7 @@ const openScreen = consolePage('models');
 
 describe.each(['dark', 'light'] as const)('models and usage in the %s theme', (theme) => {
   test('preset, add a model server with a key, self-test, usage charts', async (ctx) => {
-    const { page, pageErrors, shoot, go, unstyled, looseForms } = await openScreen(ctx, theme);
+    const { page, pageErrors, shoot, go, unstyled, looseForms } = await openScreen(ctx, theme, { fullPage: true });
 
     await go('#/models');
     const presets = page.getByRole('radiogroup', { name: 'Preset' });

@@ -15,7 +15,7 @@ const openScreen = consolePage('settings');
 
 describe.each(['dark', 'light'] as const)('settings in the %s theme', (theme) => {
   test('login, settings across pages, accounts, extensions, workers, appearance', async (ctx) => {
-    const { page, host, pageErrors, shoot, go, unstyled, looseForms } = await openScreen(ctx, theme, { themeOnce: true });
+    const { page, host, pageErrors, shoot, go, unstyled, looseForms } = await openScreen(ctx, theme, { themeOnce: true, fullPage: true });
 
     // #/settings opens the Claude page; a browser login finishes with the pasted code.
     await go('#/settings');
@@ -186,7 +186,7 @@ describe.each(['dark', 'light'] as const)('settings in the %s theme', (theme) =>
 
 describe('bad answers stay where the user acted', () => {
   test('a settings answer with unknown keys and an expired login leave the frame alive', async (ctx) => {
-    const { page, go, shoot, pageErrors } = await openScreen(ctx, 'dark');
+    const { page, go, shoot, pageErrors } = await openScreen(ctx, 'dark', { fullPage: true });
     await page.route('**/api/v1/settings', (route) =>
       route.fulfill({
         status: 200,

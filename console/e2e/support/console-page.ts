@@ -57,6 +57,11 @@ export async function standinControl(host: RunningHost, method: string, route: s
   });
 }
 
+export interface ConsolePageOptions extends WindowScriptOptions {
+  /** Screenshots of the whole page rather than the window's view of it. */
+  fullPage?: boolean;
+}
+
 export interface ConsolePage extends HostedPage {
   /** Saves artifacts/screenshots/<prefix><step>.png and notes unstyled classes. */
   shoot(step: string): Promise<void>;
@@ -73,15 +78,15 @@ export async function onlineConsole(
   prefix: string,
   hostEnv: Record<string, string> = {},
   initScript = '',
-  windowOptions: WindowScriptOptions = {},
+  pageOptions: ConsolePageOptions = {},
 ): Promise<ConsolePage> {
-  const hosted = await open(ctx, { viewport: VIEWPORT, initScript: windowScript(theme, initScript, windowOptions), hostEnv });
+  const hosted = await open(ctx, { viewport: VIEWPORT, initScript: windowScript(theme, initScript, pageOptions), hostEnv });
   const { host, page } = hosted;
   fs.mkdirSync(SCREENSHOTS, { recursive: true });
   const unstyled = new Set<string>();
   const shoot = async (step: string) => {
     for (const name of await unstyledClasses(page)) unstyled.add(name);
-    await page.screenshot({ path: path.join(SCREENSHOTS, `${prefix}${step}.png`) });
+    await page.screenshot({ path: path.join(SCREENSHOTS, `${prefix}${step}.png`), fullPage: pageOptions.fullPage });
   };
   expect((await page.goto(host.sessionLink))?.ok(), host.output()).toBe(true);
   await page.goto(`${host.origin}/`);
@@ -104,7 +109,7 @@ export interface GroupPage extends ConsolePage {
 }
 
 /** Registers the clean-up and returns the opener of a screen group's pages; call at module level. */
-export function consolePage(group: string): (ctx: TestContext, theme: Theme, options?: { initScript?: string } & WindowScriptOptions) => Promise<GroupPage> {
+export function consolePage(group: string): (ctx: TestContext, theme: Theme, options?: { initScript?: string } & ConsolePageOptions) => Promise<GroupPage> {
   const open = hostedBrowser();
   return async (ctx, theme, options = {}) => {
     const online = await onlineConsole(open, ctx, theme, `${group}-${theme}-`, {}, options.initScript, options);
