@@ -1,6 +1,6 @@
 import { describe, expect, test } from 'vitest';
 import { pageFetch } from './support/browser';
-import { screenPages } from './support/screen-page';
+import { consolePage } from './support/console-page';
 
 // Models & routing and Usage in headless Chromium behind the shell's test host and the
 // stand-in: the preset chooser, adding a model server with a key (a server that never answers
@@ -8,11 +8,11 @@ import { screenPages } from './support/screen-page';
 
 process.env.PELKROW_STANDIN_QUALIFY_MS = '1500';
 process.env.PELKROW_STANDIN_PROBE_WAIT_MS = '300';
-const openScreen = screenPages('models');
+const openScreen = consolePage('models');
 
 describe.each(['dark', 'light'] as const)('models and usage in the %s theme', (theme) => {
   test('preset, add a model server with a key, self-test, usage charts', async (ctx) => {
-    const { page, pageErrors, shoot, go, unstyled, looseForms } = await openScreen(ctx, theme);
+    const { page, pageErrors, shoot, go, unstyled, looseForms } = await openScreen(ctx, theme, { fullPage: true });
 
     await go('#/models');
     const presets = page.getByRole('radiogroup', { name: 'Preset' });

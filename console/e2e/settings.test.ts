@@ -1,7 +1,7 @@
 import { describe, expect, test } from 'vitest';
 import type { Page } from 'playwright-core';
 import { pageFetch } from './support/browser';
-import { screenPages } from './support/screen-page';
+import { consolePage } from './support/console-page';
 
 const waitingCard = (page: Page, title: string) =>
   page.getByRole('region', { name: 'Waiting for your approval' }).getByRole('article', { name: title }).waitFor();
@@ -11,11 +11,11 @@ const waitingCard = (page: Page, title: string) =>
 // extension through its permission review, named workers, search, appearance, and bad answers.
 
 process.env.PELKROW_STANDIN_RESTART_MS = '1500';
-const openScreen = screenPages('settings');
+const openScreen = consolePage('settings');
 
 describe.each(['dark', 'light'] as const)('settings in the %s theme', (theme) => {
   test('login, settings across pages, accounts, extensions, workers, appearance', async (ctx) => {
-    const { page, host, pageErrors, shoot, go, unstyled, looseForms } = await openScreen(ctx, theme);
+    const { page, host, pageErrors, shoot, go, unstyled, looseForms } = await openScreen(ctx, theme, { themeOnce: true, fullPage: true });
 
     // #/settings opens the Claude page; a browser login finishes with the pasted code.
     await go('#/settings');
@@ -186,7 +186,7 @@ describe.each(['dark', 'light'] as const)('settings in the %s theme', (theme) =>
 
 describe('bad answers stay where the user acted', () => {
   test('a settings answer with unknown keys and an expired login leave the frame alive', async (ctx) => {
-    const { page, go, shoot, pageErrors } = await openScreen(ctx, 'dark');
+    const { page, go, shoot, pageErrors } = await openScreen(ctx, 'dark', { fullPage: true });
     await page.route('**/api/v1/settings', (route) =>
       route.fulfill({
         status: 200,

@@ -16,14 +16,29 @@ export const SCREENSHOTS = path.join(REPO_ROOT, 'artifacts', 'screenshots');
 export const VIEWPORT = { width: 1280, height: 820 };
 export type Theme = 'dark' | 'light';
 
+export interface WindowScriptOptions {
+  /** Sets the theme only while no appearance is stored, so a test can change it and reload. */
+  themeOnce?: boolean;
+}
+
 // The desktop window's marker, set before the page's scripts as the window's user script does:
 // with it the offline panel offers the start button and notices go to the shell's notifier.
-export function windowScript(theme: Theme, extra = '') {
+export function windowScript(theme: Theme, extra = '', { themeOnce = false }: WindowScriptOptions = {}) {
+  const unlessStored = themeOnce ? `if (localStorage.getItem('pelkrow.appearance') === null) ` : '';
   return `
     window.__PELKROW_SHELL__ = Object.freeze({ kind: 'desktop', version: 'e2e' });
-    try { localStorage.setItem('pelkrow.appearance', JSON.stringify({ appearance: '${theme}', followSystem: false })); } catch {}
+    try { ${unlessStored}localStorage.setItem('pelkrow.appearance', JSON.stringify({ appearance: '${theme}', followSystem: false })); } catch {}
     ${extra}
   `;
+}
+
+/** Forms that would let the browser submit them: the page's policy forbids form actions. */
+export function formsWithoutNoValidate(page: Page): Promise<string[]> {
+  return page.evaluate(() =>
+    Array.from(document.forms)
+      .filter((form) => !form.noValidate)
+      .map((form) => form.getAttribute('aria-label') ?? form.className),
+  );
 }
 
 /** The address and token of the stand-in the host started. */
@@ -42,6 +57,11 @@ export async function standinControl(host: RunningHost, method: string, route: s
   });
 }
 
+export interface ConsolePageOptions extends WindowScriptOptions {
+  /** Screenshots of the whole page rather than the window's view of it. */
+  fullPage?: boolean;
+}
+
 export interface ConsolePage extends HostedPage {
   /** Saves artifacts/screenshots/<prefix><step>.png and notes unstyled classes. */
   shoot(step: string): Promise<void>;
@@ -58,14 +78,15 @@ export async function onlineConsole(
   prefix: string,
   hostEnv: Record<string, string> = {},
   initScript = '',
+  pageOptions: ConsolePageOptions = {},
 ): Promise<ConsolePage> {
-  const hosted = await open(ctx, { viewport: VIEWPORT, initScript: windowScript(theme, initScript), hostEnv });
+  const hosted = await open(ctx, { viewport: VIEWPORT, initScript: windowScript(theme, initScript, pageOptions), hostEnv });
   const { host, page } = hosted;
   fs.mkdirSync(SCREENSHOTS, { recursive: true });
   const unstyled = new Set<string>();
   const shoot = async (step: string) => {
     for (const name of await unstyledClasses(page)) unstyled.add(name);
-    await page.screenshot({ path: path.join(SCREENSHOTS, `${prefix}${step}.png`) });
+    await page.screenshot({ path: path.join(SCREENSHOTS, `${prefix}${step}.png`), fullPage: pageOptions.fullPage });
   };
   expect((await page.goto(host.sessionLink))?.ok(), host.output()).toBe(true);
   await page.goto(`${host.origin}/`);
@@ -79,6 +100,8 @@ export async function onlineConsole(
 }
 
 export interface GroupPage extends ConsolePage {
+  /** Forms seen at any screenshot without noValidate. */
+  looseForms: Set<string>;
   /** Goes to a hash route of the console. */
   go(hash: string): Promise<void>;
   /** Uncaught page errors and unstyled classes met so far: both must stay empty. */
@@ -86,13 +109,19 @@ export interface GroupPage extends ConsolePage {
 }
 
 /** Registers the clean-up and returns the opener of a screen group's pages; call at module level. */
-export function consolePage(group: string): (ctx: TestContext, theme: Theme, options?: { initScript?: string }) => Promise<GroupPage> {
+export function consolePage(group: string): (ctx: TestContext, theme: Theme, options?: { initScript?: string } & ConsolePageOptions) => Promise<GroupPage> {
   const open = hostedBrowser();
   return async (ctx, theme, options = {}) => {
-    const online = await onlineConsole(open, ctx, theme, `${group}-${theme}-`, {}, options.initScript);
+    const online = await onlineConsole(open, ctx, theme, `${group}-${theme}-`, {}, options.initScript, options);
     const { page, pageErrors, unstyled } = online;
+    const looseForms = new Set<string>();
     return {
       ...online,
+      looseForms,
+      async shoot(step) {
+        for (const name of await formsWithoutNoValidate(page)) looseForms.add(name);
+        await online.shoot(step);
+      },
       async go(hash) {
         await page.evaluate((next) => {
           window.location.hash = next;

@@ -1,12 +1,14 @@
 import { describe, expect, it } from 'vitest';
-import type { Approval, SettingsState } from '../records';
+import type { Approval, NamedWorker, Roster, SettingsState } from '../records';
 import { makeTask, NOW } from '../frame/testing/tasks';
 import { isEditableTarget, shortcutRows } from './keys';
 import { allowAutonomous, nextMode } from './modes';
+import { namedWorkerLine } from './named-worker-line';
 import { needsYouSummary } from './needs-you';
 import { readSetupProgress, shouldOfferSetup } from './setup-progress';
 import { stoppedByText } from './kill-switch';
 import { usageWindowView } from './usage-window';
+import { presetPicture, presetUsesClaude, stepWhoText } from './preset-pictures';
 
 describe('modes', () => {
   const settings = (approvals: Record<string, unknown> | undefined) =>
@@ -111,5 +113,43 @@ describe('small shared pieces', () => {
     ['INPUT', false],
   ])('isEditableTarget %#', (target, editable) => {
     expect(isEditableTarget(target)).toBe(editable);
+  });
+});
+
+describe('preset pictures', () => {
+  it('falls back to Balanced and keeps split steps', () => {
+    expect(presetPicture('nonsense').preset).toBe('balanced');
+    expect(presetPicture(null).preset).toBe('balanced');
+    expect(presetPicture('advisor').steps[0]!.who).toEqual({ left: 'local', right: 'claude', split: 0.5 });
+  });
+  it.each([
+    ['claude_only', true],
+    ['max_quality', true],
+    ['advisor', true],
+    ['offline', false],
+    ['nonsense', true],
+  ])('%s uses Claude: %s', (preset, uses) => {
+    expect(presetUsesClaude(preset)).toBe(uses);
+  });
+  it('names who works a step, both halves of a split', () => {
+    expect(stepWhoText('checks')).toBe('checks (no model)');
+    expect(stepWhoText({ left: 'local', right: 'claude', split: 0.5 })).toBe('local model and Claude');
+  });
+});
+
+describe('named worker line', () => {
+  const worker = (extra: Partial<NamedWorker>) =>
+    ({ name: 'Ada', type: 'coder', paused: false, running: [], problem: null, projects: [], ...extra }) as NamedWorker;
+  // A type of the same id scoped to one repository does not name the worker's type.
+  const roster = { types: [{ id: 'coder', name: 'App coder', repo: 'acme/app' }, { id: 'coder', name: 'Coder', repo: null }] } as unknown as Roster;
+  it.each<[Partial<NamedWorker>, string]>([
+    [{ projects: ['x/y'] }, 'Ada · Coder · idle · x/y'],
+    [{ running: ['a', 'b'], projects: ['acme/app', 'acme/web'] }, 'Ada · Coder · running 2 · acme/app, acme/web'],
+    [{ paused: true }, 'Ada · Coder · paused'],
+    [{ paused: true, running: ['a'] }, 'Ada · Coder · paused, finishing 1'],
+    [{ paused: true, running: ['a'], problem: 'No model for coder' }, 'Ada · Coder · No model for coder'],
+    [{ type: 'tester' }, 'Ada · tester · idle'],
+  ])('%j reads %j', (extra, line) => {
+    expect(namedWorkerLine(worker(extra), roster)).toBe(line);
   });
 });

@@ -2,7 +2,7 @@ import type { Task } from '../../records';
 import { formatAgo } from '../../frame/format';
 import { Button } from '../../look/kit';
 import { ClaudeAvoidedStat, SpentTodayStat } from '../../shared';
-import { UsageWindowCard } from '../models/usage-window-card';
+import { UsageWindowCard } from '../../shared/usage-window-card';
 import { useNow, useStoreData, useStoreSelector } from '../../store';
 
 function Section({ id, title, children }: { id: string; title: string; children: React.ReactNode }) {

@@ -1,6 +1,6 @@
 // The worker pool's words and the "Last hour" lanes: which step ran where, and when the
 // agents waited for the user.
-import type { Approval, Endpoint, NamedWorker, Roster, Step, Task, WorkerSlot, Workers } from '../../records';
+import type { Approval, Endpoint, Roster, Step, Task, WorkerSlot, Workers } from '../../records';
 import { modelClass } from '../../frame/model-class';
 import { timeOf } from '../../store';
 import { stepStage } from '../conversation/model';
@@ -40,16 +40,7 @@ export function rosterSummary(roster: Pick<Roster, 'workers'>): string {
   return paused > 0 ? `${n} ${noun}, ${paused} paused` : `${n} ${noun}`;
 }
 
-export function namedWorkerLine(worker: NamedWorker, roster: Pick<Roster, 'types'>): string {
-  const type = roster.types.find((entry) => entry.id === worker.type && entry.repo === null)?.name ?? worker.type;
-  const k = worker.running.length;
-  let state: string;
-  if (worker.problem !== null) state = worker.problem;
-  else if (worker.paused) state = k > 0 ? `paused, finishing ${k}` : 'paused';
-  else state = k > 0 ? `running ${k}` : 'idle';
-  const line = `${worker.name} · ${type} · ${state}`;
-  return worker.projects.length > 0 ? `${line} · ${worker.projects.join(', ')}` : line;
-}
+export { namedWorkerLine } from '../../shared/named-worker-line';
 
 export interface LaneSegment {
   start: number;

@@ -1,17 +1,26 @@
 // A task's cost and budget, with its per-model table and, when paused at its budget, the raise form.
-import type { Task, TaskLedger } from '../../records';
+import type { ModelUsage, Task } from '../../records';
 import { Meter, ModelChip } from '../../look';
 import { formatCount, formatDuration, formatMoney, isBudgetPaused } from '../../frame';
 import { useStoreData, useStoreSelector } from '../../store';
 import { modelChipKind, taskBudgetStatus } from './budget';
 import { RaiseBudgetForm } from './raise-budget-form';
 
-/** The per-model table of a task's ledger. */
-export function CostTable({ ledger }: { ledger: TaskLedger }) {
+export interface CostTableProps {
+  rows: readonly ModelUsage[];
+  /** The table's accessible name. */
+  caption?: string;
+  /** The heading of the time column. */
+  timeHeading?: string;
+  compact?: boolean;
+}
+
+/** Steps, tokens, cost and time per model: a task's ledger, or usage over a period. */
+export function CostTable({ rows, caption = 'Cost per model', timeHeading = 'Time', compact = true }: CostTableProps) {
   const endpoints = useStoreSelector((state) => state.endpoints);
   return (
-    <table className="table table--compact">
-      <caption className="pk-sr-only">Cost per model</caption>
+    <table className={compact ? 'table table--compact' : 'table'}>
+      <caption className="pk-sr-only">{caption}</caption>
       <thead>
         <tr>
           <th scope="col">Model</th>
@@ -19,11 +28,11 @@ export function CostTable({ ledger }: { ledger: TaskLedger }) {
           <th scope="col" className="num">Tokens in</th>
           <th scope="col" className="num">Tokens out</th>
           <th scope="col" className="num">Cost</th>
-          <th scope="col" className="num">Time</th>
+          <th scope="col" className="num">{timeHeading}</th>
         </tr>
       </thead>
       <tbody>
-        {ledger.models.map((row, index) => (
+        {rows.map((row, index) => (
           <tr key={`${index}:${row.model}`}>
             <td>
               <ModelChip kind={modelChipKind(row.model, row.kind, endpoints)} model={row.model} />
@@ -81,7 +90,7 @@ export function CostPanel({ task }: { task: Task }) {
             )}
           </span>
         </summary>
-        {ledger.models.length === 0 ? <p className="muted">No model calls yet.</p> : <CostTable ledger={ledger} />}
+        {ledger.models.length === 0 ? <p className="muted">No model calls yet.</p> : <CostTable rows={ledger.models} />}
         {ledger.budget.extraUsd > 0 ? (
           <p className="cost-panel__extra">Includes {formatMoney(ledger.budget.extraUsd)} you added.</p>
         ) : null}

@@ -7,6 +7,7 @@ export { TicketReplyBlock, ticketReference } from './ticket-reply';
 export { RaiseBudgetForm } from './raise-budget-form';
 export type { RaiseBudgetFormProps } from './raise-budget-form';
 export { CostPanel, CostTable } from './cost-panel';
+export type { CostTableProps } from './cost-panel';
 export { approvalActionLabel, approvalCopy, decidedWord, riskTone } from './copy';
 export type { ApprovalCopy } from './copy';
 export { parseOutboundEmail } from './outbound-email';

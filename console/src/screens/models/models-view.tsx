@@ -11,7 +11,7 @@ import { EndpointSetup } from './endpoint-setup';
 import { PresetPipelines } from './preset-pipelines';
 import { RolesTable } from './roles-table';
 import { SelfTests } from './self-tests';
-import { UsageWindowCard } from './usage-window-card';
+import { UsageWindowCard } from '../../shared/usage-window-card';
 
 export function ModelsView() {
   const api = useApi();

@@ -4,7 +4,7 @@ import { SrOnly } from '../../look/kit';
 import type { Preset } from '../../records';
 import { failureText } from '../../shared';
 import { usePelkrowStore, useStoreSelector } from '../../store';
-import { presetPictures, stepWhoText, type PresetStep } from './preset-pictures';
+import { presetPictures, stepWhoText, type PresetStep } from '../../shared/preset-pictures';
 
 const STAGE_TOKEN = { claude: 'var(--pk-stage-claude)', local: 'var(--pk-stage-code)' } as const;
 

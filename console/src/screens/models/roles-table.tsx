@@ -3,7 +3,7 @@ import { Badge, ModelChip, SrOnly } from '../../look/kit';
 import type { Roles } from '../../records';
 import { useStoreSelector } from '../../store';
 import { claudeModeLabels, presetLabels } from './models-labels';
-import { modelChipKind } from './model-chip-kind';
+import { modelChipKind } from '../approvals/budget';
 
 export function RolesTable({ roles }: { roles: Roles }) {
   const endpoints = useStoreSelector((state) => state.endpoints);

@@ -1,34 +1,8 @@
 // The usage view's statistics: spend, tokens, Claude calls avoided and today's spend.
 import { formatCount, formatDuration, formatMoney } from '../../frame/format';
-import { Meter, Stat } from '../../look/kit';
-import type { ClaudeAvoided, Usage } from '../../records';
-
-export function ClaudeAvoidedStat({ avoided, label = 'Claude calls avoided' }: { avoided: ClaudeAvoided; label?: string }) {
-  return (
-    <Stat
-      label={label}
-      value={avoided.steps}
-      detail={`≈ ${formatMoney(avoided.estimatedUsd)} saved · ${formatCount(avoided.inputTokens + avoided.outputTokens)} tokens kept local`}
-    />
-  );
-}
-
-export function SpentTodayStat({ today }: { today: Usage['today'] }) {
-  const limit = today.limitUsd;
-  const fraction = limit !== null && limit > 0 ? today.spentUsd / limit : null;
-  const tone = fraction === null ? 'accent' : fraction >= 1 ? 'danger' : fraction >= 0.8 ? 'warning' : 'accent';
-  return (
-    <Stat
-      label="Spent today"
-      value={formatMoney(today.spentUsd)}
-      detail={limit === null ? 'No daily budget set' : `of ${formatMoney(limit)} daily budget`}
-    >
-      {fraction !== null ? (
-        <Meter value={fraction} highlight={fraction} tone={tone} label={`Daily budget: ${Math.round(fraction * 100)}% used`} />
-      ) : null}
-    </Stat>
-  );
-}
+import { Stat } from '../../look/kit';
+import type { Usage } from '../../records';
+import { ClaudeAvoidedStat, SpentTodayStat } from '../../shared/spend-stats';
 
 export function UsageStats({ usage, days }: { usage: Usage; days: number }) {
   const total = usage.total;

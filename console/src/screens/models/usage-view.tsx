@@ -1,11 +1,10 @@
 // Usage: spend and tokens per day over the last 7 or 30 days, per model, with a table.
 import { useMemo, useState } from 'react';
-import { formatCount, formatDuration, formatMoney } from '../../frame/format';
-import { EmptyState, ModelChip, Segmented, Spinner } from '../../look/kit';
+import { EmptyState, Segmented, Spinner } from '../../look/kit';
 import type { Usage } from '../../records';
 import { readableLoad } from '../../shared/load-problem';
 import { useStoreData, useStoreSelector } from '../../store';
-import { modelChipKind } from './model-chip-kind';
+import { CostTable } from '../approvals/cost-panel';
 import { StackedBarChart } from './stacked-bar-chart';
 import { usageChart } from './usage-chart';
 import { UsageStats } from './usage-stats';
@@ -15,38 +14,10 @@ const PERIODS = [
   { value: '30', label: '30 days' },
 ] as const;
 
+/** Usage per model over the period, the costliest first. */
 export function UsageByModelTable({ usage }: { usage: Usage }) {
-  const endpoints = useStoreSelector((state) => state.endpoints);
   const rows = [...usage.total.models].sort((a, b) => b.costUsd - a.costUsd || b.steps - a.steps);
-  return (
-    <table className="table">
-      <caption className="pk-sr-only">Usage per model</caption>
-      <thead>
-        <tr>
-          <th scope="col">Model</th>
-          <th scope="col" className="num">Steps</th>
-          <th scope="col" className="num">Tokens in</th>
-          <th scope="col" className="num">Tokens out</th>
-          <th scope="col" className="num">Cost</th>
-          <th scope="col" className="num">Model time</th>
-        </tr>
-      </thead>
-      <tbody>
-        {rows.map((row) => (
-          <tr key={row.model}>
-            <td>
-              <ModelChip kind={modelChipKind(row.model, row.kind, endpoints)} model={row.model} />
-            </td>
-            <td className="num">{row.steps}</td>
-            <td className="num">{formatCount(row.inputTokens)}</td>
-            <td className="num">{formatCount(row.outputTokens)}</td>
-            <td className="num">{formatMoney(row.costUsd)}</td>
-            <td className="num">{formatDuration(row.wallMs)}</td>
-          </tr>
-        ))}
-      </tbody>
-    </table>
-  );
+  return <CostTable rows={rows} caption="Usage per model" timeHeading="Model time" compact={false} />;
 }
 
 function UsageCharts({ usage, days }: { usage: Usage; days: number }) {

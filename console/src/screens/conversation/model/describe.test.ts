@@ -5,7 +5,6 @@ import { contextLimit, contextStats, currentFollowUps, latestFollowUps } from '.
 import { answerArtifact, findingLocation, latestArtifact, parsePlan, planSections } from './artifacts';
 import { stageLabel, stageTrack, stepLabel } from './stages';
 import { canStop, stoppedByYou, taskIdentity, taskLink } from './identity';
-import { presetPicture } from './presets';
 import { artifact, at, detail, ev, progress, step, task, toolBlock } from './testing/records';
 
 describe('tool calls', () => {
@@ -216,7 +215,5 @@ describe('stages and identity', () => {
     expect(canStop(task({ state: 'awaiting_approval' }))).toBe(false);
     expect(stoppedByYou(task({ pausedAt: at(1), stateReason: 'Stopped by you; resume to continue' }))).toBe(true);
     expect(stoppedByYou(task({ pausedAt: null, stateReason: 'Stopped by you; resume to continue' }))).toBe(false);
-    expect(presetPicture('nonsense').preset).toBe('balanced');
-    expect(presetPicture('advisor').steps[0]!.who).toEqual({ left: 'local', right: 'claude', split: 0.5 });
   });
 });

@@ -63,5 +63,5 @@ export {
 export type { Stage, StageEntry, StageState } from './stages';
 export { canStop, stoppableStates, stoppedByYou, taskIdentity, taskLink } from './identity';
 export type { TaskIdentity, TaskLink } from './identity';
-export { presetPicture, presetPictures } from './presets';
-export type { PresetPicture, PresetStep, PresetWho } from './presets';
+export { presetPicture, presetPictures } from '../../../shared/preset-pictures';
+export type { PresetPicture, PresetStep, PresetWho } from '../../../shared/preset-pictures';

@@ -11,7 +11,7 @@ import type {
 } from '../../../records';
 import type { Tone } from '../../../look/kit';
 import { formatClock } from '../../../frame/format';
-import { presetPicture, presetUsesClaude } from '../../models/preset-pictures';
+import { presetPicture, presetUsesClaude } from '../../../shared/preset-pictures';
 
 export interface ModeOption<V extends string> {
   value: V;

@@ -1,6 +1,6 @@
 // The Claude usage windows the store holds.
 import { useNow, useStoreSelector } from '../../../store';
-import { UsageWindowCard } from '../../models/usage-window-card';
+import { UsageWindowCard } from '../../../shared/usage-window-card';
 
 export function ClaudeWindows() {
   const windows = useStoreSelector((state) => state.windows);

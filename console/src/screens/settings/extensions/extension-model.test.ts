@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { noPermissions } from '../../../records';
 import { contributesLine, enablementLine, notifierExtensions, pendingTitle, permissionLines } from './extension-model';
-import { namedWorkerLine, validateNamedWorker, workerValues, type WorkerFormValues } from '../workers/worker-model';
+import { validateNamedWorker, workerValues, type WorkerFormValues } from '../workers/worker-model';
 import { safeHref } from '../../../shared/safe-href';
 
 describe('extensions in words', () => {
@@ -116,15 +116,5 @@ describe('named workers', () => {
   };
   it('reads a worker back into the form', () => {
     expect(workerValues(worker).models).toEqual({ coder: { primary: 'local:a', fallback: 'claude, local:b' } });
-  });
-
-  it.each([
-    [{}, 'Ada · Coder · idle · x/y'],
-    [{ running: ['t1', 't2'], projects: [] }, 'Ada · Coder · running 2'],
-    [{ paused: true, running: ['t1'], projects: [] }, 'Ada · Coder · paused, finishing 1'],
-    [{ problem: 'No such type', projects: [] }, 'Ada · Coder · No such type'],
-    [{ type: 'other', projects: [] }, 'Ada · other · idle'],
-  ])('one line for %o', (patch, line) => {
-    expect(namedWorkerLine({ ...worker, ...patch }, { types: [{ id: 'coder', name: 'Coder', repo: null } as never] })).toBe(line);
   });
 });

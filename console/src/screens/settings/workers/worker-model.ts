@@ -1,5 +1,5 @@
-// Named workers: the form's values, their checks into a request, and a worker's one-line summary.
-import type { AgentRole, AvatarColour, NamedWorker, NamedWorkerRequest, Roster } from '../../../records';
+// Named workers: the form's values and their checks into a request.
+import type { AgentRole, AvatarColour, NamedWorker, NamedWorkerRequest } from '../../../records';
 
 export const agentRoles: readonly AgentRole[] = ['triage', 'planner', 'coder', 'tester', 'local_reviewer', 'final_reviewer', 'scribe'];
 
@@ -73,14 +73,4 @@ export function validateNamedWorker(values: WorkerFormValues): { errors: WorkerE
   const glyph = values.glyph.trim();
   if (glyph !== '') request.avatar = { glyph, color: values.colour };
   return { request };
-}
-
-/** "<name> · <type> · <state>", then the projects when it has any. */
-export function namedWorkerLine(worker: NamedWorker, roster: Pick<Roster, 'types'>): string {
-  const type = roster.types.find((entry) => entry.id === worker.type && entry.repo === null)?.name ?? worker.type;
-  const running = worker.running.length;
-  const state =
-    worker.problem ?? (worker.paused ? (running > 0 ? `paused, finishing ${running}` : 'paused') : running > 0 ? `running ${running}` : 'idle');
-  const line = `${worker.name} · ${type} · ${state}`;
-  return worker.projects.length > 0 ? `${line} · ${worker.projects.join(', ')}` : line;
 }

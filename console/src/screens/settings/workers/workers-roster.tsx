@@ -3,18 +3,9 @@ import { useState } from 'react';
 import type { ApiClient } from '../../../api';
 import { Badge, Button, Spinner } from '../../../look/kit';
 import type { NamedWorker, NamedWorkerRequest } from '../../../records';
-import { failureText, useLoader } from '../../../shared';
+import { failureText, namedWorkerLine, useLoader, WorkerAvatar } from '../../../shared';
 import { NamedWorkerForm } from './named-worker-form';
-import { emptyWorkerValues, namedWorkerLine, workerValues } from './worker-model';
-
-function Avatar({ name, glyph }: { name: string; glyph: string }) {
-  const text = glyph !== '' ? glyph : (name.trim().charAt(0).toUpperCase() || '?');
-  return (
-    <span className="avatar avatar--sm" aria-hidden="true">
-      {text}
-    </span>
-  );
-}
+import { emptyWorkerValues, workerValues } from './worker-model';
 
 export function WorkersRoster({ api }: { api: ApiClient }) {
   const loaded = useLoader(() => Promise.all([api.listRoster(), api.listRepos()]));
@@ -73,7 +64,7 @@ export function WorkersRoster({ api }: { api: ApiClient }) {
         <ul className="accounts-list" aria-label="Named workers">
           {roster.workers.map((worker) => (
             <li key={worker.id} className="accounts-list__row" aria-label={worker.name}>
-              <Avatar name={worker.name} glyph={worker.avatar.glyph} />
+              <WorkerAvatar role={worker.name} glyph={worker.avatar.glyph} tone="neutral" size="sm" />
               <span className="accounts-list__name">{worker.name}</span>
               <span className="accounts-list__meta">{namedWorkerLine(worker, roster)}</span>
               {worker.paused ? <Badge>Paused</Badge> : null}

@@ -1,7 +1,7 @@
 // One Claude usage window as a side card: state, share used and when it resets.
-import { Dot, Meter } from '../../look/kit';
-import type { UsageWindow } from '../../records';
-import { usageWindowView } from '../../shared';
+import { Dot, Meter } from '../look/kit';
+import type { UsageWindow } from '../records';
+import { usageWindowView } from './usage-window';
 
 export function UsageWindowCard({ window, now }: { window: UsageWindow; now: number }) {
   const view = usageWindowView(window, now);

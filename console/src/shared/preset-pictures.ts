@@ -1,14 +1,18 @@
-// Pictures of the routing presets: which executor does each stage of a task's road.
-import type { Preset } from '../../records';
+// Pictures of the routing presets: which executor does each stage of a task's road, as the
+// conversation, models and settings screens draw and describe them.
+import type { Preset } from '../records';
 
-export type StepWho = 'claude' | 'local' | 'checks' | { left: 'claude' | 'local'; right: 'claude' | 'local'; split: number };
+/** Who works a step: Claude, a local model, the checks, or a split of two. */
+export type PresetWho = 'claude' | 'local' | 'checks' | { left: 'claude' | 'local'; right: 'claude' | 'local'; split: number };
 
+/** One step of a preset's picture; its weight is its width. */
 export interface PresetStep {
   label: string;
-  who: StepWho;
+  who: PresetWho;
   weight: number;
 }
 
+/** A routing preset: its names, description and steps. */
 export interface PresetPicture {
   preset: Preset;
   name: string;
@@ -17,8 +21,9 @@ export interface PresetPicture {
   steps: readonly PresetStep[];
 }
 
-const step = (label: string, who: StepWho, weight = 1): PresetStep => ({ label, who, weight });
+const step = (label: string, who: PresetWho, weight = 1): PresetStep => ({ label, who, weight });
 
+/** Every preset's picture, in the order they are offered. */
 export const presetPictures: readonly PresetPicture[] = [
   {
     preset: 'claude_only',
@@ -89,6 +94,7 @@ export function presetUsesClaude(preset: string | null | undefined): boolean {
 
 const WHO_TEXT = { claude: 'Claude', local: 'local model', checks: 'checks (no model)' } as const;
 
-export function stepWhoText(who: StepWho): string {
+/** Who works a step, in words. */
+export function stepWhoText(who: PresetWho): string {
   return typeof who === 'string' ? WHO_TEXT[who] : `${WHO_TEXT[who.left]} and ${WHO_TEXT[who.right]}`;
 }
