@@ -105,12 +105,22 @@ it('a 2,000-block session: route change to rows painted', async (ctx) => {
   const open = (id: string) =>
     page.evaluate(
       (id) =>
-        new Promise<number>((resolve) => {
+        new Promise<{ ms: number; fetched: number }>((resolve) => {
           const began = performance.now();
           const painted = () => {
             const rows = document.querySelector('[role=log] .thread__rows');
-            if (rows === null || rows.childElementCount < 50) return false;
-            requestAnimationFrame(() => setTimeout(() => resolve(performance.now() - began), 0));
+            if (rows === null || rows.childElementCount < 40) return false;
+            requestAnimationFrame(() =>
+              setTimeout(() => {
+                const ms = performance.now() - began;
+                // When the task's own answers had all arrived (0 when it was loaded before).
+                const answers = performance
+                  .getEntriesByType('resource')
+                  .filter((entry) => entry.name.includes(`/api/v1/tasks/${id}`) && entry.startTime >= began) as PerformanceResourceTiming[];
+                const fetched = answers.reduce((last, entry) => Math.max(last, entry.responseEnd - began), 0);
+                resolve({ ms, fetched });
+              }, 0),
+            );
             return true;
           };
           const observer = new MutationObserver(() => {
@@ -127,21 +137,25 @@ it('a 2,000-block session: route change to rows painted', async (ctx) => {
   };
   // First visits fetch and check the task and its 3,000 events; later ones find them in the store.
   const cold: number[] = [];
+  const coldAfterFetch: number[] = [];
   const warm: number[] = [];
   for (const id of ids) {
     await home();
-    cold.push(await open(id));
+    const { ms, fetched } = await open(id);
+    cold.push(ms);
+    coldAfterFetch.push(ms - fetched);
   }
   for (const id of ids) {
     await home();
-    warm.push(await open(id));
+    warm.push((await open(id)).ms);
   }
   const list = (values: number[]) => values.map((t) => t.toFixed(1)).join(', ');
   const blocks = await page.evaluate(() => document.querySelector('[role=log] button')?.textContent ?? '');
   process.stdout.write(
     `\n${BLOCKS}-block session, route change to rows painted (goal under 100 ms): ` +
       `loaded before, median ${median(warm).toFixed(1)} ms of ${list(warm)}; ` +
-      `first visit with its fetch and checks, median ${median(cold).toFixed(1)} ms of ${list(cold)}; ${blocks}\n`,
+      `first visit with its fetch and checks, median ${median(cold).toFixed(1)} ms of ${list(cold)}` +
+      ` (of which after the last answer arrived: median ${median(coldAfterFetch).toFixed(1)} ms); ${blocks}\n`,
   );
 });
 
@@ -193,8 +207,9 @@ it('1,000 events a second into an open conversation for 10 s: the longest main-t
     return { longest: w.__longest, tasks: w.__tasks, rows: document.querySelector('[role=log] .thread__rows')?.childElementCount ?? 0 };
   });
   process.stdout.write(
-    `\n${sent} events in ${STREAM_SECONDS} s into an open conversation: longest main-thread task ${longest.toFixed(1)} ms ` +
-      `(goal under 50 ms; ${tasks} tasks over 50 ms); ${rows} rows on the page\n`,
+    `\n${sent} events in ${STREAM_SECONDS} s into an open conversation: longest main-thread task ` +
+      // The page reports only tasks of 50 ms and more.
+      `${tasks === 0 ? 'under 50 ms' : `${longest.toFixed(1)} ms`} (goal under 50 ms; ${tasks} tasks of 50 ms or more); ${rows} rows on the page\n`,
   );
 });
 

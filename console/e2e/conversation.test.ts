@@ -40,8 +40,32 @@ describe.each(['dark', 'light'] as const)('the conversation in the %s theme', (t
     await page.getByText('What should Pelkrow work on?').waitFor();
     await console.shoot('empty');
 
-    const prompt = `Add a greeting to the README ${theme}`;
+    // "/" suggests the repo's playbooks and the screens; Tab takes the first.
     const box = page.getByRole('textbox', { name: 'Describe a new task' });
+    await box.fill('/a');
+    const suggestions = page.getByRole('list', { name: 'Suggestions' });
+    await expect.poll(() => suggestions.getByRole('button').first().textContent()).toMatch(/^\/add-test/);
+    const offered = await suggestions.getByRole('button').allTextContents();
+    expect(offered.some((text) => text.startsWith('/agents'))).toBe(true);
+    expect(offered.every((text) => /^\/a/.test(text))).toBe(true);
+    await console.shoot('suggestions');
+    await box.press('Tab');
+    expect(await box.inputValue()).toBe('/add-test ');
+    // "#" saves a knowledge note; alone it asks for the note.
+    await box.fill('#');
+    await box.press('Enter');
+    await page.getByRole('alert').getByText('Type the note after #').waitFor();
+    await box.fill('#  Run the tests with npm test  ');
+    await box.press('Enter');
+    await page.getByRole('status').getByText('Saved to your knowledge').waitFor();
+    expect(await box.inputValue()).toBe('');
+    // A screen's name alone goes to that screen.
+    await box.fill('/agents');
+    await box.press('Enter');
+    await expect.poll(() => page.evaluate(() => window.location.hash)).toBe('#/agents');
+    await page.evaluate(() => (window.location.hash = '#/'));
+
+    const prompt = `Add a greeting to the README ${theme}`;
     await box.fill(prompt);
     await box.press('Enter');
     await expect.poll(() => page.evaluate(() => window.location.hash)).toMatch(/^#\/tasks\/.+/);
@@ -107,6 +131,24 @@ describe.each(['dark', 'light'] as const)('the conversation in the %s theme', (t
     await steering.getByRole('status').getByText('Sent').waitFor();
     await page.getByRole('log', { name: /^Transcript of / }).getByLabel('Your message').getByText('Keep the README short').waitFor();
 
+    // Reading above the end stops the transcript from following; back at the end it follows again.
+    await page.setViewportSize({ width: 1280, height: 560 });
+    const transcript = page.getByRole('log', { name: /^Transcript of / });
+    const gap = () => transcript.evaluate((el) => el.scrollHeight - el.scrollTop - el.clientHeight);
+    await console.advance(taskId, 2);
+    await expect.poll(gap).toBeLessThan(80);
+    expect(await transcript.evaluate((el) => el.scrollHeight - el.clientHeight)).toBeGreaterThan(200);
+    await transcript.hover();
+    await page.mouse.wheel(0, -2000);
+    await expect.poll(() => transcript.evaluate((el) => el.scrollTop)).toBe(0);
+    await console.advance(taskId, 2);
+    await page.waitForTimeout(300);
+    expect(await transcript.evaluate((el) => el.scrollTop)).toBe(0);
+    await page.mouse.wheel(0, 100_000);
+    await console.advance(taskId, 1);
+    await expect.poll(gap).toBeLessThan(80);
+    await page.setViewportSize({ width: 1280, height: 820 });
+
     // Alt+Enter queues for after; the queued message can be taken back.
     await box.fill('Then update the changelog');
     await box.press('Alt+Enter');
@@ -148,6 +190,12 @@ test('a screen that fails leaves the frame alive', async (ctx) => {
   const console = await openConsole(ctx, 'dark');
   const { page } = console;
   await page.getByText('What should Pelkrow work on?').waitFor();
+  // An unknown task: the Supervisor's answer is shown, and the composer stays usable.
+  await page.evaluate(() => (window.location.hash = '#/tasks/no-such-task'));
+  await page.getByText('Task not found').waitFor();
+  expect(await page.getByRole('region', { name: 'Conversation' }).textContent()).toMatch(/no-such-task|not found/i);
+  await page.getByRole('textbox', { name: 'Describe a new task' }).fill('Still here');
+  await page.evaluate(() => (window.location.hash = '#/'));
   // From now on no further script can be fetched: the review screen's chunk fails to load.
   await page.route(/\/assets\/.*\.js$/, (route) => route.abort());
   await page.evaluate(() => (window.location.hash = '#/review'));

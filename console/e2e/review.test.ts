@@ -64,10 +64,25 @@ describe.each(['dark', 'light'] as const)('the review screen in the %s theme', (
     expect(await console.unstyled()).toEqual([]);
   });
 
-  test('reject with a reason', async (ctx) => {
+  test('request changes as one message, then reject with a reason', async (ctx) => {
     const console = await openConsole(ctx, theme);
     const { page } = console;
-    const { approval } = await taskAwaitingApproval(console, `Rename the poller ${theme}`);
+    const { taskId, approval } = await taskAwaitingApproval(console, `Rename the poller ${theme}`);
+
+    // Line comments and the note go back to the agent as one message, and are then cleared.
+    await page.getByRole('button', { name: /^Comment on line \d+$/ }).first().click();
+    const draft = page.getByRole('textbox', { name: /^Your comment on line \d+$/ });
+    await draft.fill('Keep the old name');
+    await draft.press('Enter');
+    const requestChanges = page.getByRole('button', { name: 'Request changes' });
+    await requestChanges.click();
+    await page.getByRole('status').getByText('Sent to the agent as one message').waitFor();
+    await page.getByText('Keep the old name').waitFor({ state: 'detached' });
+    expect(await requestChanges.isDisabled()).toBe(true);
+    const { body } = await console.api(`/api/v1/tasks/${encodeURIComponent(taskId)}/events?since=0&limit=5000`);
+    const sent = JSON.stringify(body.events);
+    expect(sent).toContain('Please make these changes before I approve:\\n- ');
+    expect(sent).toContain(': Keep the old name');
 
     const reject = page.getByRole('button', { name: 'Reject', exact: true }).first();
     await reject.click();

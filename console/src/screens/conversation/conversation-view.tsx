@@ -15,6 +15,7 @@ import { SteeringBox } from './composer/steering-box';
 import { buildTimeline, latestArtifact, runningStepIds } from './model';
 import { SessionHeader } from './session-header';
 import { Transcript } from './transcript';
+import { usePaced } from './use-paced';
 import { AgentWorkspace } from './workspace/agent-workspace';
 
 export interface ConversationViewProps {
@@ -27,6 +28,7 @@ export interface ConversationViewProps {
 }
 
 export const WORKSPACE_KEY = 'pelkrow.workspace';
+const EVENTS_PACE_MS = 100;
 const NO_EVENTS: readonly StreamEvent[] = [];
 const nothing = () => {};
 
@@ -51,9 +53,9 @@ export function ConversationView({ taskId, onCreated, promptRef, mode = 'auto_ed
   const listed = useStoreSelector((state) => (taskId === null ? undefined : state.tasks.find((entry) => entry.id === taskId)));
   const detail = useStoreSelector((state) => (taskId === null ? undefined : entryOf(state.details, taskId))) ?? null;
   const liveEvents = useStoreSelector((state) => (taskId === null ? undefined : entryOf(state.events, taskId))) ?? NO_EVENTS;
-  // The stream can bring events every frame: the transcript follows them in interruptible
-  // renders, so typing and scrolling never wait for a rebuild.
-  const events = useDeferredValue(liveEvents);
+  // The stream can bring events every frame: the transcript follows them ten times a second, in
+  // interruptible renders, so typing and scrolling never wait for a rebuild.
+  const events = useDeferredValue(usePaced(liveEvents, EVENTS_PACE_MS));
   const { mascot } = useTheme();
   const [workspaceOpen, setWorkspaceOpen] = useState(readWorkspaceOpen);
   const [loadError, setLoadError] = useState<{ taskId: string; message: string } | null>(null);

@@ -14,7 +14,7 @@ export interface TranscriptProps {
 }
 
 /** Rows rendered at first, and added each time the user reaches the top. */
-export const ROWS_AT_FIRST = 60;
+export const ROWS_AT_FIRST = 40;
 export const ROWS_MORE = 200;
 /** Closer than this to the bottom counts as at the bottom. */
 const FOLLOW_SLACK_PX = 80;

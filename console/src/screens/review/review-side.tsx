@@ -208,7 +208,7 @@ export function ReviewSide({ task, detail, findings, comments, onSent, onDone }:
             Request changes
           </Button>
           {approval !== null && copy !== null ? (
-            <Button variant="ghost" aria-expanded={rejecting} onClick={() => setRejecting((open) => !open)}>
+            <Button variant="ghost" aria-expanded={rejecting} disabled={running} onClick={() => setRejecting((open) => !open)}>
               Reject
             </Button>
           ) : null}

@@ -3,6 +3,7 @@ import { describe, expect, it } from 'vitest';
 import { Task } from '../../../records';
 import { AT, taskFixture } from '../../../records/test-fixtures/tasks';
 import type { TimelineBlock } from '../model';
+import { diffCounts } from '../diff-counts';
 import { cutPreview } from './row';
 import { sameBlock, TimelineRow } from './timeline-block';
 
@@ -44,5 +45,15 @@ describe('cutPreview', () => {
     [`${'x'.repeat(3999)}😀tail`, `${'x'.repeat(3999)}😀\n…`],
   ])('%#', (text, shown) => {
     expect(cutPreview(text)).toBe(shown);
+  });
+});
+
+describe('diffCounts', () => {
+  it.each([
+    ['', { files: 0, additions: 0, deletions: 0 }],
+    ['This is a plan, not a diff.\n{"goal": 1}', { files: 0, additions: 0, deletions: 0 }],
+    ['--- a/x\r\n+++ b/x\r\n@@ -1 +1,2 @@\r\n a\r\n+b\r\n', { files: 1, additions: 1, deletions: 0 }],
+  ])('%j', (text, counts) => {
+    expect(diffCounts(text)).toEqual(counts);
   });
 });

@@ -230,7 +230,7 @@ function TeamTab({
 }
 
 /** The newest shell commands shown; a long session's earlier ones stay in the transcript. */
-export const TERMINAL_ROWS = 50;
+export const TERMINAL_ROWS = 30;
 
 const TerminalTab = memo(function TerminalTab({
   blocks,
@@ -239,14 +239,22 @@ const TerminalTab = memo(function TerminalTab({
   blocks: readonly TimelineBlock[];
   runningSteps: ReadonlySet<string>;
 }) {
-  const all = useMemo(() => terminalRows(blocks, runningSteps), [blocks, runningSteps]);
-  if (all.length === 0) return <p className="task-panel__empty">No shell commands yet. Their output streams here.</p>;
-  const rows = all.slice(-TERMINAL_ROWS);
+  // Only the newest commands are read out of their calls; the rest are only counted.
+  const { rows, earlier } = useMemo(() => {
+    const newest: TimelineBlock[] = [];
+    let count = 0;
+    for (let i = blocks.length - 1; i >= 0; i--) {
+      const block = blocks[i];
+      if (block.kind !== 'tool' || toolName(block.call.name) !== 'Bash') continue;
+      count += 1;
+      if (newest.length < TERMINAL_ROWS) newest.push(block);
+    }
+    return { rows: terminalRows(newest.reverse(), runningSteps), earlier: count - newest.length };
+  }, [blocks, runningSteps]);
+  if (rows.length === 0) return <p className="task-panel__empty">No shell commands yet. Their output streams here.</p>;
   return (
     <div className="terminal" role="log" aria-label="Terminal output">
-      {all.length > rows.length ? (
-        <div className="terminal__row muted">{all.length - rows.length} earlier commands are in the transcript.</div>
-      ) : null}
+      {earlier > 0 ? <div className="terminal__row muted">{earlier} earlier commands are in the transcript.</div> : null}
       {rows.map((row) => (
         <div key={row.key} className="terminal__row">
           <span className="terminal__prompt" aria-hidden="true">
