@@ -72,8 +72,11 @@ std::optional<Asset> lookup_file(EmbeddedTable table, std::string_view request_p
   if (!bytes) return std::nullopt;
   if (file->key.ends_with(".html")) *bytes = utf8_lossy(*bytes);
 
+  // Typed by the file found, not the path asked for: a fallback to the page is
+  // the page, whatever extension the request path had ("/x.svg").
+  const bool own_file = file->key == plan.keys[0];
   Asset asset;
-  asset.mime = std::string(mime_type(*bytes, plan.path));
+  asset.mime = std::string(mime_type(*bytes, own_file ? std::string_view(plan.path) : file->key));
   asset.bytes = std::move(*bytes);
   return asset;
 }

@@ -8,6 +8,11 @@ target_compile_definitions(pelkrow_options INTERFACE
 target_include_directories(pelkrow_options INTERFACE ${PROJECT_SOURCE_DIR})
 target_link_libraries(pelkrow_options INTERFACE Boost::boost Threads::Threads)
 
+# Every GoogleTest suite, for the sanitizer build that runs them all.
+if(PELKROW_BUILD_TESTS)
+  add_custom_target(pelkrow_test_suites)
+endif()
+
 # pelkrow_test(NAME SOURCES... LIBS ...): one GoogleTest executable registered with ctest.
 function(pelkrow_test name)
   if(NOT PELKROW_BUILD_TESTS)
@@ -17,4 +22,5 @@ function(pelkrow_test name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main pelkrow_options)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${T_PROPERTIES})
+  add_dependencies(pelkrow_test_suites ${name})
 endfunction()

@@ -1,11 +1,35 @@
 /// <reference types="vitest/config" />
-import { defineConfig } from "vite";
+import { defineConfig, type Plugin } from "vite";
 import react from "@vitejs/plugin-react";
 
 // Font subsets small enough to travel inside the style sheet as data URLs: Geist Mono
-// Cyrillic-extended (both forms) and the WOFF2 form of the Vietnamese and symbols subsets.
-// Everything else stays a file so the page loads only the faces it needs.
-const INLINE_FONT = /^geist-mono-(cyrillic-ext-\d+-normal\.woff2?|(vietnamese|symbols2)-\d+-normal\.woff2)$/;
+// Cyrillic-extended, Vietnamese and symbols. Everything else stays a file so the page
+// loads only the faces it needs. Only WOFF2 is shipped: the web view reads it.
+const INLINE_FONT = /^geist-mono-(cyrillic-ext|vietnamese|symbols2)-\d+-normal\.woff2$/;
+
+// The faces the first paint draws with (the frame's text and the status line): asked for
+// with the page instead of after the first layout, so the first paint has its fonts.
+const FIRST_PAINT_FONT = /^assets\/geist-(sans|mono)-latin-(400|500|600)-normal-[\w-]+\.woff2$/;
+
+export function preloadFirstPaintFonts(): Plugin {
+  return {
+    name: "pelkrow-preload-first-paint-fonts",
+    transformIndexHtml: {
+      order: "post",
+      handler(_html, ctx) {
+        if (!ctx.bundle) return [];
+        return Object.keys(ctx.bundle)
+          .filter((name) => FIRST_PAINT_FONT.test(name))
+          .sort()
+          .map((name) => ({
+            tag: "link",
+            attrs: { rel: "preload", href: `/${name}`, as: "font", type: "font/woff2", crossorigin: "" },
+            injectTo: "head" as const,
+          }));
+      },
+    },
+  };
+}
 
 export function inlineAsset(filePath: string): boolean | undefined {
   const name = filePath.split(/[\\/]/).pop() ?? "";
@@ -14,23 +38,26 @@ export function inlineAsset(filePath: string): boolean | undefined {
 }
 
 export default defineConfig({
-  plugins: [react()],
+  plugins: [react(), preloadFirstPaintFonts()],
   build: {
     // The shell embeds this folder into its executable (bundle/).
     outDir: "../dist",
     emptyOutDir: true,
-    // One style sheet; the page's entry script, with each screen group in a chunk of its
-    // own fetched on first use (the page's policy allows scripts from 'self' only).
-    cssCodeSplit: false,
-    modulePreload: false,
+    // The page's entry script and style sheet hold what the first paint needs; React and
+    // zod are chunks of their own, preloaded by the page (<link rel="modulepreload">,
+    // no inline script: the page's policy allows scripts from 'self' only). Each screen
+    // group is a chunk fetched on first use, with the screens' half of the style sheet.
+    cssCodeSplit: true,
+    modulePreload: { polyfill: false },
     assetsInlineLimit: inlineAsset,
     rolldownOptions: {
       output: {
-        // The one style sheet is named after the page's entry, like the script.
-        assetFileNames: (info) =>
-          info.names.some((n) => n.endsWith(".css"))
-            ? "assets/index-[hash][extname]"
-            : "assets/[name]-[hash][extname]",
+        codeSplitting: {
+          groups: [
+            { name: "react", test: /node_modules[\\/](react|react-dom|scheduler)[\\/]/ },
+            { name: "zod", test: /node_modules[\\/]zod[\\/]/ },
+          ],
+        },
       },
     },
   },

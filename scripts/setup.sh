@@ -13,6 +13,7 @@ packages=(
   python3 util-linux xvfb xauth dbus dbus-x11 x11-apps xdotool imagemagick
   webkit2gtk-driver dunst chromium wrk nginx-light
   libarchive-dev minisign openssl desktop-file-utils appstream
+  clang libclang-rt-14-dev
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -39,6 +39,7 @@ TEST(FileLookup, ResolvesPathsLikeTheConsoleAsksForThem) {
       {"/assets/font-400.woff", "fixture woff body", "application/font-woff"},
       {"/assets/font-400.woff2", "fixture woff2 body", "application/font-woff"},
       {"/assets/logo.svg", "<svg", "image/svg+xml"},         // no sniffing for .svg
+      {"/x.svg", "<div id=\"root\">", "text/html"},           // a fallback is the page, typed as the page
       {"/data.json", "\"fixture\"", "application/json"},     // a text/plain BOM falls through
       {"/%FF%FE", "<div id=\"root\">", "text/html"},
   };

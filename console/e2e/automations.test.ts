@@ -18,6 +18,8 @@ describe.each(['dark', 'light'] as const)('automations in the %s theme', (theme)
     const list = page.getByRole('list', { name: 'Automations list' });
     await list.waitFor();
     await expect.poll(() => page.locator('.view-header__meta').textContent()).toBe('4 automations · 1 paused by a limit · 1 off');
+    // The path offered for copying is the config.toml of the shell's own home, not a fixed one.
+    await expect.poll(() => page.locator('.automations__note code').first().textContent()).toBe(`${screen.host.home}/config.toml`);
     await screen.shoot('list');
 
     await page.getByRole('button', { name: 'invoices', exact: true }).click();
@@ -61,6 +63,19 @@ describe.each(['dark', 'light'] as const)('automations in the %s theme', (theme)
     await page.getByRole('alertdialog').getByRole('button', { name: 'Sign out' }).click();
     await expect.poll(() => support.getByRole('button', { name: 'Use a code instead' }).count()).toBe(1);
     await expect.poll(() => support.textContent()).toContain('Not signed in');
+
+    // The browser flow: the page to open is a safe link, and a pasted address finishes it.
+    const work = page.getByRole('listitem', { name: 'Mailbox work' });
+    expect(await work.getByRole('button', { name: 'Use a code instead' }).count()).toBe(0);
+    await work.getByRole('button', { name: 'Sign in with Google' }).click();
+    const signInPage = work.getByRole('link', { name: 'Open the Google sign-in page' });
+    expect(await signInPage.getAttribute('rel')).toBe('noopener noreferrer');
+    const state = new URL((await signInPage.getAttribute('href'))!).searchParams.get('state');
+    const finish = work.getByRole('button', { name: 'Finish' });
+    expect(await finish.isDisabled()).toBe(true);
+    await work.getByLabel(/^If the browser ends on a page/).fill(`  http://127.0.0.1:53682/oauth/callback?state=${state}&code=abc  `);
+    await finish.click();
+    await expect.poll(() => work.getByRole('status').textContent()).toBe('Signed in as me@work.example.');
 
     const archive = page.getByRole('listitem', { name: 'Mailbox archive' });
     await archive.getByRole('button', { name: 'Use a code instead' }).click();

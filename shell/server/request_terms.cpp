@@ -46,6 +46,13 @@ RequestTarget split_target(std::string_view target) {
   return out;
 }
 
+std::optional<std::string> target_authority(std::string_view target) {
+  if (target.empty() || target.front() == '/') return std::nullopt;
+  auto parsed = boost::urls::parse_absolute_uri(target);
+  if (!parsed) return std::nullopt;
+  return std::string(parsed->encoded_authority());
+}
+
 bool is_upgrade(const RequestHead& head) {
   if (head.find(http::field::upgrade) == head.end()) return false;
   for (std::string_view v : values_of(head, http::field::connection)) {

@@ -3,6 +3,7 @@
 // request it is. Pure functions of the request head.
 #include "shell/server/http_types.hpp"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,10 @@ struct RequestTarget {
 };
 
 RequestTarget split_target(std::string_view target);
+
+// The authority ("host:port") of an absolute-form target ("http://host:port/p");
+// nothing for the usual origin form ("/p").
+std::optional<std::string> target_authority(std::string_view target);
 
 // An `upgrade` header and a printable `connection` value containing "upgrade".
 bool is_upgrade(const RequestHead& head);

@@ -1,6 +1,7 @@
 #include "shell/supervisor/child_process.hpp"
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -37,7 +38,11 @@ struct FileActions {
 };
 
 int spawn(pid_t& pid, const std::filesystem::path& program, const std::vector<std::string>& args,
-          const FileActions& fa, std::vector<std::string> env) {
+          FileActions& fa, std::vector<std::string> env) {
+  // Last of the file actions, after the redirections onto 0-2: whatever the
+  // shell holds open (its listener, page connections, tunnels, files) stays
+  // out of the child, close-on-exec or not.
+  posix_spawn_file_actions_addclosefrom_np(&fa.actions, 3);
   std::vector<std::string> argv_items;
   argv_items.push_back(program.native());
   argv_items.insert(argv_items.end(), args.begin(), args.end());
@@ -55,6 +60,7 @@ int spawn(pid_t& pid, const std::filesystem::path& program, const std::vector<st
   posix_spawnattr_setsigdefault(&attr, &defaults);
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
   // A bare name ("node") is looked up on PATH, as a shell would.
+  // The child gets its standard streams and nothing else of the shell's.
   const int rc = ::posix_spawnp(&pid, program.c_str(), &fa.actions, &attr, argv.data(), envp.data());
   posix_spawnattr_destroy(&attr);
   return rc;
@@ -161,7 +167,8 @@ std::variant<ChildProcess, std::string> spawn_child(const SpawnRequest& req) {
 }
 
 std::variant<CapturedOutput, std::string> run_and_capture(const std::filesystem::path& program,
-                                                          const std::vector<std::string>& args) {
+                                                          const std::vector<std::string>& args,
+                                                          std::chrono::milliseconds time_limit) {
   int out_pipe[2], err_pipe[2];
   if (::pipe2(out_pipe, O_CLOEXEC) != 0) return system_error_text(errno);
   if (::pipe2(err_pipe, O_CLOEXEC) != 0) {
@@ -188,13 +195,22 @@ std::variant<CapturedOutput, std::string> run_and_capture(const std::filesystem:
     return system_error_text(rc);
   }
 
-  // Drain both pipes together so a chatty standard error cannot stall the child.
+  // Drain both pipes together so a chatty standard error cannot stall the
+  // child, until both close or the time limit passes.
+  const auto deadline = std::chrono::steady_clock::now() + time_limit;
   std::string out;
   pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
   int open_count = 2;
+  bool timed_out = false;
   char buf[4096];
   while (open_count > 0) {
-    if (::poll(fds, 2, -1) < 0) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      timed_out = true;
+      break;
+    }
+    const int ready = ::poll(fds, 2, static_cast<int>(left.count()));
+    if (ready < 0) {
       if (errno == EINTR) continue;
       break;
     }
@@ -212,10 +228,15 @@ std::variant<CapturedOutput, std::string> run_and_capture(const std::filesystem:
   }
   for (auto& f : fds)
     if (f.fd >= 0) ::close(f.fd);
+  if (timed_out) ::kill(pid, SIGKILL);
 
   int status = 0;
   pid_t r;
   while ((r = ::waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
+  }
+  if (timed_out) {
+    return "no answer within " + std::to_string(std::chrono::ceil<std::chrono::seconds>(time_limit).count()) +
+           " s; it was stopped";
   }
   if (r < 0) return system_error_text(errno);
   return CapturedOutput{std::move(out)};

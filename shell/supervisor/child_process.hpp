@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -51,7 +52,7 @@ struct SpawnRequest {
 };
 
 // Starts the program with a fresh pipe on its standard input; the error is the
-// system's text.
+// system's text. The child inherits descriptors 0-2 only.
 std::variant<ChildProcess, std::string> spawn_child(const SpawnRequest& request);
 
 // What a program run to its end wrote on standard output.
@@ -60,9 +61,12 @@ struct CapturedOutput {
 };
 
 // Runs a program to its end with an empty standard input and gives its standard
-// output (standard error is read and dropped), or the system's error text.
+// output (standard error is read and dropped), or the system's error text. A
+// program still running after `time_limit` is killed: "no answer within N s;
+// it was stopped".
 std::variant<CapturedOutput, std::string> run_and_capture(const std::filesystem::path& program,
-                                                          const std::vector<std::string>& args);
+                                                          const std::vector<std::string>& args,
+                                                          std::chrono::milliseconds time_limit);
 
 // This process's environment with the given entries added or replaced.
 std::vector<std::string> environment_with(const std::vector<std::pair<std::string, std::string>>& changes);

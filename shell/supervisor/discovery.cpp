@@ -1,5 +1,7 @@
 #include "shell/supervisor/discovery.hpp"
 
+#include "shell/common/files.hpp"
+
 #include "shell/common/paths.hpp"
 #include "shell/supervisor/endpoint.hpp"
 
@@ -156,20 +158,17 @@ class DiscoveryHandler {
   std::string key_, text_;
 };
 
-std::optional<std::string> read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return bytes;
-}
-
-// The code point of the UTF-8 sequence starting at s[i] and its length, for
-// valid text only.
+// The code point of the UTF-8 sequence starting at s[i] and its length. A
+// sequence cut off by the end of the text reads as its first byte alone (not
+// white space), so invalid text is never read past its end.
 char32_t decode_at(std::string_view s, std::size_t i, std::size_t& len) {
   const auto c = static_cast<unsigned char>(s[i]);
   if (c < 0x80) { len = 1; return c; }
   len = c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+  if (len > s.size() - i) {
+    len = 1;
+    return 0xFFFD;
+  }
   char32_t cp = c & (0xFF >> (len + 1));
   for (std::size_t k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
   return cp;
@@ -204,9 +203,9 @@ bool process_alive(std::uint64_t pid) {
   const auto id = static_cast<pid_t>(pid);
   if (::kill(id, 0) != 0 && errno != EPERM) return false;
   // kill() also succeeds on a zombie: an ended process nobody has reaped yet.
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!stat || !std::getline(stat, line)) return true;  // no /proc: trust kill()
+  const auto stat = read_whole_file("/proc/" + std::to_string(pid) + "/stat");
+  if (!stat || stat->empty()) return true;  // no /proc: trust kill()
+  const std::string_view line(*stat);
   const auto close = line.rfind(')');
   if (close == std::string::npos || close + 2 >= line.size()) return true;
   return line[close + 2] != 'Z';
@@ -230,14 +229,14 @@ std::string trim_unicode_space(std::string_view s) {
 }
 
 std::optional<SupervisorEndpoint> read_discovery(const std::filesystem::path& home) {
-  const auto bytes = read_file(home / "supervisor.json");
+  const auto bytes = read_whole_file(home / "supervisor.json");
   if (!bytes) return std::nullopt;
   auto parsed = parse_discovery(*bytes);
   auto* discovery = std::get_if<Discovery>(&parsed);
   if (!discovery) return std::nullopt;
   if (!boost::urls::parse_absolute_uri(discovery->url)) return std::nullopt;
   if (!process_alive(discovery->pid)) return std::nullopt;
-  const auto token = read_file(home / "token");
+  const auto token = read_whole_file(home / "token");
   if (!token || utf8_lossy(*token) != *token) return std::nullopt;
   return SupervisorEndpoint{std::move(discovery->url), trim_unicode_space(*token)};
 }

@@ -22,6 +22,9 @@ namespace {
 
 constexpr auto kStopGrace = std::chrono::seconds(15);
 constexpr auto kStopPoll = std::chrono::milliseconds(100);
+// `node --version` answers at once; one that hangs must not hold the start (and
+// the supervisor lock) for ever.
+constexpr auto kVersionTimeLimit = std::chrono::seconds(10);
 
 std::string not_found_text(const fs::path& home) {
   return "The app could not find the Supervisor it ships with (or a Pelkrow checkout). Reinstall Pelkrow, "
@@ -125,7 +128,7 @@ std::optional<std::string> Supervisor::try_start() {
     cmd.working_dir = root;
   }
 
-  auto version = run_and_capture(cmd.node, {"--version"});
+  auto version = run_and_capture(cmd.node, {"--version"}, kVersionTimeLimit);
   if (auto* failure = std::get_if<std::string>(&version)) return "Cannot run " + display_text(cmd.node) + ": " + *failure;
   const std::string version_text = trim_unicode_space(utf8_lossy(std::get<CapturedOutput>(version).text));
   if (!node_version_ok(version_text)) {

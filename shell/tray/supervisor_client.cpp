@@ -1,5 +1,7 @@
 #include "shell/tray/supervisor_client.hpp"
 
+#include "shell/common/process_guards.hpp"
+
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -166,6 +168,7 @@ asio::awaitable<std::optional<SupervisorAnswer>> request_on_strand(
     auto [ec, ignored] = co_await stream.async_connect(*resolved, tuple_awaitable);
     if (ec) co_return std::nullopt;
   }
+  set_close_on_exec(stream.socket().native_handle());
 
   const std::string request_target = "/api/v1" + path;
   const std::string host = target->host_text + ":" + std::to_string(target->port);

@@ -7,6 +7,7 @@
 //
 // Notifications the console asks for are printed as "notification: {title}\t{body}".
 #include "shell/common/log.hpp"
+#include "shell/common/process_guards.hpp"
 #include "shell/runtime/runtime.hpp"
 #include "shell/server/server.hpp"
 #include "shell/supervisor/supervisor.hpp"
@@ -56,6 +57,8 @@ std::filesystem::path home_folder() {
 }  // namespace
 
 int main() {
+  guard_standard_streams();
+  raise_descriptor_limit();
   // SIGTERM and SIGINT are taken by sigwait below, on this thread only.
   sigset_t stop_signals;
   sigemptyset(&stop_signals);

@@ -255,11 +255,12 @@ class DesktopSession:
         return subprocess.run(["xdotool", *args], env=self.base_env(), capture_output=True,
                               text=True, check=True).stdout
 
-    def x_window_of_size(self, width, height):
-        """The visible app window of this inner size (title "Pelkrow")."""
+    def x_window_of_size(self, width, min_height):
+        """The visible app window (title "Pelkrow") of this width and at least this height:
+        the page's size, which the window exceeds by its menu bar."""
         for wid in self.x_windows():
-            geometry = self.xdotool("getwindowgeometry", wid)
-            if f"Geometry: {width}x{height}" in geometry:
+            m = re.search(r"Geometry: (\d+)x(\d+)", self.xdotool("getwindowgeometry", wid))
+            if m and int(m.group(1)) == width and int(m.group(2)) >= min_height:
                 return wid
         return None
 

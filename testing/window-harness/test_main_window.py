@@ -3,6 +3,7 @@ link, the shell marker, and the exit when the last window closes."""
 import json
 import os
 import re
+import signal
 import time
 import unittest
 
@@ -31,8 +32,11 @@ class MainWindow(unittest.TestCase):
                 "return [Object.isFrozen(m), m.version, typeof m.kind, Object.keys(m)];")
             self.assertEqual(marker, [True, "0.1.1", "string", ["kind", "version"]])
             self.assertEqual(d.execute("return document.title"), "Pelkrow")
+            # The page gets 1280 x 820; the window adds its menu bar.
+            self.assertEqual(d.execute("return [innerWidth, innerHeight]"), [1280, 820])
             rect = d.rect()
-            self.assertEqual((rect["width"], rect["height"]), (1280, 820))
+            self.assertEqual(rect["width"], 1280)
+            self.assertGreater(rect["height"], 820)
 
             d.close_window()
             self.assertEqual(s.wait_exit(), 0)
@@ -40,16 +44,23 @@ class MainWindow(unittest.TestCase):
             self.assertTrue(os.path.exists(state))
 
     def test_a_saved_window_state_wins_over_the_first_size_but_not_the_minimum(self):
-        for saved, expected in [((1000, 700), (1000, 700)), ((500, 300), (880, 560))]:
+        # The saved size is the window's; the minimum is the page's.
+        for saved, expected in [((1000, 700), (1000, 700)), ((500, 300), None)]:
             s = DesktopSession(APP)
             folder = os.path.join(s.tmp, "config", "dev.pelkrow.desktop")
             os.makedirs(folder)
             with open(os.path.join(folder, ".window-state.json"), "w") as f:
                 json.dump({"main": {"x": 5, "y": 5, "width": saved[0], "height": saved[1]}}, f)
             with s:
-                wait_until(lambda: s.driver.rect()["width"] == expected[0], what="the restored size")
-                rect = s.driver.rect()
-                self.assertEqual((rect["width"], rect["height"]), expected)
+                d = s.driver
+                wait_until(lambda: d.rect()["width"] == (expected or (880,))[0], what="the restored size")
+                rect = d.rect()
+                if expected:
+                    self.assertEqual((rect["width"], rect["height"]), expected)
+                else:
+                    wait_until(lambda: d.execute("return document.readyState") == "complete", what="the page")
+                    self.assertEqual(d.execute("return [innerWidth, innerHeight]"), [880, 560])
+                    self.assertGreater(rect["height"], 560)
 
     def test_quit_from_the_application_menu_ends_the_app_with_0(self):
         with DesktopSession(APP, driver=False) as s:
@@ -75,6 +86,19 @@ class MainWindow(unittest.TestCase):
         code, line = failures[0]
         self.assertNotEqual(code, 0)
         self.assertRegex(line, r"^\[pelkrow-desktop\] Failed to setup app: .+")
+
+    def test_starts_with_standard_error_a_pipe_nobody_reads_or_closed(self):
+        for name, wrapper in [
+            # The reader ends at once: every log line would raise SIGPIPE.
+            ("unread pipe", ["sh", "-c", '"$0" 2>&1 >/dev/null | true']),
+            ("closed", ["sh", "-c", 'exec "$0" 2>&-']),
+        ]:
+            with self.subTest(name), DesktopSession(APP, driver=False, wrapper=wrapper) as s:
+                wait_until(lambda: s.x_windows(), timeout=30, what="the window")
+                time.sleep(0.5)
+                self.assertIsNone(s.app_proc.poll(), "the app ended")
+                os.kill(s.app_proc.pid, signal.SIGTERM)
+                s.wait_exit(timeout=10)
 
     @staticmethod
     def _ends(s):

@@ -51,9 +51,9 @@ class RealWindow(unittest.TestCase):
     def test_same_origin_popups_open_numbered_view_windows(self):
         view = self.open_view("/#/first")
         self.d.switch(view)
-        self.assertEqual(self.d.rect()["width"], 900)
-        self.assertEqual(self.d.rect()["height"], 700)
         wait_until(lambda: self.d.execute("return location.hash") == "#/first", what="the view page")
+        self.assertEqual(self.d.execute("return [innerWidth, innerHeight]"), [900, 700])
+        self.assertGreater(self.d.rect()["height"], 700)  # and the window its menu bar
         self.assertEqual(self.d.execute(
             "return [Object.isFrozen(window.__PELKROW_SHELL__), window.__PELKROW_SHELL__.version]"),
             [True, "0.1.1"])

@@ -10,17 +10,22 @@ export type { RouteScreenProps } from './screen-props';
 
 type Screen = LazyExoticComponent<ComponentType<RouteScreenProps>>;
 
-const conversation: Screen = lazy(() => import('../screens/conversation'));
-const agents: Screen = lazy(() => import('../screens/agents'));
-const review: Screen = lazy(() => import('../screens/review'));
-const code: Screen = lazy(() => import('../screens/code'));
-const models: Screen = lazy(() => import('../screens/models'));
-const settings: Screen = lazy(() => import('../screens/settings'));
-const setup: Screen = lazy(() => import('../screens/setup'));
-const guests: Screen = lazy(() => import('../screens/guests'));
-const automations: Screen = lazy(() => import('../screens/automations'));
-const tickets: Screen = lazy(() => import('../screens/tickets'));
-const ship: Screen = lazy(() => import('../screens/ship'));
+// Each screen's chunk comes with the screens' half of the style sheet.
+const withSheet =
+  (load: () => Promise<{ default: ComponentType<RouteScreenProps> }>) => () =>
+    Promise.all([load(), import('../look/sheets/screens')]).then(([screen]) => screen);
+
+const conversation: Screen = lazy(withSheet(() => import('../screens/conversation')));
+const agents: Screen = lazy(withSheet(() => import('../screens/agents')));
+const review: Screen = lazy(withSheet(() => import('../screens/review')));
+const code: Screen = lazy(withSheet(() => import('../screens/code')));
+const models: Screen = lazy(withSheet(() => import('../screens/models')));
+const settings: Screen = lazy(withSheet(() => import('../screens/settings')));
+const setup: Screen = lazy(withSheet(() => import('../screens/setup')));
+const guests: Screen = lazy(withSheet(() => import('../screens/guests')));
+const automations: Screen = lazy(withSheet(() => import('../screens/automations')));
+const tickets: Screen = lazy(withSheet(() => import('../screens/tickets')));
+const ship: Screen = lazy(withSheet(() => import('../screens/ship')));
 
 const SCREENS: Readonly<Record<ViewId, { name: string; screen: Screen }>> = {
   conversation: { name: 'Conversation', screen: conversation },

@@ -22,11 +22,15 @@ export type { SearchableField, SearchableSection, SettingsPage, SettingsSearchRe
 export {
   SETUP_STEP_IDS,
   SETUP_STORAGE_KEY,
+  completeSetupStep,
+  countSetupDone,
+  goToSetupStep,
   loadStoredSetup,
   newSetupProgress,
   readSetupProgress,
   setupFinished,
   shouldOfferSetup,
+  storeSetupProgress,
 } from './setup-progress';
 export type { SetupProgress, SetupStepId, SetupStepStatus } from './setup-progress';
 export { useLoader } from './use-loader';
@@ -48,3 +52,6 @@ export type { PollResult } from './poller';
 export { QR_QUIET_ZONE, QrCode, qrModules, qrPath } from './qr-code';
 export { usePoll } from './use-poll';
 export { DEFAULT_CONFIG_PATH, configPathIn, useConfigPath } from './config-path';
+export { ErrorLine } from './error-line';
+export { useAction } from './use-action';
+export type { Action } from './use-action';

@@ -61,3 +61,32 @@ export function setupFinished(progress: SetupProgress): boolean {
 export function shouldOfferSetup(endpointCount: number, progress: SetupProgress): boolean {
   return endpointCount === 0 && !progress.dismissed && !setupFinished(progress);
 }
+
+/**
+ * Marks the current step done or skipped and moves on: to the first later step still to do,
+ * else to the step right after; the last step stays current.
+ */
+export function completeSetupStep(progress: SetupProgress, status: 'done' | 'skipped'): SetupProgress {
+  const steps = { ...progress.steps, [progress.current]: status };
+  const at = SETUP_STEP_IDS.indexOf(progress.current);
+  const later = SETUP_STEP_IDS.slice(at + 1);
+  const current = later.find((id) => steps[id] === 'todo') ?? later[0] ?? progress.current;
+  return { ...progress, steps, current };
+}
+
+export function goToSetupStep(progress: SetupProgress, id: SetupStepId): SetupProgress {
+  return { ...progress, current: id };
+}
+
+export function countSetupDone(progress: SetupProgress): number {
+  return SETUP_STEP_IDS.filter((id) => progress.steps[id] !== 'todo').length;
+}
+
+/** Writes the progress; storage that refuses is ignored. */
+export function storeSetupProgress(progress: SetupProgress): void {
+  try {
+    globalThis.localStorage?.setItem(SETUP_STORAGE_KEY, JSON.stringify(progress));
+  } catch {
+    // Nothing to do: the wizard works for this page load without it.
+  }
+}

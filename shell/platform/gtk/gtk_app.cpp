@@ -350,13 +350,6 @@ std::optional<std::string> GtkApp::build_window(const WindowSpec& spec) {
   if (!window) return std::string("the window could not be created");
   w->window = window;
   gtk_window_set_title(GTK_WINDOW(window), spec.title.c_str());
-  gtk_window_set_default_size(GTK_WINDOW(window), spec.size.width, spec.size.height);
-  if (spec.min_size) {
-    GdkGeometry hints{};
-    hints.min_width = spec.min_size->width;
-    hints.min_height = spec.min_size->height;
-    gtk_window_set_geometry_hints(GTK_WINDOW(window), nullptr, &hints, GDK_HINT_MIN_SIZE);
-  }
   GtkCssProvider* css = gtk_css_provider_new();
   gtk_css_provider_load_from_data(css, css_colour(spec.background).c_str(), -1, nullptr);
   gtk_style_context_add_provider(gtk_widget_get_style_context(window), GTK_STYLE_PROVIDER(css),
@@ -391,24 +384,32 @@ std::optional<std::string> GtkApp::build_window(const WindowSpec& spec) {
   GtkAccelGroup* accel = gtk_accel_group_new();
   gtk_window_add_accel_group(GTK_WINDOW(window), accel);
   GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  int bar_height = 0;
   if (!def_.menu.empty()) {
     std::weak_ptr<NativeWindow> owner = w;
     GtkWidget* bar = build_menu_bar(def_.menu, accel, [this, owner](const MenuItem& item) {
       on_menu_item(item, owner);
     });
     gtk_box_pack_start(GTK_BOX(box), bar, FALSE, FALSE, 0);
+    gtk_widget_show_all(bar);  // a hidden bar's items would not count in its height
+    gtk_widget_get_preferred_height(bar, nullptr, &bar_height);
   }
   g_object_unref(accel);
   gtk_box_pack_start(GTK_BOX(box), GTK_WIDGET(view), TRUE, TRUE, 0);
   gtk_container_add(GTK_CONTAINER(window), box);
 
-  // The saved geometry of this label wins over the sizes asked for.
+  // The sizes asked for are the page's: the window adds its menu bar. The
+  // minimum is the view's own, so the window can never squeeze the page below it.
+  if (spec.min_size) gtk_widget_set_size_request(GTK_WIDGET(view), spec.min_size->width, spec.min_size->height);
+  gtk_window_set_default_size(GTK_WINDOW(window), spec.size.width, spec.size.height + bar_height);
+
+  // The saved geometry of this label (the whole window) wins over the sizes asked for.
   if (auto it = states_.find(spec.label); it != states_.end()) {
     const auto& s = it->second;
     int width = s.width, height = s.height;
     if (spec.min_size) {
       width = std::max(width, spec.min_size->width);
-      height = std::max(height, spec.min_size->height);
+      height = std::max(height, spec.min_size->height + bar_height);
     }
     gtk_window_set_default_size(GTK_WINDOW(window), width, height);
     gtk_window_move(GTK_WINDOW(window), s.x, s.y);

@@ -1,5 +1,7 @@
 #include "shell/platform/gtk/window_state.hpp"
 
+#include "shell/common/files.hpp"
+
 #include <boost/json.hpp>
 
 #include <cstdio>
@@ -24,12 +26,10 @@ std::optional<int> int_member(const json::object& o, const char* key) {
 
 WindowStates load_window_states(const std::filesystem::path& file) {
   WindowStates states;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return states;
-  std::stringstream text;
-  text << in.rdbuf();
+  const auto text = read_whole_file(file);
+  if (!text) return states;
   std::error_code ec;
-  json::value root = json::parse(text.str(), ec);
+  json::value root = json::parse(*text, ec);
   if (ec || !root.is_object()) return states;
   for (const auto& [label, entry] : root.as_object()) {
     if (!entry.is_object()) continue;
@@ -59,12 +59,7 @@ std::optional<std::string> save_window_states(const std::filesystem::path& file,
   if (ec) return ec.message();
   auto temp = file;
   temp += ".tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out << json::serialize(root);
-    out.flush();
-    if (!out) return "cannot write " + temp.string();
-  }
+  if (!write_whole_file(temp, json::serialize(root))) return "cannot write " + temp.string();
   std::filesystem::rename(temp, file, ec);
   if (ec) return ec.message();
   return std::nullopt;

@@ -8,6 +8,10 @@
 
 namespace pelkrow {
 
+// A head that two readers could take two ways (RFC 9112: more than one Host
+// header) and that is refused with 400 whatever it asks for; nothing otherwise.
+std::optional<std::string> ambiguity_in(const RequestHead& head);
+
 // Nothing when the request may pass; otherwise why it was refused.
 std::optional<std::string> check_request(const RequestHead& head);
 

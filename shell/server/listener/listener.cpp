@@ -1,10 +1,13 @@
 #include "shell/server/listener/listener.hpp"
 
 #include "shell/common/log.hpp"
+#include "shell/common/process_guards.hpp"
+#include "shell/server/listener/connection_limits.hpp"
 #include "shell/server/body_read.hpp"
 #include "shell/server/http_types.hpp"
 #include "shell/server/notify/notify.hpp"
 #include "shell/server/proxy/forward.hpp"
+#include "shell/server/proxy/tunnel_threads.hpp"
 #include "shell/server/request_terms.hpp"
 #include "shell/server/router/answers.hpp"
 #include "shell/server/router/router.hpp"
@@ -61,16 +64,91 @@ asio::awaitable<std::optional<std::string>> read_bounded_body(tcp::socket& socke
   co_return body;
 }
 
+// Closes the connection when its deadline passes: a head that is slow to
+// arrive, or a kept-alive connection left quiet. The wait holds the socket, so
+// it may fire after the connection's task has moved on; it then finds the
+// deadline moved or the socket closed.
+class Watchdog {
+ public:
+  explicit Watchdog(std::shared_ptr<tcp::socket> socket)
+      : socket_(std::move(socket)), timer_(socket_->get_executor()) {}
+
+  void arm(std::chrono::steady_clock::duration limit) {
+    timer_.expires_after(limit);
+    timer_.async_wait([socket = socket_](boost::system::error_code ec) {
+      if (ec) return;  // re-armed or disarmed
+      boost::system::error_code ignored;
+      socket->close(ignored);
+    });
+  }
+  void disarm() { timer_.cancel(); }
+
+ private:
+  std::shared_ptr<tcp::socket> socket_;
+  asio::steady_timer timer_;
+};
+
+// The answer itself, without a body when the request was a HEAD: the headers
+// (content-length included) stay as a GET would get them.
+void strip_body_for_head(Answer& answer) {
+  if (answer.body().empty()) return;
+  const auto length = answer.body().size();
+  answer.body().clear();
+  answer.content_length(length);
+}
+
+asio::awaitable<bool> write_answer(tcp::socket& socket, Answer& answer) {
+  boost::system::error_code ec;
+  co_await http::async_write(socket, answer, asio::redirect_error(asio::use_awaitable, ec));
+  co_return !ec;
+}
+
+// Reads and drops what the client still sends, for a short while, before the
+// connection is closed: closing with unread input would reset the connection
+// and could destroy the answer before the client has read it.
+asio::awaitable<void> drain_before_close(tcp::socket& socket, Watchdog& watchdog) {
+  boost::system::error_code ec;
+  socket.shutdown(tcp::socket::shutdown_send, ec);
+  watchdog.arm(std::chrono::seconds(2));
+  std::array<char, kChunk> sink;
+  for (std::size_t drained = 0; !ec && drained < (1u << 20);)
+    drained += co_await socket.async_read_some(asio::buffer(sink), asio::redirect_error(asio::use_awaitable, ec));
+  watchdog.disarm();
+}
+
+// Reads the next request head within the connection's limits: a quiet
+// kept-alive connection ends after the idle time, a head must be complete the
+// head time after its first byte, and a head over the size limit gets 431 and
+// the connection ends. Gives whether a head was read.
+asio::awaitable<bool> read_head(tcp::socket& socket, beast::flat_buffer& buffer, RequestParser& parser,
+                                Watchdog& watchdog, const ConnectionLimits& limits) {
+  boost::system::error_code ec;
+  if (buffer.size() == 0) {
+    watchdog.arm(limits.idle_time);
+    co_await socket.async_wait(tcp::socket::wait_read, asio::redirect_error(asio::use_awaitable, ec));
+    if (ec) co_return false;
+  }
+  watchdog.arm(limits.head_time);
+  co_await http::async_read_header(socket, buffer, parser, asio::redirect_error(asio::use_awaitable, ec));
+  watchdog.disarm();
+  if (ec == http::error::header_limit) {
+    Answer too_large = json_error(http::status::request_header_fields_too_large, "header_too_large",
+                                  "The request head is too large");
+    too_large.keep_alive(false);
+    if (co_await write_answer(socket, too_large)) co_await drain_before_close(socket, watchdog);
+    co_return false;
+  }
+  co_return !ec;
+}
+
 // One request: its head is read, the router decides, the answer is written.
 // Gives whether the connection may serve another request.
 asio::awaitable<bool> serve_one(tcp::socket& socket, beast::flat_buffer& buffer, const ProxyState& state,
-                                asio::thread_pool& blocking) {
+                                asio::thread_pool& blocking, Watchdog& watchdog, const ConnectionLimits& limits) {
   RequestParser parser;
-  parser.header_limit(kMaxHeadSize);
+  parser.header_limit(limits.head_size);
   parser.body_limit(boost::none);
-  boost::system::error_code ec;
-  co_await http::async_read_header(socket, buffer, parser, asio::redirect_error(asio::use_awaitable, ec));
-  if (ec) co_return false;
+  if (!co_await read_head(socket, buffer, parser, watchdog, limits)) co_return false;
   parser.eager(true);  // body reads take all that has arrived
 
   const auto& head = parser.get();
@@ -92,13 +170,13 @@ asio::awaitable<bool> serve_one(tcp::socket& socket, beast::flat_buffer& buffer,
     };
     answer = co_await serve_notify(state, head.method(), std::move(reader), blocking);
   } else {
-    answer = co_await answer_supervisor(state, std::holds_alternative<SupervisorStartEndpoint>(decision), blocking);
+    answer = co_await answer_supervisor(state, std::holds_alternative<SupervisorStartEndpoint>(decision));
   }
 
   const bool keep_alive = !broken && head.keep_alive() && answer->keep_alive();
   answer->keep_alive(keep_alive);
-  co_await http::async_write(socket, *answer, asio::redirect_error(asio::use_awaitable, ec));
-  if (ec || !keep_alive) co_return false;
+  if (head.method() == http::verb::head) strip_body_for_head(*answer);
+  if (!co_await write_answer(socket, *answer) || !keep_alive) co_return false;
   co_return co_await discard_body(socket, buffer, parser);
 }
 
@@ -110,32 +188,41 @@ std::variant<LoopbackListener, std::string> open_loopback_listener(asio::io_cont
   tcp::endpoint where(asio::ip::make_address_v4("127.0.0.1"), 0);
   acceptor.open(where.protocol(), ec);
   if (!ec) acceptor.bind(where, ec);
+  if (!ec && !set_close_on_exec(acceptor.native_handle()))
+    ec = boost::system::error_code(errno, boost::system::system_category());
   if (!ec) acceptor.listen(128, ec);
   if (ec) return ec.message();
+  start_tunnel_loops();
   auto port = acceptor.local_endpoint(ec).port();
   if (ec) return ec.message();
   return LoopbackListener{std::move(acceptor), port};
 }
 
-asio::awaitable<void> connection_task(tcp::socket socket, std::shared_ptr<const ProxyState> state,
-                                      asio::thread_pool& blocking) {
+asio::awaitable<void> connection_task(tcp::socket accepted, std::shared_ptr<const ProxyState> state,
+                                      asio::thread_pool& blocking, ConnectionLimits limits) {
+  boost::system::error_code ignored;
+  auto socket = std::make_shared<tcp::socket>(std::move(accepted));
   try {
-    boost::system::error_code ignored;
-    socket.set_option(tcp::no_delay(true), ignored);
+    socket->set_option(tcp::no_delay(true), ignored);
+    Watchdog watchdog(socket);
     beast::flat_buffer buffer;
-    while (socket.is_open() && co_await serve_one(socket, buffer, *state, blocking)) {
+    while (socket->is_open() && co_await serve_one(*socket, buffer, *state, blocking, watchdog, limits)) {
     }
-    if (socket.is_open()) {
-      socket.shutdown(tcp::socket::shutdown_send, ignored);
-      socket.close(ignored);
-    }
+    watchdog.disarm();
+  } catch (const std::exception& error) {
+    // Nothing a request does may take the process down: this exchange ends, the server goes on.
+    log_line(std::string("connection ended by an internal error: ") + error.what());
   } catch (...) {
-    // Nothing a request does may take the process down; the connection just ends.
+    log_line("connection ended by an internal error");
+  }
+  if (socket->is_open()) {
+    socket->shutdown(tcp::socket::shutdown_send, ignored);
+    socket->close(ignored);
   }
 }
 
 asio::awaitable<void> serve_proxy(tcp::acceptor listener, std::shared_ptr<const ProxyState> state,
-                                  asio::thread_pool& blocking) {
+                                  asio::thread_pool& blocking, ConnectionLimits limits) {
   if (!listener.is_open()) {
     log_line("proxy failed to start: the listener is not open");
     co_return;
@@ -151,8 +238,9 @@ asio::awaitable<void> serve_proxy(tcp::acceptor listener, std::shared_ptr<const 
       co_await pause.async_wait(asio::redirect_error(asio::use_awaitable, ec));
       continue;
     }
+    set_close_on_exec(socket.native_handle());  // the accept call itself cannot ask for it
     auto executor = socket.get_executor();
-    asio::co_spawn(executor, connection_task(std::move(socket), state, blocking), asio::detached);
+    asio::co_spawn(executor, connection_task(std::move(socket), state, blocking, limits), asio::detached);
   }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 // The accept loop and the per-connection HTTP/1.1 session.
+#include "shell/server/listener/connection_limits.hpp"
 #include "shell/server/proxy_state.hpp"
 
 #include <boost/asio/awaitable.hpp>
@@ -26,12 +27,15 @@ std::variant<LoopbackListener, std::string> open_loopback_listener(boost::asio::
 // "accept failed: {}" and retries after 100 ms.
 boost::asio::awaitable<void> serve_proxy(boost::asio::ip::tcp::acceptor listener,
                                          std::shared_ptr<const ProxyState> state,
-                                         boost::asio::thread_pool& blocking);
+                                         boost::asio::thread_pool& blocking, ConnectionLimits limits = {});
 
 // Serves HTTP/1.1 with keep-alive and upgrades on one accepted socket until it
-// closes. No time-outs. A malformed request ends only this connection, silently.
+// closes, within `limits` while it waits for or reads a request head (none
+// once a request is being answered: streams and tunnels last). A malformed
+// request ends only this connection, silently; an internal error ends it with
+// one log line. Every socket is close-on-exec.
 boost::asio::awaitable<void> connection_task(boost::asio::ip::tcp::socket socket,
                                              std::shared_ptr<const ProxyState> state,
-                                             boost::asio::thread_pool& blocking);
+                                             boost::asio::thread_pool& blocking, ConnectionLimits limits = {});
 
 }  // namespace pelkrow

@@ -1,10 +1,12 @@
 #include "shell/server/proxy/forward.hpp"
 
+#include "shell/common/log.hpp"
 #include "shell/runtime/runtime.hpp"
 #include "shell/server/body_read.hpp"
 #include "shell/server/proxy/subprotocols.hpp"
 #include "shell/server/request_terms.hpp"
 #include "shell/server/proxy/tunnel.hpp"
+#include "shell/server/proxy/tunnel_threads.hpp"
 #include "shell/server/proxy/upstream_target.hpp"
 #include "shell/server/router/answers.hpp"
 
@@ -15,7 +17,12 @@
 #include <boost/asio/use_awaitable.hpp>
 
 #include <array>
-#include <set>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <exception>
+#include <unordered_map>
 
 namespace pelkrow {
 
@@ -38,6 +45,19 @@ bool is_removed(std::string_view name) {
   return beast::iequals(name, "host") || beast::iequals(name, "authorization") ||
          beast::iequals(name, "cookie") || beast::iequals(name, "sec-websocket-protocol");
 }
+
+// Header names compare without regard to ASCII case.
+struct HeaderNameHash {
+  std::size_t operator()(std::string_view name) const noexcept {
+    std::size_t h = 14695981039346656037ull;
+    for (char c : name) h = (h ^ static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c + 32 : c)) * 1099511628211ull;
+    return h;
+  }
+};
+struct HeaderNameEqual {
+  bool operator()(std::string_view a, std::string_view b) const noexcept { return beast::iequals(a, b); }
+};
+constexpr std::size_t kScanNames = 32;
 
 // Opens a connection to the target: an IP address directly, a name through a
 // lookup on the blocking pool, trying each address in turn.
@@ -69,13 +89,42 @@ asio::awaitable<std::optional<tcp::socket>> connect_upstream(const UpstreamTarge
   for (const auto& endpoint : candidates) {
     tcp::socket socket(executor);
     boost::system::error_code connect_ec;
-    co_await socket.async_connect(endpoint, asio::redirect_error(asio::use_awaitable, connect_ec));
+    // A loopback connect is usually done at once; only when it is not does
+    // the task wait for it (a completed asynchronous connect would cost a trip
+    // through the runtime's queue).
+    socket.open(endpoint.protocol(), connect_ec);
+    if (!connect_ec) socket.non_blocking(true, connect_ec);
+    if (!connect_ec) socket.connect(endpoint, connect_ec);
+    if (connect_ec == asio::error::in_progress || connect_ec == asio::error::would_block) {
+      co_await socket.async_wait(tcp::socket::wait_write, asio::redirect_error(asio::use_awaitable, connect_ec));
+      int error = 0;
+      socklen_t length = sizeof error;
+      if (!connect_ec && ::getsockopt(socket.native_handle(), SOL_SOCKET, SO_ERROR, &error, &length) != 0)
+        error = errno;
+      if (!connect_ec && error != 0) connect_ec.assign(error, boost::system::system_category());
+    }
     if (!connect_ec) {
       socket.set_option(tcp::no_delay(true), connect_ec);
       co_return std::optional<tcp::socket>(std::move(socket));
     }
   }
   co_return std::nullopt;
+}
+
+// Writes what the serializer holds now: straight away while the socket takes
+// it, the rest through the runtime. Mostly it all goes at once, which saves the
+// trip through the runtime's queue that a completed asynchronous write costs.
+template <class Serializer>
+asio::awaitable<boost::system::error_code> write_now(tcp::socket& socket, Serializer& sr) {
+  boost::system::error_code ec;
+  socket.non_blocking(true, ec);
+  if (!ec) http::write(socket, sr, ec);
+  if (ec == asio::error::would_block || ec == asio::error::try_again) {
+    ec = {};
+    co_await http::async_write(socket, sr, asio::redirect_error(asio::use_awaitable, ec));
+  }
+  if (ec == http::error::need_buffer) ec = {};
+  co_return ec;
 }
 
 // Streams the page's request body into the upstream serializer, chunk by chunk.
@@ -106,8 +155,7 @@ asio::awaitable<bool> send_request(PageConnection page, tcp::socket& upstream,
       request.body().size = 0;
       request.body().more = false;
     }
-    co_await http::async_write(upstream, sr, asio::redirect_error(asio::use_awaitable, ec));
-    if (ec == http::error::need_buffer) ec = {};
+    ec = co_await write_now(upstream, sr);
     if (ec) co_return false;
   } while (!sr.is_done());
   co_return true;
@@ -140,11 +188,26 @@ asio::awaitable<bool> relay_answer(tcp::socket& page, tcp::socket& upstream, bea
       answer.body().size = 0;
       answer.body().more = false;
     }
-    co_await http::async_write(page, sr, asio::redirect_error(asio::use_awaitable, ec));
-    if (ec == http::error::need_buffer) ec = {};
+    ec = co_await write_now(page, sr);
     if (ec) co_return false;
   } while (!sr.is_done());
   co_return true;
+}
+
+// The same connection, served by `loop` from now on; nothing when it cannot be moved.
+std::optional<tcp::socket> move_to(asio::io_context& loop, tcp::socket& socket) {
+  boost::system::error_code ec;
+  const auto protocol = socket.local_endpoint(ec).protocol();
+  if (ec) return std::nullopt;
+  const auto handle = socket.release(ec);
+  if (ec) return std::nullopt;
+  tcp::socket moved(loop);
+  moved.assign(protocol, handle, ec);
+  if (ec) {
+    ::close(handle);
+    return std::nullopt;
+  }
+  return moved;
 }
 
 std::string take_buffered(beast::flat_buffer& buffer) {
@@ -165,20 +228,45 @@ bool is_valid_request_target(std::string_view target) {
 }
 
 http::fields upstream_headers(const RequestHead& page, const std::string& host_value, const std::string& token) {
-  http::fields out;
-  // Names in the order of their first appearance, each with all its values in order.
-  std::vector<std::string> done;
-  auto seen = [&](std::string_view name) {
-    for (const auto& d : done)
-      if (beast::iequals(d, name)) return true;
-    return false;
+  // Names in the order of their first appearance, each with all its values in
+  // order: every kept field is chained behind the first field of its name, so
+  // the work stays linear however many headers the page sends.
+  struct Kept {
+    std::string_view name;
+    std::string_view value;
+    std::size_t next;
   };
+  constexpr std::size_t kEnd = static_cast<std::size_t>(-1);
+  std::vector<Kept> kept;
+  std::vector<std::pair<std::size_t, std::size_t>> names;  // first and last field of each name
+  std::unordered_map<std::string_view, std::size_t, HeaderNameHash, HeaderNameEqual> index;
   for (const auto& field : page) {
     std::string_view name = field.name_string();
-    if (is_removed(name) || seen(name)) continue;
-    done.emplace_back(name);
-    for (std::string_view value : values_of(page, name)) out.insert(name, value);
+    if (is_removed(name)) continue;
+    const std::size_t at = kept.size();
+    kept.push_back({name, field.value(), kEnd});
+    std::size_t* known = nullptr;
+    // A short head is scanned; a long one gets a hash index.
+    if (names.size() < kScanNames) {
+      for (auto& n : names)
+        if (beast::iequals(kept[n.first].name, name)) known = &n.second;
+    } else {
+      if (index.empty())
+        for (std::size_t i = 0; i < names.size(); ++i) index.emplace(kept[names[i].first].name, i);
+      auto [it, added] = index.emplace(name, names.size());
+      if (!added) known = &names[it->second].second;
+    }
+    if (known) {
+      kept[*known].next = at;
+      *known = at;
+    } else {
+      names.emplace_back(at, at);
+    }
   }
+
+  http::fields out;
+  for (const auto& n : names)
+    for (std::size_t i = n.first; i != kEnd; i = kept[i].next) out.insert(kept[n.first].name, kept[i].value);
   if (is_header_value(host_value)) out.insert(http::field::host, host_value);
   std::string bearer = "Bearer " + token;
   if (is_header_value(bearer)) out.insert(http::field::authorization, bearer);
@@ -194,22 +282,35 @@ http::fields upstream_headers(const RequestHead& page, const std::string& host_v
   return out;
 }
 
-asio::awaitable<ForwardOutcome> forward_to_supervisor(PageConnection page, const Forward& forward,
-                                                      asio::thread_pool& blocking) {
-  const auto& head = page.parser.get();
-  auto fail = [&](Answer answer) {
-    ForwardOutcome out;
-    out.status = answer.result_int();
-    out.answer = std::move(answer);
-    return out;
-  };
+namespace {
 
+// Closes a connection whose exchange is complete (the whole request sent, the
+// whole answer read) without the close handshake: nothing is left to say on it,
+// and an orderly close from this side would park it in TIME_WAIT here, where
+// thousands of them make every new connect() slow.
+void close_after_exchange(tcp::socket& upstream) {
+  boost::system::error_code ignored;
+  upstream.set_option(asio::socket_base::linger(true, 0), ignored);
+  upstream.close(ignored);
+}
+
+ForwardOutcome outcome_of(Answer answer) {
+  ForwardOutcome out;
+  out.status = answer.result_int();
+  out.answer = std::move(answer);
+  return out;
+}
+
+// The exchange itself; `page_written` turns true once bytes have gone to the page.
+asio::awaitable<ForwardOutcome> exchange(PageConnection page, const Forward& forward, asio::thread_pool& blocking,
+                                         bool& page_written) {
+  const auto& head = page.parser.get();
   auto target = upstream_target(forward.endpoint.url);
-  if (!target) co_return fail(supervisor_unavailable(forward.events));
+  if (!target) co_return outcome_of(supervisor_unavailable(forward.events));
   auto upstream = co_await connect_upstream(*target, blocking);
-  if (!upstream) co_return fail(supervisor_unavailable(forward.events));
+  if (!upstream) co_return outcome_of(supervisor_unavailable(forward.events));
   if (!is_valid_request_target(forward.path_and_query))
-    co_return fail(json_error(http::status::bad_request, "bad_request", "Bad path"));
+    co_return outcome_of(json_error(http::status::bad_request, "bad_request", "Bad path"));
 
   http::request<http::buffer_body> request;
   // The fields first: they also hold the method and target texts set after them.
@@ -221,7 +322,8 @@ asio::awaitable<ForwardOutcome> forward_to_supervisor(PageConnection page, const
 
   // For the event stream the request is only its head; the page's upgraded
   // connection is kept for the tunnel.
-  if (!co_await send_request(page, *upstream, request, !forward.events)) co_return fail(supervisor_unavailable(forward.events));
+  if (!co_await send_request(page, *upstream, request, !forward.events))
+    co_return outcome_of(supervisor_unavailable(forward.events));
 
   beast::flat_buffer upstream_buffer;
   std::optional<http::response_parser<http::buffer_body>> reading;
@@ -229,11 +331,12 @@ asio::awaitable<ForwardOutcome> forward_to_supervisor(PageConnection page, const
   for (;;) {
     reading.emplace();
     reading->body_limit(boost::none);
-    reading->header_limit(kMaxHeadSize);
+    reading->header_limit(kMaxAnswerHeadSize);
     if (head.method() == http::verb::head) reading->skip(true);
     co_await http::async_read_header(*upstream, upstream_buffer, *reading,
                                      asio::redirect_error(asio::use_awaitable, ec));
-    if (ec) co_return fail(supervisor_unavailable(forward.events));
+    // Cut off, malformed or over the bound: no answer to pass on.
+    if (ec) co_return outcome_of(supervisor_unavailable(forward.events));
     unsigned code = reading->get().result_int();
     // An interim answer (100 Continue) is skipped: the page gets the final one.
     if (code < 100 || code >= 200 || code == 101) break;
@@ -244,6 +347,7 @@ asio::awaitable<ForwardOutcome> forward_to_supervisor(PageConnection page, const
   auto& answer = parser.get();
   ForwardOutcome out;
   out.status = answer.result_int();
+  page_written = true;
 
   if (out.status == 101) {
     boost::system::error_code write_ec;
@@ -256,8 +360,20 @@ asio::awaitable<ForwardOutcome> forward_to_supervisor(PageConnection page, const
       // Named first: GCC 12 mishandles non-trivial temporaries inside co_await.
       std::string to_upstream = take_buffered(page.buffer);
       std::string to_page = take_buffered(upstream_buffer);
-      co_await tunnel_upgrade(std::move(page.socket), std::move(to_upstream), std::move(*upstream),
-                              std::move(to_page));
+      // The tunnel moves to a loop of its own and this task ends here; without
+      // one it runs in this task.
+      if (auto* loop = next_tunnel_loop()) {
+        auto page_side = move_to(*loop, page.socket);
+        auto upstream_side = move_to(*loop, *upstream);
+        if (page_side && upstream_side)
+          asio::co_spawn(*loop,
+                         tunnel_upgrade(std::move(*page_side), std::move(to_upstream), std::move(*upstream_side),
+                                        std::move(to_page)),
+                         asio::detached);
+      } else {
+        co_await tunnel_upgrade(std::move(page.socket), std::move(to_upstream), std::move(*upstream),
+                                std::move(to_page));
+      }
     }
     out.keep_alive = false;
     co_return out;
@@ -269,7 +385,29 @@ asio::awaitable<ForwardOutcome> forward_to_supervisor(PageConnection page, const
   if (answer.find("content-security-policy") == answer.end()) answer.set("content-security-policy", "sandbox");
 
   bool complete = co_await relay_answer(page.socket, *upstream, upstream_buffer, parser);
+  if (complete) close_after_exchange(*upstream);
   out.keep_alive = complete && head.keep_alive() && !answer.need_eof();
+  co_return out;
+}
+
+}  // namespace
+
+asio::awaitable<ForwardOutcome> forward_to_supervisor(PageConnection page, const Forward& forward,
+                                                      asio::thread_pool& blocking) {
+  bool page_written = false;
+  std::string failure;
+  try {
+    co_return co_await exchange(page, forward, blocking, page_written);
+  } catch (const std::exception& e) {
+    failure = e.what();
+  } catch (...) {
+    failure = "unknown error";
+  }
+  // Whatever went wrong ends this one exchange only.
+  log_line("forwarding " + forward.path_and_query + " failed: " + failure);
+  if (page_written) co_return ForwardOutcome{std::nullopt, 0, false};
+  ForwardOutcome out = outcome_of(supervisor_unavailable(forward.events));
+  out.answer->keep_alive(false);
   co_return out;
 }
 

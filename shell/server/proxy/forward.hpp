@@ -20,6 +20,10 @@ struct PageConnection {
   http::request_parser<http::buffer_body>& parser;
 };
 
+// The largest answer head taken from the Supervisor, well below the HTTP layer's
+// 64 KiB limit on one header; a longer head is answered as no Supervisor.
+inline constexpr std::uint32_t kMaxAnswerHeadSize = 64 * 1024;
+
 struct ForwardOutcome {
   // Set when the proxy could not reach the Supervisor (or the path is bad):
   // the caller sends this answer. Otherwise the answer has been streamed.
@@ -37,7 +41,9 @@ http::fields upstream_headers(const RequestHead& page, const std::string& host_v
 bool is_valid_request_target(std::string_view target);
 
 // After a 101 to the event-stream upgrade the page socket is handed to the tunnel
-// and the outcome says not to keep the connection.
+// and the outcome says not to keep the connection. Never throws: a failure ends
+// this one exchange (logged once) with a 503, or by closing the page connection
+// when part of the answer has already gone to the page.
 boost::asio::awaitable<ForwardOutcome> forward_to_supervisor(PageConnection page, const Forward& forward,
                                                              boost::asio::thread_pool& blocking);
 

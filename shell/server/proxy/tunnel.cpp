@@ -14,8 +14,26 @@ using asio::ip::tcp;
 
 namespace {
 
+// Sends what is left of `bytes`: straight away while the socket takes it, the
+// rest through the runtime. Writing at once saves the trip through the runtime's
+// queue (and often a hop to another worker thread) that every completed
+// asynchronous write costs, which is most of a tunnel's latency.
+asio::awaitable<void> send_all(tcp::socket& to, const char* data, std::size_t size) {
+  while (size > 0) {
+    boost::system::error_code ec;
+    std::size_t n = to.write_some(asio::buffer(data, size), ec);
+    if (ec == asio::error::would_block || ec == asio::error::try_again) {
+      n = co_await asio::async_write(to, asio::buffer(data, size), asio::use_awaitable);
+    } else if (ec) {
+      throw boost::system::system_error(ec);
+    }
+    data += n;
+    size -= n;
+  }
+}
+
 asio::awaitable<void> copy_direction(tcp::socket& from, tcp::socket& to, std::string pending) {
-  if (!pending.empty()) co_await asio::async_write(to, asio::buffer(pending), asio::use_awaitable);
+  co_await send_all(to, pending.data(), pending.size());
   pending = std::string();
   std::array<char, kTunnelBufferSize> buf;
   for (;;) {
@@ -27,7 +45,7 @@ asio::awaitable<void> copy_direction(tcp::socket& from, tcp::socket& to, std::st
       co_return;
     }
     if (ec) throw boost::system::system_error(ec);
-    co_await asio::async_write(to, asio::buffer(buf.data(), n), asio::use_awaitable);
+    co_await send_all(to, buf.data(), n);
   }
 }
 
@@ -37,6 +55,9 @@ asio::awaitable<void> tunnel_upgrade(tcp::socket page, std::string to_upstream, 
                                      std::string to_page) {
   using namespace asio::experimental::awaitable_operators;
   try {
+    // Writes that would wait report it instead of blocking the worker thread.
+    page.non_blocking(true);
+    upstream.non_blocking(true);
     // An error in one direction cancels the other.
     co_await (copy_direction(page, upstream, std::move(to_upstream)) &&
               copy_direction(upstream, page, std::move(to_page)));

@@ -12,6 +12,15 @@ namespace pelkrow {
 
 namespace {
 
+// Supervisor status and start wait for "supervisor lock" while a start runs (a
+// version check, a spawn). They queue on a lane of their own, so that however
+// many of them wait, the blocking pool stays free for notifications and name
+// lookups. Never destroyed: a job may still be queued when the process ends.
+boost::asio::thread_pool& supervisor_lane() {
+  static auto* lane = new boost::asio::thread_pool(1);
+  return *lane;
+}
+
 Answer method_not_allowed() {
   return json_error(http::status::method_not_allowed, "method_not_allowed", "Method not allowed");
 }
@@ -19,6 +28,12 @@ Answer method_not_allowed() {
 }  // namespace
 
 RouteDecision route_request(const ProxyState& state, const RequestHead& head) {
+  if (auto reason = ambiguity_in(head)) {
+    if (debug_enabled()) log_line("refused " + std::string(head.method_string()) + ": " + *reason);
+    Answer refused = json_error(http::status::bad_request, "bad_request", "Bad request: " + *reason);
+    refused.keep_alive(false);
+    return Respond{std::move(refused)};
+  }
   const RequestTarget target = split_target(head.target());
   if (target.path == kSessionPath) return Respond{redeem_session_link(*state.session, head)};
 
@@ -67,14 +82,13 @@ RouteDecision route_request(const ProxyState& state, const RequestHead& head) {
   return Respond{serve_asset(state, head.method(), target.path)};
 }
 
-boost::asio::awaitable<Answer> answer_supervisor(const ProxyState& state, bool start,
-                                                 boost::asio::thread_pool& blocking) {
+boost::asio::awaitable<Answer> answer_supervisor(const ProxyState& state, bool start) {
   std::shared_ptr<SupervisorControl> control = state.supervisor;
   std::optional<SupervisorStatus> status;
   try {
     // A named job: GCC 12 mishandles non-trivial temporaries inside co_await.
     auto job = [control, start] { return start ? control->start() : control->status(); };
-    if (control) status = co_await run_blocking(blocking, std::move(job));
+    if (control) status = co_await run_blocking(supervisor_lane(), std::move(job));
   } catch (...) {
     status.reset();
   }

@@ -35,9 +35,9 @@ using RouteDecision =
 // any request (a poisoned session lock aside).
 RouteDecision route_request(const ProxyState& state, const RequestHead& head);
 
-// Runs status (GET) or start (POST) of the Supervisor control on `blocking`:
-// 200/202 with the status JSON, or 500 when the job failed.
-boost::asio::awaitable<Answer> answer_supervisor(const ProxyState& state, bool start,
-                                                 boost::asio::thread_pool& blocking);
+// Runs status (GET) or start (POST) of the Supervisor control on a one-thread
+// lane of its own, apart from the blocking pool (they queue there for the
+// Supervisor's lock): 200/202 with the status JSON, or 500 when the job failed.
+boost::asio::awaitable<Answer> answer_supervisor(const ProxyState& state, bool start);
 
 }  // namespace pelkrow

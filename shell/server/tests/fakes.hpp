@@ -5,6 +5,7 @@
 #include "shell/server/session/session.hpp"
 
 #include <atomic>
+#include <future>
 #include <map>
 #include <mutex>
 #include <stdexcept>
@@ -29,13 +30,19 @@ class FakeSupervisorControl : public SupervisorControl {
  public:
   std::atomic<bool> fail{false};
   std::atomic<int> starts{0};
+  // When set, start() holds the lock until it is ready, as a slow start does.
+  std::shared_future<void> start_gate;
+  std::mutex lock;  // "supervisor lock"
   SupervisorStatus status() override {
+    std::lock_guard hold(lock);
     if (fail) throw std::runtime_error("supervisor lock");
     SupervisorStatus s;
     s.home = "/home/u/.pelkrow";
     return s;
   }
   SupervisorStatus start() override {
+    std::lock_guard hold(lock);
+    if (start_gate.valid()) start_gate.wait();
     if (fail) throw std::runtime_error("supervisor lock");
     ++starts;
     SupervisorStatus s;

@@ -35,14 +35,14 @@ struct LiveServer {
   StateBundle bundle;
   unsigned short port = 0;
 
-  LiveServer() : bundle(0) {
+  explicit LiveServer(ConnectionLimits limits = {}) : bundle(0) {
     auto opened = open_loopback_listener(runtime.io());
     auto& listener = std::get<LoopbackListener>(opened);
     port = listener.port;
     bundle.state->session = make_session_state(port);
     bundle.state->csp = make_csp(port);
     asio::co_spawn(runtime.executor(),
-                   serve_proxy(std::move(listener.acceptor), bundle.state, runtime.blocking_pool()),
+                   serve_proxy(std::move(listener.acceptor), bundle.state, runtime.blocking_pool(), limits),
                    asio::detached);
   }
   ~LiveServer() { runtime.shutdown(); }

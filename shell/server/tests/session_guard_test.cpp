@@ -95,6 +95,35 @@ TEST(CheckRequest, RefusesEverythingButTheOwnLoopbackOrigin) {
   EXPECT_EQ(refusal_message("cross-site request"), "Refused by the desktop proxy: cross-site request");
 }
 
+TEST(CheckRequest, RefusesWhatTwoReadersCouldTakeTwoWays) {
+  struct Case {
+    std::string target;
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::optional<std::string> reason;
+  };
+  const std::vector<Case> cases = {
+      {"/api/v1/tasks", {{"Host", "127.0.0.1:1234"}, {"Origin", "http://127.0.0.1:1234"}, {"Origin", "http://evil.test"}},
+       "more than one Origin header"},
+      {"/api/v1/tasks", {{"Host", "127.0.0.1"}, {"Sec-Fetch-Site", "same-origin"}, {"Sec-Fetch-Site", "cross-site"}},
+       "more than one Sec-Fetch-Site header"},
+      // An absolute-form target names the host that HTTP goes by: it must be the Host itself.
+      {"http://127.0.0.1:1234/api/v1/tasks", {{"Host", "127.0.0.1:1234"}}, std::nullopt},
+      {"http://LOCALHOST:1234/api/v1/tasks", {{"Host", "localhost:1234"}}, std::nullopt},
+      {"http://evil.test/api/v1/tasks", {{"Host", "127.0.0.1:1234"}},
+       "target host evil.test differs from host 127.0.0.1:1234"},
+      {"http://127.0.0.1:9/api/v1/tasks", {{"Host", "127.0.0.1:1234"}},
+       "target host 127.0.0.1:9 differs from host 127.0.0.1:1234"},
+  };
+  for (const auto& c : cases) {
+    http::request<http::empty_body> req{http::verb::get, c.target, 11};
+    for (const auto& [n, v] : c.headers) req.insert(n, v);
+    SCOPED_TRACE(c.target + " " + c.headers.back().second);
+    EXPECT_EQ(check_request(req), c.reason);
+  }
+  EXPECT_EQ(ambiguity_in(get("/", {{"Host", "127.0.0.1"}, {"host", "127.0.0.1"}})), "more than one Host header");
+  EXPECT_EQ(ambiguity_in(get("/", {{"Host", "127.0.0.1"}, {"Origin", "x"}})), std::nullopt);
+}
+
 // ---- session link ----
 
 class SessionLink : public ::testing::Test {

@@ -101,6 +101,15 @@ TEST(SupervisorDiscovery, CallableSeesChangesWithoutCaching) {
   EXPECT_EQ(discover()->token, "b");
 }
 
+TEST(SupervisorTrim, UnicodeWhiteSpaceAtBothEndsAndNeverPastTheEnd) {
+  EXPECT_EQ(trim_unicode_space("\u00a0\t token \u3000\n"), "token");
+  EXPECT_EQ(trim_unicode_space("\u2028"), "");
+  // Sequences cut off by the end of the text (found by fuzzing): kept, and read no further.
+  const std::string cut("\x20\xa0\x06\x00\x00\x00\xc2\x09\xc2", 9);
+  EXPECT_EQ(trim_unicode_space(cut), cut.substr(1));
+  EXPECT_EQ(trim_unicode_space(std::string_view("\xe2\x80", 2)), "\xe2\x80");
+}
+
 TEST(SupervisorProcessAlive, Table) {
   EXPECT_TRUE(process_alive(static_cast<std::uint64_t>(::getpid())));
   EXPECT_FALSE(process_alive(static_cast<std::uint64_t>(ended_pid())));

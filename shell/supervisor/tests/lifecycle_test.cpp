@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <set>
+#include <sstream>
+#include <sys/socket.h>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -20,6 +23,7 @@ namespace fs = std::filesystem;
 using test::ScopedEnv;
 using test::TempDir;
 using test::wait_until;
+using test::read_text;
 using test::write_file;
 
 const fs::path kStandIn = PELKROW_STANDIN_DIR;
@@ -235,6 +239,53 @@ TEST(SupervisorChildProcess, ExitStatusText) {
   ::waitpid(killed, &b, 0);
   EXPECT_EQ(exit_status_text(a), "exit code: 3");
   EXPECT_EQ(exit_status_text(b), "signal: 9");
+}
+
+// The descriptors `ls -l /proc/self/fd` lists, less the one ls reads the
+// folder through.
+std::set<int> listed_descriptors(const std::string& listing) {
+  std::set<int> fds;
+  std::istringstream lines(listing);
+  for (std::string line; std::getline(lines, line);) {
+    const auto arrow = line.find(" -> ");
+    if (arrow == std::string::npos || line.compare(arrow + 4, 6, "/proc/") == 0) continue;
+    const auto name = line.rfind(' ', arrow - 1);
+    fds.insert(std::stoi(line.substr(name + 1, arrow - name - 1)));
+  }
+  return fds;
+}
+
+TEST(SupervisorChildProcess, ChildrenInheritOnlyTheirStandardStreams) {
+  // A file and a socket the shell holds without close-on-exec, as a library might.
+  const int file = ::open("/dev/null", O_RDONLY);
+  const int sock = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(file, 3);
+  ASSERT_GE(sock, 3);
+
+  auto captured = run_and_capture("/bin/ls", {"-l", "/proc/self/fd"}, std::chrono::seconds(10));
+  ASSERT_TRUE(std::holds_alternative<CapturedOutput>(captured)) << std::get<std::string>(captured);
+  EXPECT_EQ(listed_descriptors(std::get<CapturedOutput>(captured).text), (std::set<int>{0, 1, 2}))
+      << std::get<CapturedOutput>(captured).text;
+
+  TempDir dir;
+  const fs::path out_path = dir.path() / "fds";
+  const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  auto spawned = spawn_child({"/bin/ls", {"-l", "/proc/self/fd"}, dir.path(), environment_with({}), out, out});
+  ::close(out);
+  ASSERT_TRUE(std::holds_alternative<ChildProcess>(spawned)) << std::get<std::string>(spawned);
+  auto& child = std::get<ChildProcess>(spawned);
+  ASSERT_TRUE(wait_until([&] { return std::holds_alternative<Exited>(child.poll()); }, 10));
+  EXPECT_EQ(listed_descriptors(read_text(out_path)), (std::set<int>{0, 1, 2})) << read_text(out_path);
+  ::close(file);
+  ::close(sock);
+}
+
+TEST(SupervisorChildProcess, AProgramThatHangsIsStoppedAtItsTimeLimit) {
+  const auto began = std::chrono::steady_clock::now();
+  auto captured = run_and_capture("/bin/sleep", {"30"}, std::chrono::milliseconds(300));
+  EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(5));
+  ASSERT_TRUE(std::holds_alternative<std::string>(captured));
+  EXPECT_EQ(std::get<std::string>(captured), "no answer within 1 s; it was stopped");
 }
 
 TEST(SupervisorControl, SharesTheSupervisor) {

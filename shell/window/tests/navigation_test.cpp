@@ -38,6 +38,12 @@ struct Fixture {
   std::vector<std::string> external;
   WindowContext ctx{app, tasks.get_executor(),
                     [this](const std::string& url) { external.push_back(url); }};
+  // The specs it built hold the app through their handlers, as open windows
+  // do: dropping them, as closing the windows would, ends that cycle.
+  ~Fixture() {
+    app->built.clear();
+    app->queued.clear();
+  }
   void settle() {
     tasks.restart();
     tasks.run();

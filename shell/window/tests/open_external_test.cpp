@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <fcntl.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace pelkrow {
@@ -52,6 +54,30 @@ TEST_F(StubBrowser, HttpAndHttpsGoToTheBrowserAsOneArgument) {
   open_external(url);
   EXPECT_EQ(wait_for_record(), url + "\n");
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+TEST_F(StubBrowser, TheBrowserInheritsNoDescriptorOfTheShell) {
+  // A file and a socket the shell holds without close-on-exec, as a library might.
+  // Numbered high, apart from whatever the listing program opens itself.
+  auto held_high = [](int fd) {
+    const int high = ::fcntl(fd, F_DUPFD, 100);
+    ::close(fd);
+    return high;
+  };
+  const int file = held_high(::open("/dev/null", O_RDONLY));
+  const int sock = held_high(::socket(AF_INET, SOCK_STREAM, 0));
+  ASSERT_GE(file, 100);
+  ASSERT_GE(sock, 100);
+  std::ofstream(dir_ / "bin" / "xdg-open") << "#!/bin/sh\n/bin/ls -l /proc/self/fd > " << record_ << ".part\n"
+                                           << "/bin/mv " << record_ << ".part " << record_ << "\n";
+  open_external("https://example.com/");
+  const std::string listing = wait_for_record();
+  ::close(file);
+  ::close(sock);
+  EXPECT_NE(listing.find(" 2 -> "), std::string::npos) << listing;
+  EXPECT_EQ(listing.find(" " + std::to_string(file) + " -> "), std::string::npos) << listing;
+  EXPECT_EQ(listing.find(" " + std::to_string(sock) + " -> "), std::string::npos) << listing;
+  EXPECT_EQ(listing.find("socket:"), std::string::npos) << listing;
 }
 
 TEST_F(StubBrowser, OtherSchemesAreBlockedAndStartNothing) {

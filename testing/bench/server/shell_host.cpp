@@ -1,4 +1,4 @@
-// pelkrow-bench-shell <upstream-port> [threads]: the loopback server with the
+// pelkrow-bench-shell <upstream-port> [threads] [token]: the loopback server with the
 // real guard and router, forwarding to the bench upstream. Prints "port: N" and
 // "cookie: name=value". Serves /assets/app.js, an ~850 KB script module that is
 // brotli-decompressed on every request like the embedded console files.
@@ -61,11 +61,12 @@ class BrotliAssets : public AssetSource {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::cerr << "usage: pelkrow-bench-shell <upstream-port> [threads]\n";
+    std::cerr << "usage: pelkrow-bench-shell <upstream-port> [threads] [token]\n";
     return 2;
   }
   const std::string upstream = "http://127.0.0.1:" + std::string(argv[1]);
   const unsigned threads = argc > 2 ? static_cast<unsigned>(std::atoi(argv[2])) : 0;
+  const std::string token = argc > 3 ? argv[3] : "bench-token";
   sigset_t stop;
   sigemptyset(&stop);
   sigaddset(&stop, SIGTERM);
@@ -79,7 +80,7 @@ int main(int argc, char** argv) {
   state->session = make_session_state(listener.port);
   state->csp = make_csp(listener.port);
   state->assets = std::make_shared<BrotliAssets>();
-  state->discover = [upstream] { return std::optional<SupervisorEndpoint>(SupervisorEndpoint{upstream, "bench-token"}); };
+  state->discover = [upstream, token] { return std::optional<SupervisorEndpoint>(SupervisorEndpoint{upstream, token}); };
   std::cout << "port: " << listener.port << "\ncookie: " << state->session->cookie_name << "="
             << state->session->secret << std::endl;
   boost::asio::co_spawn(runtime.executor(),

@@ -3,7 +3,7 @@ import { TEST_AUTOMATION_BODY_LIMIT } from '../../api';
 import type { AutomationTestResult, ConditionResult, SenderGate } from '../../records';
 import { Badge, Button, Segmented, Spinner, SrOnly } from '../../look';
 import { usePelkrowStore } from '../../store';
-import { failureText } from '../../shared';
+import { ErrorLine, failureText } from '../../shared';
 import {
   RECENT_EMAILS,
   actionTypeLabels,
@@ -127,11 +127,7 @@ export function AutomationTest({ name }: { name: string }) {
         </Button>
         {running ? <Spinner label="Testing" /> : null}
       </div>
-      {error !== null ? (
-        <p className="automation-test__error tone-danger" role="alert">
-          {error}
-        </p>
-      ) : null}
+      <ErrorLine message={error} className="automation-test__error" />
       {results === null ? null : results.length === 0 ? (
         <p className="muted">No emails to test against in its folders yet.</p>
       ) : (

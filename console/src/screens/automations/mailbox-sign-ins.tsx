@@ -3,7 +3,7 @@ import type { ApiClient } from '../../api';
 import type { Mailbox, MailboxOAuth, MailboxSignIn, SignInFlow } from '../../records';
 import { Button, Dot } from '../../look';
 import { ConfirmDialog, OutsideLink, failureText, useApi } from '../../shared';
-import { mailboxAuthStatus, providerName } from './automation-model';
+import { mailboxAuthStatus, providerName, signInResult } from './automation-model';
 import { MailboxLine } from './automation-card';
 import { SignInWatch } from './sign-in-watch';
 
@@ -155,7 +155,7 @@ function MailboxSignInRow({ api, mailbox, oauth, onChanged }: { api: ApiClient; 
       if (answer.state !== 'pending') {
         stopWatch();
         setSignIn(null);
-        setMessage({ text: answer.state === 'signed_in' ? (answer.account !== null ? `Signed in as ${answer.account}.` : 'Signed in.') : (answer.error ?? 'The sign-in failed.'), tone: answer.state === 'signed_in' ? 'success' : 'danger' });
+        setMessage({ text: signInResult(answer) ?? '', tone: answer.state === 'signed_in' ? 'success' : 'danger' });
         onChanged();
       }
       return true;

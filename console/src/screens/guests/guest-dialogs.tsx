@@ -1,15 +1,14 @@
 import { useId, useState } from 'react';
 import type { ApiClient } from '../../api';
 import { GUEST_CLAUDE_WARNING, type Guest, type GuestInvite } from '../../records';
-import { ConfirmDialog, CopyButton, QrCode, failureText } from '../../shared';
+import { ConfirmDialog, CopyButton, QrCode, useAction } from '../../shared';
 import { guestDate } from './guests-model';
 
 const NAME_MAX = 64;
 
 export function InviteDialog({ api, onClose }: { api: ApiClient; onClose: (changed: boolean) => void }) {
   const [name, setName] = useState('');
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState<string | null>(null);
+  const { busy, error, run } = useAction();
   const [invite, setInvite] = useState<GuestInvite | null>(null);
   const fieldId = useId();
 
@@ -28,18 +27,7 @@ export function InviteDialog({ api, onClose }: { api: ApiClient; onClose: (chang
   const confirm = () => {
     const trimmed = name.trim();
     if (trimmed === '' || busy) return;
-    setBusy(true);
-    setError(null);
-    api.createGuest({ name: trimmed }).then(
-      (answer) => {
-        setBusy(false);
-        setInvite(answer);
-      },
-      (failure: unknown) => {
-        setBusy(false);
-        setError(failureText(failure));
-      },
-    );
+    run(() => api.createGuest({ name: trimmed }), setInvite);
   };
   return (
     <ConfirmDialog
@@ -114,21 +102,10 @@ export function ReinviteDialog({ name, uri, onClose }: { name: string; uri: stri
 /** Sharing the owner's Claude needs the guest's name typed exactly; stopping needs nothing. */
 export function GuestClaudeDialog({ api, guest, onClose }: { api: ApiClient; guest: Guest; onClose: (changed: boolean) => void }) {
   const [typed, setTyped] = useState('');
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState<string | null>(null);
+  const { busy, error, setError, run } = useAction();
   const fieldId = useId();
   const sharing = guest.claude.useOwnerSubscription;
-  const send = (body: Parameters<ApiClient['setGuestClaude']>[1]) => {
-    setBusy(true);
-    setError(null);
-    api.setGuestClaude(guest.id, body).then(
-      () => onClose(true),
-      (failure: unknown) => {
-        setBusy(false);
-        setError(failureText(failure));
-      },
-    );
-  };
+  const send = (body: Parameters<ApiClient['setGuestClaude']>[1]) => run(() => api.setGuestClaude(guest.id, body), () => onClose(true));
   if (sharing) {
     return (
       <ConfirmDialog
@@ -178,19 +155,9 @@ export function GuestEndDialog({
   kind: 'revoke' | 'wipe';
   onClose: (changed: boolean) => void;
 }) {
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState<string | null>(null);
-  const run = () => {
-    setBusy(true);
-    setError(null);
-    (kind === 'revoke' ? api.revokeGuest(guest.id) : api.wipeGuest(guest.id)).then(
-      () => onClose(true),
-      (failure: unknown) => {
-        setBusy(false);
-        setError(failureText(failure));
-      },
-    );
-  };
+  const action = useAction();
+  const { busy, error } = action;
+  const run = () => action.run(() => (kind === 'revoke' ? api.revokeGuest(guest.id) : api.wipeGuest(guest.id)), () => onClose(true));
   return kind === 'revoke' ? (
     <ConfirmDialog
       title={`Revoke ${guest.name}?`}

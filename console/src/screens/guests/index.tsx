@@ -2,7 +2,7 @@ import { useCallback, useState } from 'react';
 import type { ApiClient } from '../../api';
 import type { Guest } from '../../records';
 import { Button, EmptyState, Spinner } from '../../look';
-import { failureText, useGuestApi, usePoll } from '../../shared';
+import { ErrorLine, failureText, useGuestApi, usePoll } from '../../shared';
 import { GuestCard, type GuestCall, type GuestDialog } from './guest-card';
 import { GuestClaudeDialog, GuestEndDialog, InviteDialog, ReinviteDialog } from './guest-dialogs';
 import { GUESTS_POLL_MS, sharingLine } from './guests-model';
@@ -77,11 +77,7 @@ function GuestsPage({ api }: { api: ApiClient }) {
           Invite a friend
         </Button>
       </header>
-      {error !== null ? (
-        <p className="guests__error tone-danger" role="alert">
-          {error}
-        </p>
-      ) : null}
+      <ErrorLine message={error} className="guests__error" />
       {sharing !== undefined ? <p className="section-body muted">{sharingLine(sharing)}</p> : null}
       {list.data === undefined ? (
         error === null ? <Spinner label="Loading guests" /> : null

@@ -2,8 +2,8 @@ import { useId, useState } from 'react';
 import type { Assignee, TicketMessage } from '../../records';
 import { Button, Spinner } from '../../look';
 import { usePelkrowStore } from '../../store';
-import { failureText } from '../../shared';
-import { NO_APPROVAL, messageAuthor, refusalReason, replyApproval, replyRows, ticketStatusLabels, waitingReply } from './tickets-model';
+import { ErrorLine, failureText } from '../../shared';
+import { messageAuthor, refusalReason, replyApproval, replyRows, ticketStatusLabels, waitingReply } from './tickets-model';
 
 /** Reset by its key whenever the message, its reply status or its text changes. */
 export function ReplyApproval(props: { ticketId: string; message: TicketMessage; assignees: readonly Assignee[] }) {
@@ -61,8 +61,8 @@ function ReplyApprovalBody({ ticketId, message, assignees }: { ticketId: string;
   const refuse = () => {
     const why = refusalReason(reason);
     if (why === null) return;
+    // A reply without an approval fails here with "This reply has no approval to decide".
     run(async () => {
-      if (reply.approvalId === null) throw new Error(NO_APPROVAL);
       await store.decide(replyApproval(reply, store.getState().approvals), { decision: 'reject', reason: why });
     }, true);
   };
@@ -105,11 +105,7 @@ function ReplyApprovalBody({ ticketId, message, assignees }: { ticketId: string;
           </Button>
         </div>
       )}
-      {error !== null ? (
-        <p className="ticket__error tone-danger" role="alert">
-          {error}
-        </p>
-      ) : null}
+      <ErrorLine message={error} className="ticket__error" />
     </section>
   );
 }

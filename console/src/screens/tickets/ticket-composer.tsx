@@ -1,30 +1,16 @@
 import { useId, useState } from 'react';
 import { Button } from '../../look';
 import { usePelkrowStore } from '../../store';
-import { failureText } from '../../shared';
+import { ErrorLine, useAction } from '../../shared';
 
 export function TicketComposer({ ticketId, canReply }: { ticketId: string; canReply: boolean }) {
   const store = usePelkrowStore();
   const id = useId();
   const [mode, setMode] = useState<'reply' | 'note'>(canReply ? 'reply' : 'note');
   const [text, setText] = useState('');
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState<string | null>(null);
+  const { busy, error, run } = useAction();
   const blank = text.trim() === '';
-  const send = (work: () => Promise<unknown>) => {
-    setBusy(true);
-    setError(null);
-    work().then(
-      () => {
-        setBusy(false);
-        setText('');
-      },
-      (failure: unknown) => {
-        setBusy(false);
-        setError(failureText(failure));
-      },
-    );
-  };
+  const send = (work: () => Promise<unknown>) => run(work, () => setText(''));
   return (
     <section className="ticket__reply" aria-label="Reply or note">
       <div role="group" aria-label="Write" className="ticket__actions">
@@ -69,11 +55,7 @@ export function TicketComposer({ ticketId, canReply }: { ticketId: string; canRe
         </div>
       )}
       {!canReply ? <p className="muted">This ticket’s desk has no mailbox, so replies cannot be sent.</p> : null}
-      {error !== null ? (
-        <p className="ticket__error tone-danger" role="alert">
-          {error}
-        </p>
-      ) : null}
+      <ErrorLine message={error} className="ticket__error" />
     </section>
   );
 }

@@ -3,7 +3,7 @@ import type { Assignee, TicketMessage, TicketPriority, TicketStatus, TicketThrea
 import { Badge, Button, Spinner } from '../../look';
 import { formatClock } from '../../frame/format';
 import { usePelkrowStore, useStoreData, useStoreSelector } from '../../store';
-import { failureText } from '../../shared';
+import { ErrorLine, failureText } from '../../shared';
 import { ReplyApproval } from './reply-approval';
 import { TicketComposer } from './ticket-composer';
 import {
@@ -141,11 +141,7 @@ function TicketFields({ thread, assignees, openTask }: { thread: TicketThread; a
         ) : null}
         <span className="muted">Status, assignee and tags stay here: nothing is sent to the customer.</span>
       </div>
-      {error !== null ? (
-        <p className="ticket__error tone-danger" role="alert">
-          {error}
-        </p>
-      ) : null}
+      <ErrorLine message={error} className="ticket__error" />
     </div>
   );
 }

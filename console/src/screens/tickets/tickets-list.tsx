@@ -1,9 +1,9 @@
-import { memo, useId, useState } from 'react';
+import { memo, useEffect, useId, useState } from 'react';
 import type { Desk, Ticket, TicketList, TicketPriority } from '../../records';
 import { Badge, Button, EmptyState, Mascot, Segmented, Spinner } from '../../look';
 import { formatAgo } from '../../frame/format';
 import { useNow, usePelkrowStore, useStoreData, useStoreSelector } from '../../store';
-import { failureText } from '../../shared';
+import { ErrorLine, failureText } from '../../shared';
 import {
   TICKETS_CLOCK_MS,
   TICKET_PRIORITIES,
@@ -20,7 +20,39 @@ import {
   type TicketFilterState,
 } from './tickets-model';
 
-function TicketRow({ ticket, list, manyDesks, now, onOpen }: { ticket: Ticket; list: TicketList; manyDesks: boolean; now: number; onOpen: (id: string) => void }) {
+interface TicketRowProps {
+  ticket: Ticket;
+  assignee: string;
+  manyDesks: boolean;
+  now: number;
+  onOpen: (id: string) => void;
+}
+
+/** What a row shows of its ticket: a reload that brings the same ticket leaves the row alone. */
+function sameRow(a: TicketRowProps, b: TicketRowProps): boolean {
+  const x = a.ticket;
+  const y = b.ticket;
+  return (
+    a.assignee === b.assignee &&
+    a.manyDesks === b.manyDesks &&
+    a.now === b.now &&
+    a.onOpen === b.onOpen &&
+    x.id === y.id &&
+    x.number === y.number &&
+    x.subject === y.subject &&
+    x.status === y.status &&
+    x.priority === y.priority &&
+    x.pendingReply === y.pendingReply &&
+    x.desk === y.desk &&
+    x.erased === y.erased &&
+    x.lastMessageAt === y.lastMessageAt &&
+    x.requester?.name === y.requester?.name &&
+    x.requester?.email === y.requester?.email &&
+    x.tags.join(',') === y.tags.join(',')
+  );
+}
+
+const TicketRow = memo(function TicketRow({ ticket, assignee, manyDesks, now, onOpen }: TicketRowProps) {
   const status = ticketStatusLabels[ticket.status];
   const priority = ticketPriorityLabels[ticket.priority];
   return (
@@ -33,22 +65,44 @@ function TicketRow({ ticket, list, manyDesks, now, onOpen }: { ticket: Ticket; l
         {ticket.priority !== 'normal' ? <Badge tone={priority.tone}>{priority.label}</Badge> : null}
         {ticket.pendingReply ? <Badge tone="warning">Reply to approve</Badge> : null}
         <span>{requesterName(ticket)}</span>
-        <span>{assigneeName(ticket.assignee, list.assignees)}</span>
+        <span>{assignee}</span>
         {manyDesks ? <span>{ticket.desk}</span> : null}
         {ticket.tags.length > 0 ? <span>{ticket.tags.join(', ')}</span> : null}
         <span className="muted">{formatAgo(ticket.lastMessageAt, now)}</span>
       </span>
     </li>
   );
+}, sameRow);
+
+/** Rows shown in the first frame; the rest follow a batch per task so the list paints at once. */
+export const FIRST_ROWS = 60;
+const ROWS_PER_BATCH = 400;
+
+function useGrowingCount(total: number): number {
+  const [shown, setShown] = useState(Math.min(total, FIRST_ROWS));
+  useEffect(() => {
+    if (shown >= total) return;
+    const timer = setTimeout(() => setShown((count) => Math.min(total, count + ROWS_PER_BATCH)), 0);
+    return () => clearTimeout(timer);
+  }, [shown, total]);
+  return Math.min(shown, total);
 }
 
-/** The rows, rendered again only when the answer or the clock changes: typing a search does not touch them. */
+/** Rendered again only when the answer or the clock changes: typing a search does not touch it. */
 const TicketRows = memo(function TicketRows({ list, now, onOpen }: { list: TicketList; now: number; onOpen: (id: string) => void }) {
   const manyDesks = list.desks.length > 1;
+  const shown = useGrowingCount(list.tickets.length);
   return (
     <ul className="tickets__list" aria-label="Tickets">
-      {list.tickets.map((ticket) => (
-        <TicketRow key={ticket.id} ticket={ticket} list={list} manyDesks={manyDesks} now={now} onOpen={onOpen} />
+      {list.tickets.slice(0, shown).map((ticket) => (
+        <TicketRow
+          key={ticket.id}
+          ticket={ticket}
+          assignee={assigneeName(ticket.assignee, list.assignees)}
+          manyDesks={manyDesks}
+          now={now}
+          onOpen={onOpen}
+        />
       ))}
     </ul>
   );
@@ -106,11 +160,7 @@ function NewTicketForm({ desks, onClose, onOpened }: { desks: readonly Desk[]; o
         </select>
         <label htmlFor={`${id}-text`}>What they asked</label>
         <textarea id={`${id}-text`} rows={4} required value={text} onChange={(e) => setText(e.target.value)} />
-        {error !== null ? (
-          <p className="ticket__error tone-danger" role="alert">
-            {error}
-          </p>
-        ) : null}
+        <ErrorLine message={error} className="ticket__error" />
         <div className="ticket__actions">
           <Button onClick={onClose}>Cancel</Button>
           <Button variant="primary" type="submit">

@@ -1,0 +1,117 @@
+import { useId, useState } from 'react';
+import type { ApiClient } from '../../api';
+import type { GitHostAdded } from '../../records';
+import { Badge, Button } from '../../look';
+import { ErrorLine, failureText } from '../../shared';
+import { followRepoName, gitHostPlan, gitHosts, type GitHostForm, type GitHostId } from './setup-model';
+
+export function GitHostStep({ api, onContinue }: { api: ApiClient; onContinue: () => void }) {
+  const id = useId();
+  const [form, setForm] = useState<GitHostForm>({ host: 'github', token: '', repo: '', path: '', name: '', apiUrl: '' });
+  const [busy, setBusy] = useState(false);
+  const [error, setError] = useState<string | null>(null);
+  /** The vault already holds this secret: named to the user, replaced only on the second press. */
+  const [replacing, setReplacing] = useState<string | null>(null);
+  const [added, setAdded] = useState<{ answer: GitHostAdded; secret: string; form: GitHostForm } | null>(null);
+  const host = gitHosts[form.host];
+  const set = (patch: Partial<GitHostForm>) => {
+    setForm((prev) => ({ ...prev, ...patch }));
+    if (patch.host !== undefined) setReplacing(null);
+  };
+
+  const submit = (event: React.FormEvent) => {
+    event.preventDefault();
+    const plan = gitHostPlan(form);
+    if (!plan.ok) {
+      setError(plan.error);
+      return;
+    }
+    setBusy(true);
+    setError(null);
+    (async () => {
+      if (replacing !== plan.secret) {
+        const { secrets } = await api.listSecrets();
+        if (secrets.some((s) => s.name === plan.secret)) {
+          setReplacing(plan.secret);
+          return;
+        }
+      }
+      await api.setSecret(plan.secret, plan.token);
+      setForm((prev) => ({ ...prev, token: '' }));
+      const answer = await api.connectGitHost(plan.request);
+      setAdded({ answer, secret: plan.secret, form });
+    })().then(
+      () => setBusy(false),
+      (failure: unknown) => {
+        setBusy(false);
+        setError(failureText(failure));
+      },
+    );
+  };
+
+  if (added !== null) {
+    return (
+      <div className="setup__body">
+        <p>
+          <Badge tone="success">Connected</Badge> {gitHosts[added.form.host].label}: <code>{added.form.repo.trim()}</code> as repo{' '}
+          <strong>{added.form.name.trim()}</strong>. The token is in the vault as <code>{added.secret}</code>.
+        </p>
+        {added.answer.restartRequired ? <p>Restart the Supervisor to start watching it.</p> : null}
+        <details>
+          <summary>Added to config.toml</summary>
+          <pre>{added.answer.appended}</pre>
+        </details>
+        <div className="setup__footer">
+          <Button variant="primary" onClick={onContinue}>
+            Continue
+          </Button>
+        </div>
+      </div>
+    );
+  }
+
+  return (
+    <form className="setup__body worker-form" aria-label="Git host" onSubmit={submit}>
+      <fieldset disabled={busy}>
+        <legend>Host</legend>
+        {(Object.keys(gitHosts) as GitHostId[]).map((value) => (
+          <label key={value}>
+            <input type="radio" name={`${id}-host`} value={value} checked={form.host === value} onChange={() => set({ host: value })} />{' '}
+            {gitHosts[value].label}
+          </label>
+        ))}
+      </fieldset>
+      <label htmlFor={`${id}-token`}>Token</label>
+      <input id={`${id}-token`} type="password" required autoComplete="off" disabled={busy} value={form.token} onChange={(e) => set({ token: e.target.value })} />
+      <p className="muted">{host.tokenHelp}. Stored in the encrypted vault.</p>
+      <label htmlFor={`${id}-repo`}>Repository</label>
+      <input
+        id={`${id}-repo`}
+        type="text"
+        required
+        disabled={busy}
+        placeholder={host.placeholder}
+        value={form.repo}
+        onChange={(e) => set({ repo: e.target.value, name: followRepoName(form.name, form.repo, e.target.value) })}
+      />
+      <label htmlFor={`${id}-path`}>Local checkout</label>
+      <input id={`${id}-path`} type="text" required disabled={busy} placeholder="/Users/you/code/web" value={form.path} onChange={(e) => set({ path: e.target.value })} />
+      <label htmlFor={`${id}-name`}>Name in Pelkrow</label>
+      <input id={`${id}-name`} type="text" required disabled={busy} value={form.name} onChange={(e) => set({ name: e.target.value })} />
+      <label htmlFor={`${id}-api`}>API URL (optional)</label>
+      <input id={`${id}-api`} type="url" disabled={busy} placeholder={host.apiUrl} value={form.apiUrl} onChange={(e) => set({ apiUrl: e.target.value })} />
+      <p className="muted">Trackers (Jira, Linear) are added in config.toml for now; see the Settings screen.</p>
+      {replacing !== null ? (
+        <p role="alert" className="tone-warning">
+          The vault already holds a token named <code>{replacing}</code>. Connecting replaces it with the one above.
+        </p>
+      ) : null}
+      <ErrorLine message={error} />
+      <div className="setup__footer">
+        <Button variant="primary" type="submit" disabled={busy}>
+          {busy ? 'Connecting…' : replacing !== null ? 'Replace the token and connect' : 'Connect'}
+        </Button>
+      </div>
+    </form>
+  );
+}
