@@ -9,7 +9,8 @@ import { onlineConsole } from '../e2e/support/console-page';
 //   npx vitest run --config bench/vitest.config.ts bench/screens.bench.ts
 
 const RUNS = 5;
-const TASKS = 500;
+// PELKROW_BENCH_TASKS=15 measures the demo world alone, the floor of the same paths.
+const TASKS = Math.max(15, Number(process.env.PELKROW_BENCH_TASKS ?? 500));
 // The demo world holds 15 tasks of its own.
 const DEMO = { PELKROW_STANDIN_DEMO: '1', PELKROW_STANDIN_DEMO_TASKS: String(TASKS - 15) };
 
@@ -112,7 +113,7 @@ it('agents screen with 500 tasks, and the code browser on a 20,000-line file', a
       ),
     );
   }
-  print('agents screen, 500 tasks: one task.paused event to painted', update, 'under 16 ms');
+  print(`agents screen, ${TASKS} tasks: one task.paused event to painted`, update, 'under 16 ms');
 
   await page.evaluate(() => (window.location.hash = '#/code/standin%2Fdemo/src/index.ts'));
   await page.getByRole('region', { name: 'Contents of src/index.ts' }).waitFor({ timeout: 20_000 });
