@@ -27,14 +27,12 @@ struct BuildConfig {
   std::string_view console_output;  // relative to the bundle folder
   std::string_view external_binary;  // the Node.js runtime shipped beside the executable
   std::array<std::string_view, 3> icons;  // bundle/icons, smallest first
-  bool updater_configured;  // no updater section: update checks stay off
 };
 
 inline constexpr BuildConfig k_build_config{
     .console_output = "../dist",
     .external_binary = "binaries/pelkrow-node",
     .icons = {"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png"},
-    .updater_configured = false,
 };
 
 }  // namespace pelkrow::bundle
