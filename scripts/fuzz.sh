@@ -25,7 +25,7 @@ fi
 
 mkdir -p artifacts/fuzz
 status=0
-printf '%-14s %10s %10s %6s  %s\n' target runs exec/s new result
+printf '%-16s %10s %10s %6s  %s\n' target runs exec/s new result
 for t in "${targets[@]}"; do
   work="build/fuzz-corpus/$t"
   mkdir -p "$work"
@@ -39,7 +39,7 @@ for t in "${targets[@]}"; do
     result="FOUND: $(grep -m1 -E 'ERROR|runtime error|SUMMARY' "$log") (see $log)"
     status=1
   fi
-  printf '%-14s %10s %10s %6s  %s\n' "$t" "$(stat number_of_executed_units)" "$(stat average_exec_per_sec)" \
+  printf '%-16s %10s %10s %6s  %s\n' "$t" "$(stat number_of_executed_units)" "$(stat average_exec_per_sec)" \
     "$(stat new_units_added)" "$result"
 done
 exit $status

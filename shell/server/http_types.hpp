@@ -16,8 +16,4 @@ using Answer = http::response<http::string_body>;
 // still on the connection).
 using RequestHead = http::request_header<>;
 
-// The largest message head read from the page or the Supervisor: the HTTP
-// layer's read buffer may grow this far.
-inline constexpr std::uint32_t kMaxHeadSize = 417792;
-
 }  // namespace pelkrow

@@ -17,6 +17,7 @@
 #include <boost/asio/use_awaitable.hpp>
 
 #include <array>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -59,6 +60,18 @@ struct HeaderNameEqual {
 };
 constexpr std::size_t kScanNames = 32;
 
+// Opens `socket` for `protocol` already close-on-exec, so that no child started
+// meanwhile on another thread can inherit it.
+void open_close_on_exec(tcp::socket& socket, const tcp& protocol, boost::system::error_code& ec) {
+  const int fd = ::socket(protocol.family(), SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
+  if (fd < 0) {
+    ec.assign(errno, boost::system::system_category());
+    return;
+  }
+  socket.assign(protocol, fd, ec);
+  if (ec) ::close(fd);
+}
+
 // Opens a connection to the target: an IP address directly, a name through a
 // lookup on the blocking pool, trying each address in turn.
 asio::awaitable<std::optional<tcp::socket>> connect_upstream(const UpstreamTarget& target,
@@ -92,7 +105,7 @@ asio::awaitable<std::optional<tcp::socket>> connect_upstream(const UpstreamTarge
     // A loopback connect is usually done at once; only when it is not does
     // the task wait for it (a completed asynchronous connect would cost a trip
     // through the runtime's queue).
-    socket.open(endpoint.protocol(), connect_ec);
+    open_close_on_exec(socket, endpoint.protocol(), connect_ec);
     if (!connect_ec) socket.non_blocking(true, connect_ec);
     if (!connect_ec) socket.connect(endpoint, connect_ec);
     if (connect_ec == asio::error::in_progress || connect_ec == asio::error::would_block) {

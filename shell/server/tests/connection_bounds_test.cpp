@@ -6,13 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <poll.h>
 
 #include <chrono>
-#include <filesystem>
 #include <future>
 
 namespace pelkrow {
@@ -203,17 +200,9 @@ TEST(ConnectionBounds, ServerSocketsAreCloseOnExec) {
   PageClient a(server.port), b(server.port);
   EXPECT_EQ(a.send(own_request(server, http::verb::get, "/")).result_int(), 200);
   EXPECT_EQ(b.send(own_request(server, http::verb::get, "/")).result_int(), 200);
-  int found = 0;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-    const int fd = std::stoi(entry.path().filename().string());
-    sockaddr_in local{};
-    socklen_t size = sizeof local;
-    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &size) != 0 || local.sin_family != AF_INET) continue;
-    if (ntohs(local.sin_port) != server.port) continue;
-    ++found;
-    EXPECT_TRUE(::fcntl(fd, F_GETFD) & FD_CLOEXEC) << "descriptor " << fd;
-  }
-  EXPECT_EQ(found, 3);  // the listener and two connections
+  const auto found = sockets_on_port(server.port);
+  for (int fd : found) EXPECT_TRUE(::fcntl(fd, F_GETFD) & FD_CLOEXEC) << "descriptor " << fd;
+  EXPECT_EQ(found.size(), 3u);  // the listener and two connections
 }
 
 }  // namespace

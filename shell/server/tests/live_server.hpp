@@ -12,10 +12,13 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
 
+#include <arpa/inet.h>
 #include <dirent.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 
 #include <condition_variable>
+#include <cstdlib>
 #include <functional>
 #include <list>
 #include <map>
@@ -290,6 +293,24 @@ class Upstream {
   bool slow_released_ = false;
   bool stopped_ = false;
 };
+
+// This process's IPv4 sockets whose local (or, with `peer`, remote) port is `port`.
+inline std::vector<int> sockets_on_port(unsigned short port, bool peer = false) {
+  std::vector<int> found;
+  if (DIR* d = ::opendir("/proc/self/fd")) {
+    while (const dirent* entry = ::readdir(d)) {
+      if (entry->d_name[0] == '.') continue;
+      const int fd = std::atoi(entry->d_name);
+      sockaddr_in address{};
+      socklen_t size = sizeof address;
+      const int rc = peer ? ::getpeername(fd, reinterpret_cast<sockaddr*>(&address), &size)
+                          : ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+      if (rc == 0 && address.sin_family == AF_INET && ntohs(address.sin_port) == port) found.push_back(fd);
+    }
+    ::closedir(d);
+  }
+  return found;
+}
 
 // Open descriptors of this process.
 inline int open_descriptors() {

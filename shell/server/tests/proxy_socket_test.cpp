@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+
 #include <future>
 
 namespace pelkrow {
@@ -215,6 +217,20 @@ TEST_F(Forwarding, StreamsLargeBodiesBothWays) {
     got.append(buf, sizeof buf - parser.get().body().size);
   }
   EXPECT_EQ(got, "first;second");
+}
+
+// The connection to the Supervisor is close-on-exec: found, while the
+// Supervisor holds an answer, as this process's socket whose peer is it.
+TEST_F(Forwarding, UpstreamConnectionIsCloseOnExec) {
+  PageClient page(server.port);
+  http::write(page.socket, api(http::verb::get, "/api/v1/slow"));
+  http::response_parser<http::buffer_body> parser;
+  http::read_header(page.socket, page.buffer, parser);
+  const auto held = sockets_on_port(upstream->port(), /*peer=*/true);
+  std::vector<bool> close_on_exec;
+  for (int fd : held) close_on_exec.push_back(::fcntl(fd, F_GETFD) & FD_CLOEXEC);
+  upstream->release_slow();
+  EXPECT_EQ(close_on_exec, std::vector<bool>{true});
 }
 
 // A WebSocket client as the page opens it: cookie, placeholder token subprotocol.

@@ -77,6 +77,27 @@ TEST(UpdateSettings, UpdatesTableReadsStrictlyAndNamesTheLine) {
   EXPECT_NE(broken.find("at line 3"), std::string::npos) << broken;
 }
 
+// Characters outside the ASCII range where a key, a value's end or white space
+// may stand: each reads as a key or is refused with its position, never
+// anything undefined (the TOML library's white-space table once was).
+TEST(UpdateSettings, NonAsciiCharactersBetweenTokensReadOrAreRefusedCleanly) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"\u00e9 = 1\n[updates]\ncheck = false\n", "stable no-check"},  // a key in TOML 1.1
+      {"[updates]\ncheck = true\u00e9\n", "error: "},
+      {"[updates]\ncheck = true \u00a1\n", "error: "},
+      {"[updates]\ncheck = false\u3001\n", "error: "},
+      {"[updates]\nchannel = \"beta\" \ufb30\n", "error: "},
+      {"[updates]\u00a0\ncheck = false\n", "error: "},  // a no-break space is not TOML white space
+  };
+  for (const auto& [toml, expected] : cases) {
+    const auto got = read(toml);
+    EXPECT_EQ(got.substr(0, expected.size()), expected) << toml;
+    if (expected == "error: ") {
+      EXPECT_NE(got.find(" at line "), std::string::npos) << got;
+    }
+  }
+}
+
 TEST(UpdateSettings, ConfigFileFallsBackToTheDefaultsWithOneWarningWhenItDoesNotRead) {
   TempDir home;
   const UpdateSettings defaults{};
