@@ -117,8 +117,12 @@ TEST_F(ForwardingLimits, OversizedAnswerHeadIs503AndTheServerGoesOn) {
     point_at(upstream.url());
     auto got = send_long(page, api("/api/v1/tasks"));
     EXPECT_EQ(got.result_int(), c.status);
-    if (c.status == 503) EXPECT_EQ(got.body(), kUnavailable);
-    if (c.status == 200) EXPECT_EQ(got["x-long"].size(), 60000u);
+    if (c.status == 503) {
+      EXPECT_EQ(got.body(), kUnavailable);
+    }
+    if (c.status == 200) {
+      EXPECT_EQ(got["x-long"].size(), 60000u);
+    }
 
     // The event stream gets the bare form.
     PageClient stream(server.port);
