@@ -66,7 +66,24 @@ describe('the stand-in serves the conversation road', () => {
     expect((await api.cancelFollowUp(asked.id, dropped.followUpId!)).followUps.map((f) => f.id)).toEqual([early.followUpId]);
     await advanceUntilWaiting(asked.id);
     expect((await api.getTask(asked.id)).task.state).toBe('blocked_on_user');
+    // The question waits as a pending approval; answering the task decides it with the answer.
+    const [question] = (await api.listApprovals('pending')).approvals.filter((a) => a.taskId === asked.id);
+    expect([question?.action, question?.summary]).toEqual(['answer_question', 'Should the new line go at the top of README.md?']);
     expect((await api.answerTask(asked.id, 'At the top')).state).toBe('in_progress');
+    expect((await api.getTask(asked.id)).approvals).toMatchObject([{ id: question!.id, status: 'approved', reason: 'At the top' }]);
+    expect(await refusal(api.decideApproval(question!.id, { decision: 'approve' }))).toEqual([409, 'conflict']);
+    await waitFor('the decided question on the stream', () =>
+      streamed.find((event) => event.type === 'approval.decided' && event.data.approval.id === question!.id),
+    );
+    const questionEvents = streamed.flatMap((event) =>
+      (event.type === 'approval.requested' || event.type === 'approval.decided') && event.data.approval.id === question!.id
+        ? [[event.type, event.data.approval.status]]
+        : [],
+    );
+    expect(questionEvents).toEqual([
+      ['approval.requested', 'pending'],
+      ['approval.decided', 'approved'],
+    ]);
     expect(await api.steerTask(asked.id, 'Mention the farewell', { when: 'now' })).toEqual({ delivery: 'now' });
     await advanceUntilWaiting(asked.id);
 
@@ -173,6 +190,26 @@ describe('the stand-in serves the conversation road', () => {
     expect((await api.decideApproval(other!.id, { decision: 'approve' })).status).toBe('approved');
     expect((await api.getTask(asked.id)).task.state).toBe('done');
     expect(await refusal(api.getTaskLedger('no-such-task'))).toEqual([404, 'not_found']);
+  });
+
+  test('a question skipped from its approval lets the task go on with what the user added', async () => {
+    const task = await api.createTask({ prompt: 'Ask and skip', repo: REPO, mode: 'ask' });
+    await advanceUntilWaiting(task.id);
+    const [question] = (await api.getTask(task.id)).approvals;
+    expect([question?.action, question?.status]).toEqual(['answer_question', 'pending']);
+    expect(await api.decideApproval(question!.id, { decision: 'reject', reason: 'Your call' })).toMatchObject({
+      status: 'rejected',
+      reason: 'Your call',
+    });
+    expect((await api.getTask(task.id)).task.state).toBe('in_progress');
+    expect(await refusal(api.answerTask(task.id, 'Too late'))).toEqual([409, 'conflict']);
+    await advanceUntilWaiting(task.id);
+    expect((await api.getTask(task.id)).task.state).toBe('awaiting_approval');
+    const { events } = await api.listTaskEvents(task.id);
+    const steers = events.flatMap((event) =>
+      event.type === 'step.progress' && event.data.message.type === 'steer' ? [event.data.message.text] : [],
+    );
+    expect(steers).toEqual(['Your call']);
   });
 
   test('every answer and every streamed event holds exactly what its record names', async () => {

@@ -116,6 +116,40 @@ describe.each(['dark', 'light'] as const)('the conversation in the %s theme', (t
     expect(await console.unstyled()).toEqual([]);
   });
 
+  test("answer the agent's question from its card, and the task goes on", async (ctx) => {
+    const console = await openConsole(ctx, theme, { PELKROW_STANDIN_STEP_MS: '0' });
+    const { page } = console;
+    const taskId = await console.createTask(`Ask about the README ${theme}`, { mode: 'ask' });
+    await untilAgentRuns(console, taskId);
+    await console.advance(taskId); // the first turn ends with the question
+    const question = await pendingApproval(console, taskId);
+    await page.evaluate((id) => (window.location.hash = `#/tasks/${encodeURIComponent(id)}`), taskId);
+
+    const transcript = page.getByRole('log', { name: /^Transcript of / });
+    await transcript.getByLabel('The agent asks').getByText('Should the new line go at the top of README.md?').waitFor();
+    const card = transcript.getByRole('region', { name: 'The agent has a question' });
+    await card.waitFor();
+    const send = card.getByRole('button', { name: 'Answer', exact: true });
+    expect(await send.isDisabled()).toBe(true);
+    await card.getByRole('button', { name: 'Skip…' }).waitFor();
+    const answer = card.getByRole('textbox', { name: 'Your answer' });
+    await answer.fill('Yes, at the very top');
+    await console.shoot('question');
+    await answer.press('Enter');
+
+    // The card turns into its decided line, and the answer reaches the agent.
+    await transcript.locator('.approval-decided').filter({ hasText: 'answered' }).getByText(/Yes, at the very top/).waitFor();
+    expect(await approvalStatus(console, question.id)).toMatchObject({ status: 'approved', reason: 'Yes, at the very top' });
+    expect((await console.api(`/api/v1/tasks/${encodeURIComponent(taskId)}`)).body.task).toMatchObject({ state: 'in_progress' });
+    await transcript.getByLabel('Your message').getByText('Yes, at the very top').waitFor();
+    await console.advance(taskId);
+    await page.getByRole('form', { name: 'Message the agent' }).getByRole('button', { name: 'esc to stop' }).waitFor();
+    await console.shoot('answered');
+
+    expect(console.pageErrors).toEqual([]);
+    expect(await console.unstyled()).toEqual([]);
+  });
+
   test('steer, queue, pause and stop a running task', async (ctx) => {
     const console = await openConsole(ctx, theme, { PELKROW_STANDIN_STEP_MS: '0' });
     const { page } = console;
