@@ -1,15 +1,15 @@
 import { describe, expect, test } from 'vitest';
-import { approvalStatus, onlineConsole, pendingApproval, type OnlineConsole } from './support/console-session';
+import { approvalStatus, consolePage, pendingApproval, unstyledClasses, type GroupPage } from './support/console-page';
 import { waitFor } from './support/standin';
 
 // The conversation in headless Chromium through the shell's test host and the stand-in: a task
 // composed on the home screen and followed live to its approval, steering and pausing a running
 // task, the workspace's tabs, and a screen that fails to load leaving the frame alive.
 
-const openConsole = onlineConsole('conversation');
+const openConsole = consolePage('conversation');
 
 /** Moves a hand-driven task on until its agent step runs. */
-async function untilAgentRuns(console: OnlineConsole, taskId: string) {
+async function untilAgentRuns(console: GroupPage, taskId: string) {
   await waitFor('the agent step to run', async () => {
     const { body } = await console.api(`/api/v1/tasks/${encodeURIComponent(taskId)}`);
     const steps = body.steps as { kind: string; state: string }[];
@@ -112,12 +112,12 @@ describe.each(['dark', 'light'] as const)('the conversation in the %s theme', (t
     await workspace.waitFor({ state: 'detached' });
     expect(await page.evaluate(() => localStorage.getItem('pelkrow.workspace'))).toBe('closed');
 
-    expect(console.pageErrors).toEqual([]);
-    expect(await console.unstyled()).toEqual([]);
+    await console.expectClean();
+    expect(await unstyledClasses(console.page)).toEqual([]);
   });
 
   test("answer the agent's question from its card, and the task goes on", async (ctx) => {
-    const console = await openConsole(ctx, theme, { PELKROW_STANDIN_STEP_MS: '0' });
+    const console = await openConsole(ctx, theme, { hostEnv: { PELKROW_STANDIN_STEP_MS: '0' } });
     const { page } = console;
     const taskId = await console.createTask(`Ask about the README ${theme}`, { mode: 'ask' });
     await untilAgentRuns(console, taskId);
@@ -146,12 +146,12 @@ describe.each(['dark', 'light'] as const)('the conversation in the %s theme', (t
     await page.getByRole('form', { name: 'Message the agent' }).getByRole('button', { name: 'esc to stop' }).waitFor();
     await console.shoot('answered');
 
-    expect(console.pageErrors).toEqual([]);
-    expect(await console.unstyled()).toEqual([]);
+    await console.expectClean();
+    expect(await unstyledClasses(console.page)).toEqual([]);
   });
 
   test('steer, queue, pause and stop a running task', async (ctx) => {
-    const console = await openConsole(ctx, theme, { PELKROW_STANDIN_STEP_MS: '0' });
+    const console = await openConsole(ctx, theme, { hostEnv: { PELKROW_STANDIN_STEP_MS: '0' } });
     const { page } = console;
     const taskId = await console.createTask(`Tidy the scripts ${theme}`);
     await untilAgentRuns(console, taskId);
@@ -215,8 +215,8 @@ describe.each(['dark', 'light'] as const)('the conversation in the %s theme', (t
     await page.keyboard.press('Escape');
     await steering.getByText(/Stopped .*by you · its work is kept|Paused .*by you/).waitFor();
 
-    expect(console.pageErrors).toEqual([]);
-    expect(await console.unstyled()).toEqual([]);
+    await console.expectClean();
+    expect(await unstyledClasses(console.page)).toEqual([]);
   });
 });
 
