@@ -3,7 +3,7 @@ import path from 'node:path';
 import zlib from 'node:zlib';
 import type { Page } from 'playwright-core';
 import { it } from 'vitest';
-import { onlineConsole } from '../e2e/support/console-session';
+import { consolePage } from '../e2e/support/console-page';
 import { REPO_ROOT } from '../e2e/support/standin';
 
 // The conversation in headless Chromium through the test host: how long a 2,000-block session
@@ -19,7 +19,7 @@ const STREAM_SECONDS = 10;
 const REFERENCE = { raw: 847_344, brotli: 225_998 };
 const AT = '2026-01-01T10:00:00.000Z';
 
-const openConsole = onlineConsole('bench');
+const openConsole = consolePage('bench');
 
 function task(id: string) {
   return {

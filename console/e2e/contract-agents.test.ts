@@ -1,9 +1,7 @@
-import { afterAll, beforeAll, describe, expect, test } from 'vitest';
-import { ApiClient, ApiError, type StreamHandle } from '../src/api';
-import { StreamEvent } from '../src/records';
-import { expectContractKept } from './support/contract';
-import { recordingFetch, type RecordedCall } from './support/recording';
-import { startStandin, waitFor, type RunningStandin } from './support/standin';
+import { describe, expect, test } from 'vitest';
+import { ApiError } from '../src/api';
+import { contractStandin, expectContractKept } from './support/contract';
+import { waitFor } from './support/standin';
 
 // The routes of the agents screen and the code browser, against the stand-in's demo world:
 // repo files and file reads, the named workers' pause, and the demo's tasks in every state.
@@ -13,27 +11,8 @@ const COVERS = ['repos.js', 'roster-pause.js'];
 const REPO = 'standin/demo';
 
 describe('the stand-in serves the agents screen and the code browser by the contract', () => {
-  let standin: RunningStandin;
-  let api: ApiClient;
-  let calls: RecordedCall[];
-  let stream: StreamHandle;
-  const streamed: StreamEvent[] = [];
-  const streamErrors: Error[] = [];
-
-  beforeAll(async () => {
-    standin = await startStandin({ PELKROW_STANDIN_DEMO: '1' });
-    const recorder = recordingFetch();
-    calls = recorder.calls;
-    api = new ApiClient({ baseUrl: `${standin.url}/`, token: standin.token, fetch: recorder.fetch });
-    await new Promise<void>((resolve) => {
-      stream = api.subscribe({ since: 0, onOpen: resolve, onEvent: (e) => streamed.push(e), onError: (e) => streamErrors.push(e) });
-    });
-  });
-
-  afterAll(async () => {
-    stream?.close();
-    await standin?.stop();
-  });
+  const contract = contractStandin({ PELKROW_STANDIN_DEMO: '1' });
+  const { calls, streamed, streamErrors } = contract;
 
   const refusal = async (call: Promise<unknown>) => {
     const error = await call.then(
@@ -45,7 +24,7 @@ describe('the stand-in serves the agents screen and the code browser by the cont
   };
 
   test('the demo world holds a task in every state the cards show, with steps and approvals', async () => {
-    const { tasks } = await api.listTasks();
+    const { tasks } = await contract.api.listTasks();
     const states = new Set(tasks.map((task) => task.state));
     for (const state of ['in_progress', 'checks', 'claude_review', 'triaged', 'plan_approval', 'awaiting_approval',
       'blocked_on_user', 'failed', 'done', 'cancelled', 'inbox', 'waiting_for_window']) {
@@ -53,53 +32,53 @@ describe('the stand-in serves the agents screen and the code browser by the cont
     }
     expect(tasks.some((task) => task.pausedAt)).toBe(true);
     expect(tasks.some((task) => task.guestId)).toBe(true);
-    const actions = (await api.listApprovals('pending')).approvals.map((approval) => approval.action).sort();
+    const actions = (await contract.api.listApprovals('pending')).approvals.map((approval) => approval.action).sort();
     expect(actions).toEqual(['answer_question', 'approve_plan', 'deliver_branch']);
     const running = tasks.find((task) => task.title === 'Fix the flaky port test')!;
-    const detail = await api.getTask(running.id);
+    const detail = await contract.api.getTask(running.id);
     expect(detail.steps.map((step) => [step.kind, step.state])).toEqual([
       ['triage', 'succeeded'], ['agent', 'succeeded'], ['gates', 'succeeded'], ['agent', 'succeeded'], ['gates', 'running'],
     ]);
-    const workers = await api.listWorkers();
+    const workers = await contract.api.listWorkers();
     expect(workers.workers.filter((slot) => slot.taskId !== null)).toHaveLength(2);
   });
 
   test('file lists and reads: nested, big, binary, truncated, odd names, and refusals', async () => {
-    const { files, truncated } = await api.listRepoFiles(REPO);
+    const { files, truncated } = await contract.api.listRepoFiles(REPO);
     expect(truncated).toBe(false);
     expect(files).toEqual(expect.arrayContaining(['src/server/handlers/notes.ts', 'assets/logo.png', 'docs/Design notes – Überblick.md']));
-    expect(await api.listRepoFiles('standin/empty')).toEqual({ files: [], truncated: false });
+    expect(await contract.api.listRepoFiles('standin/empty')).toEqual({ files: [], truncated: false });
 
-    const big = await api.readRepoFile(REPO, { path: 'src/data/zip-codes.ts' });
+    const big = await contract.api.readRepoFile(REPO, { path: 'src/data/zip-codes.ts' });
     expect(big.content.split('\n').length - 1).toBeGreaterThan(20_000);
     expect(big.truncated).toBe(false);
-    expect(await api.readRepoFile(REPO, { path: 'assets/logo.png' })).toMatchObject({ binary: true, content: '', size: 70 });
-    const log = await api.readRepoFile(REPO, { path: 'logs/access.log' });
+    expect(await contract.api.readRepoFile(REPO, { path: 'assets/logo.png' })).toMatchObject({ binary: true, content: '', size: 70 });
+    const log = await contract.api.readRepoFile(REPO, { path: 'logs/access.log' });
     expect(log.truncated).toBe(true);
     expect(Buffer.byteLength(log.content)).toBeLessThan(log.size);
-    const odd = await api.readRepoFile(REPO, { path: 'docs/Design notes – Überblick.md' });
+    const odd = await contract.api.readRepoFile(REPO, { path: 'docs/Design notes – Überblick.md' });
     expect(odd.content).toContain('Überblick');
     // Every file of the list reads, and the read answers for the path asked.
-    for (const path of files) expect((await api.readRepoFile(REPO, { path })).path).toBe(path);
+    for (const path of files) expect((await contract.api.readRepoFile(REPO, { path })).path).toBe(path);
 
     for (const [call, want] of [
-      [api.readRepoFile(REPO, { path: 'nothing/here.ts' }), [404, 'not_found']],
-      [api.readRepoFile(REPO, { path: '../etc/passwd' }), [400, 'bad_request']],
-      [api.readRepoFile(REPO, { path: '/etc/passwd' }), [400, 'bad_request']],
-      [api.readRepoFile(REPO, { path: 'src\\index.ts' }), [400, 'bad_request']],
-      [api.listRepoFiles('no/such-repo'), [404, 'not_found']],
-      [api.readRepoFile('no/such-repo', { path: 'README.md' }), [404, 'not_found']],
+      [contract.api.readRepoFile(REPO, { path: 'nothing/here.ts' }), [404, 'not_found']],
+      [contract.api.readRepoFile(REPO, { path: '../etc/passwd' }), [400, 'bad_request']],
+      [contract.api.readRepoFile(REPO, { path: '/etc/passwd' }), [400, 'bad_request']],
+      [contract.api.readRepoFile(REPO, { path: 'src\\index.ts' }), [400, 'bad_request']],
+      [contract.api.listRepoFiles('no/such-repo'), [404, 'not_found']],
+      [contract.api.readRepoFile('no/such-repo', { path: 'README.md' }), [404, 'not_found']],
     ] as const) {
       expect(await refusal(call)).toEqual(want);
     }
   });
 
   test('named workers pause and resume by id or name, and the roster follows on the stream', async () => {
-    const paused = await api.pauseNamedWorker('worker-ada');
+    const paused = await contract.api.pauseNamedWorker('worker-ada');
     expect(paused).toMatchObject({ id: 'worker-ada', paused: true });
-    expect((await api.listRoster()).workers.find((w) => w.id === 'worker-ada')!.paused).toBe(true);
-    expect((await api.resumeNamedWorker('Ada')).paused).toBe(false);
-    expect(await refusal(api.pauseNamedWorker('nobody'))).toEqual([404, 'not_found']);
+    expect((await contract.api.listRoster()).workers.find((w) => w.id === 'worker-ada')!.paused).toBe(true);
+    expect((await contract.api.resumeNamedWorker('Ada')).paused).toBe(false);
+    expect(await refusal(contract.api.pauseNamedWorker('nobody'))).toEqual([404, 'not_found']);
     const changes = await waitFor('two roster changes', () => {
       const seen = streamed.filter((event) => event.type === 'roster.changed');
       return seen.length >= 2 ? seen : undefined;

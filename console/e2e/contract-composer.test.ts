@@ -1,9 +1,7 @@
-import { afterAll, beforeAll, describe, expect, test } from 'vitest';
-import { ApiClient, ApiError } from '../src/api';
+import { describe, expect, test } from 'vitest';
+import { ApiError } from '../src/api';
 import { slashSuggestions } from '../src/screens/conversation/composer/composer-model';
-import { expectContractKept } from './support/contract';
-import { recordingClient, type RecordedCall } from './support/recording';
-import { startStandin, type RunningStandin } from './support/standin';
+import { contractStandin, expectContractKept } from './support/contract';
 
 // The composer's routes through the real ApiClient against the stand-in: the playbooks it
 // suggests after "/" and the knowledge notes it saves after "#", each answer held to its record.
@@ -13,17 +11,8 @@ const REPO = 'standin/demo';
 const COVERS = ['composer.js'];
 
 describe('the stand-in serves the composer', () => {
-  let standin: RunningStandin;
-  let api: ApiClient;
-  let calls: RecordedCall[];
-
-  beforeAll(async () => {
-    standin = await startStandin();
-    ({ api, calls } = recordingClient(standin));
-  });
-  afterAll(async () => {
-    await standin?.stop();
-  });
+  const contract = contractStandin({}, { stream: false });
+  const { calls } = contract;
 
   const failure = (call: Promise<unknown>) =>
     call.then(
@@ -32,29 +21,29 @@ describe('the stand-in serves the composer', () => {
     );
 
   test('playbooks of a repo, of every repo, and of none', async () => {
-    const { playbooks, errors } = await api.listPlaybooks(REPO);
+    const { playbooks, errors } = await contract.api.listPlaybooks(REPO);
     expect(errors).toEqual([]);
     expect(slashSuggestions('/add', [], playbooks).map((s) => `${s.name} ${s.usage}`)).toEqual(['add-test file=… [style=…]']);
-    expect((await api.listPlaybooks()).playbooks.length).toBe(playbooks.length);
-    expect((await api.listPlaybooks('no/such-repo')).playbooks).toEqual([]);
+    expect((await contract.api.listPlaybooks()).playbooks.length).toBe(playbooks.length);
+    expect((await contract.api.listPlaybooks('no/such-repo')).playbooks).toEqual([]);
   });
 
   test('knowledge notes for a repo and for the user; a blank note or an unknown repo is refused', async () => {
-    const repoNote = await api.addKnowledge({ text: '  Run the tests with npm test  ', repo: REPO });
+    const repoNote = await contract.api.addKnowledge({ text: '  Run the tests with npm test  ', repo: REPO });
     expect(repoNote).toMatchObject({ text: 'Run the tests with npm test', repo: REPO, source: 'repo' });
-    const userNote = await api.addKnowledge({ text: 'Prefer small commits' });
+    const userNote = await contract.api.addKnowledge({ text: 'Prefer small commits' });
     expect(userNote).toMatchObject({ repo: null, source: 'user' });
     expect(userNote.id).not.toBe(repoNote.id);
     // Sent past the client's own checks, as another client might.
     const raw = (body: unknown) =>
-      fetch(`${standin.url}/api/v1/knowledge`, {
+      fetch(`${contract.standin.url}/api/v1/knowledge`, {
         method: 'POST',
-        headers: { authorization: `Bearer ${standin.token}`, 'content-type': 'application/json' },
+        headers: { authorization: `Bearer ${contract.standin.token}`, 'content-type': 'application/json' },
         body: JSON.stringify(body),
       }).then((response) => response.status);
     expect(await raw({ text: '   ' })).toBe(400);
     expect(await raw(['not', 'an', 'object'])).toBe(400);
-    expect(await failure(api.addKnowledge({ text: 'x', repo: 'no/such-repo' }))).toEqual([404, 'not_found']);
+    expect(await failure(contract.api.addKnowledge({ text: 'x', repo: 'no/such-repo' }))).toEqual([404, 'not_found']);
   });
 
   test('every route was called and every answer holds exactly what its record names', async () => {

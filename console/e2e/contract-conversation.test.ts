@@ -1,11 +1,11 @@
-import { afterAll, beforeAll, describe, expect, test } from 'vitest';
-import { ApiClient, ApiError, ApiRoutes } from '../src/api';
-import { StreamEvent, TaskLedger, type Task } from '../src/records';
+import { describe, expect, test } from 'vitest';
+import { ApiError, ApiRoutes } from '../src/api';
+import { TaskLedger, type Task } from '../src/records';
 import { buildTimeline, parsePlan, parseGates, parseReviewVerdict, TIMELINE_BLOCK_KINDS } from '../src/screens/conversation/model';
 import { parseUnifiedDiff } from '../src/screens/review/diff';
-import { expectContractKept } from './support/contract';
-import { recordingClient, routeOf, type RecordedCall } from './support/recording';
-import { startStandin, waitFor, type RunningStandin } from './support/standin';
+import { contractStandin, expectContractKept } from './support/contract';
+import { routeOf } from './support/recording';
+import { waitFor } from './support/standin';
 
 // The routes and events the conversation, workspace, approvals and review screens live on,
 // through the real ApiClient against the stand-in: a simulated task shows every block kind,
@@ -17,20 +17,17 @@ const REPO = 'standin/demo';
 const COVERS = ['spending.js'];
 
 describe('the stand-in serves the conversation road', () => {
-  let standin: RunningStandin;
-  let api: ApiClient;
-  let calls: RecordedCall[];
-  const streamed: StreamEvent[] = [];
-  const streamErrors: Error[] = [];
+  const contract = contractStandin({ PELKROW_STANDIN_STEP_MS: '0' });
+  const { calls, streamed, streamErrors } = contract;
 
-  const advance = async (id: string) => (await standin.control('POST', `/__standin/tasks/${id}/advance`)).status;
+  const advance = async (id: string) => (await contract.standin.control('POST', `/__standin/tasks/${id}/advance`)).status;
   const advanceUntilWaiting = async (id: string) => {
     for (let beats = 0; (await advance(id)) === 200; beats++) expect(beats).toBeLessThan(50);
   };
   const setLimit = async (id: string, limitUsd: number | null) => {
-    const response = await fetch(`${standin.url}/__standin/tasks/${id}/budget`, {
+    const response = await fetch(`${contract.standin.url}/__standin/tasks/${id}/budget`, {
       method: 'POST',
-      headers: { authorization: `Bearer ${standin.token}`, 'content-type': 'application/json' },
+      headers: { authorization: `Bearer ${contract.standin.token}`, 'content-type': 'application/json' },
       body: JSON.stringify({ limitUsd }),
     });
     expect(response.status).toBe(200);
@@ -44,33 +41,38 @@ describe('the stand-in serves the conversation road', () => {
     return [(error as ApiError).status, (error as ApiError).code];
   };
 
-  beforeAll(async () => {
-    standin = await startStandin({ PELKROW_STANDIN_STEP_MS: '0' });
-    ({ api, calls } = recordingClient(standin));
-    await new Promise<void>((resolve) => {
-      api.subscribe({ since: 0, onOpen: resolve, onEvent: (event) => streamed.push(event), onError: (e) => streamErrors.push(e) });
-    });
-  });
-
-  afterAll(async () => {
-    await standin?.stop();
-  });
-
   let asked: Task;
 
   test('an asking task shows every block kind and every progress message on its way to the approval', async () => {
-    asked = await api.createTask({ prompt: 'Greet the reader', repo: REPO, mode: 'ask' });
-    const early = await api.steerTask(asked.id, 'Keep it short');
-    const dropped = await api.steerTask(asked.id, 'Never mind', { when: 'after' });
+    asked = await contract.api.createTask({ prompt: 'Greet the reader', repo: REPO, mode: 'ask' });
+    const early = await contract.api.steerTask(asked.id, 'Keep it short');
+    const dropped = await contract.api.steerTask(asked.id, 'Never mind', { when: 'after' });
     // Cancelling a follow-up leaves exactly the others; the last one leaves an empty list.
-    expect((await api.cancelFollowUp(asked.id, dropped.followUpId!)).followUps.map((f) => f.id)).toEqual([early.followUpId]);
+    expect((await contract.api.cancelFollowUp(asked.id, dropped.followUpId!)).followUps.map((f) => f.id)).toEqual([early.followUpId]);
     await advanceUntilWaiting(asked.id);
-    expect((await api.getTask(asked.id)).task.state).toBe('blocked_on_user');
-    expect((await api.answerTask(asked.id, 'At the top')).state).toBe('in_progress');
-    expect(await api.steerTask(asked.id, 'Mention the farewell', { when: 'now' })).toEqual({ delivery: 'now' });
+    expect((await contract.api.getTask(asked.id)).task.state).toBe('blocked_on_user');
+    // The question waits as a pending approval; answering the task decides it with the answer.
+    const [question] = (await contract.api.listApprovals('pending')).approvals.filter((a) => a.taskId === asked.id);
+    expect([question?.action, question?.summary]).toEqual(['answer_question', 'Should the new line go at the top of README.md?']);
+    expect((await contract.api.answerTask(asked.id, 'At the top')).state).toBe('in_progress');
+    expect((await contract.api.getTask(asked.id)).approvals).toMatchObject([{ id: question!.id, status: 'approved', reason: 'At the top' }]);
+    expect(await refusal(contract.api.decideApproval(question!.id, { decision: 'approve' }))).toEqual([409, 'conflict']);
+    await waitFor('the decided question on the stream', () =>
+      streamed.find((event) => event.type === 'approval.decided' && event.data.approval.id === question!.id),
+    );
+    const questionEvents = streamed.flatMap((event) =>
+      (event.type === 'approval.requested' || event.type === 'approval.decided') && event.data.approval.id === question!.id
+        ? [[event.type, event.data.approval.status]]
+        : [],
+    );
+    expect(questionEvents).toEqual([
+      ['approval.requested', 'pending'],
+      ['approval.decided', 'approved'],
+    ]);
+    expect(await contract.api.steerTask(asked.id, 'Mention the farewell', { when: 'now' })).toEqual({ delivery: 'now' });
     await advanceUntilWaiting(asked.id);
 
-    const detail = await api.getTask(asked.id);
+    const detail = await contract.api.getTask(asked.id);
     expect(detail.task.state).toBe('awaiting_approval');
     expect(detail.steps.map((step) => [step.kind, step.state])).toEqual([
       ['triage', 'succeeded'],
@@ -78,7 +80,7 @@ describe('the stand-in serves the conversation road', () => {
       ['gates', 'succeeded'],
       ['review', 'succeeded'],
     ]);
-    const { events } = await api.listTaskEvents(asked.id);
+    const { events } = await contract.api.listTaskEvents(asked.id);
     const messages = new Set(events.flatMap((event) => (event.type === 'step.progress' ? [event.data.message.type] : [])));
     expect([...messages].sort()).toEqual(
       ['assistant', 'compacted', 'finished', 'question', 'rate_limit', 'review', 'started', 'steer', 'tool_call', 'tool_result', 'usage'].sort(),
@@ -90,10 +92,10 @@ describe('the stand-in serves the conversation road', () => {
   });
 
   test('each artifact reads as the screens read it', async () => {
-    const detail = await api.getTask(asked.id);
+    const detail = await contract.api.getTask(asked.id);
     const byKind = new Map(detail.artifacts.map((artifact) => [artifact.kind, artifact]));
     expect([...byKind.keys()]).toEqual(['plan', 'diff', 'gates', 'log', 'review', 'walkthrough', 'screenshot']);
-    const read = (kind: string) => api.artifactContent(byKind.get(kind as never)!.id);
+    const read = (kind: string) => contract.api.artifactContent(byKind.get(kind as never)!.id);
 
     const files = parseUnifiedDiff(await read('diff'));
     expect(files.map((f) => [f.path, f.status, f.binary, f.modeChange, f.hunks.length])).toEqual([
@@ -123,7 +125,7 @@ describe('the stand-in serves the conversation road', () => {
   });
 
   test('the ledger counts every model, and a finding starts a fix into the branch', async () => {
-    const ledger = await api.getTaskLedger(asked.id);
+    const ledger = await contract.api.getTaskLedger(asked.id);
     expect(ledger.models.map((row) => [row.model, row.kind, row.steps])).toEqual([
       ['local:standin-mini', 'local', 1],
       ['local:standin-coder', 'local', 1],
@@ -132,47 +134,67 @@ describe('the stand-in serves the conversation road', () => {
     expect(ledger.totals.costUsd).toBeCloseTo(0.42);
     expect(ledger.budget).toEqual({ limitUsd: 5, extraUsd: 0, spentUsd: 0.42 });
 
-    const fix = await api.fixFinding(asked.id, 0);
+    const fix = await contract.api.fixFinding(asked.id, 0);
     expect(fix.prompt).toBe('Fix the review finding in src/greeting.ts:2: Use plain quotes for the farewell, like the greeting.');
     const withBase = await waitFor('the fix to name its base', () =>
       streamed.find((event) => event.type === 'task.updated' && event.data.task.id === fix.id && event.data.task.base !== null),
     );
     expect(withBase.type === 'task.updated' && withBase.data.task.base).toMatchObject({ ref: asked.branch });
-    expect(await refusal(api.fixFinding(asked.id, 3))).toEqual([404, 'not_found']);
-    expect(await refusal(api.call(ApiRoutes.fixFinding, { params: { id: asked.id, index: 'x' } }))).toEqual([400, 'bad_request']);
+    expect(await refusal(contract.api.fixFinding(asked.id, 3))).toEqual([404, 'not_found']);
+    expect(await refusal(contract.api.call(ApiRoutes.fixFinding, { params: { id: asked.id, index: 'x' } }))).toEqual([400, 'bad_request']);
   });
 
   test('a task paused at its budget goes on once the budget is raised', async () => {
-    const task = await api.createTask({ prompt: 'Spend a little', repo: REPO });
+    const task = await contract.api.createTask({ prompt: 'Spend a little', repo: REPO });
     await setLimit(task.id, 0.1);
     await advanceUntilWaiting(task.id);
-    const paused = (await api.getTask(task.id)).task;
+    const paused = (await contract.api.getTask(task.id)).task;
     expect([paused.state, paused.stateReason]).toEqual(['blocked_on_user', 'Budget reached: $0.42 of $0.10']);
 
     for (const addUsd of [0, -1, 10000.01]) {
-      expect(await refusal(api.call(ApiRoutes.raiseTaskBudget, { params: { id: task.id }, body: { addUsd } }))).toEqual([
+      expect(await refusal(contract.api.call(ApiRoutes.raiseTaskBudget, { params: { id: task.id }, body: { addUsd } }))).toEqual([
         400,
         'bad_request',
       ]);
     }
-    expect((await api.raiseTaskBudget(task.id, 0.2)).state).toBe('blocked_on_user');
-    expect((await api.raiseTaskBudget(task.id, 1)).state).toBe('local_review');
-    expect((await api.getTaskLedger(task.id)).budget).toEqual({ limitUsd: 0.1, extraUsd: 1.2, spentUsd: 0.42 });
+    expect((await contract.api.raiseTaskBudget(task.id, 0.2)).state).toBe('blocked_on_user');
+    expect((await contract.api.raiseTaskBudget(task.id, 1)).state).toBe('local_review');
+    expect((await contract.api.getTaskLedger(task.id)).budget).toEqual({ limitUsd: 0.1, extraUsd: 1.2, spentUsd: 0.42 });
     await advanceUntilWaiting(task.id);
-    expect((await api.getTask(task.id)).task.state).toBe('awaiting_approval');
+    expect((await contract.api.getTask(task.id)).task.state).toBe('awaiting_approval');
 
     // The approval is turned down with a reason; the asking task's is approved.
-    const [pending] = (await api.getTask(task.id)).approvals;
-    expect(await api.decideApproval(pending!.id, { decision: 'reject', reason: 'Not this week' })).toMatchObject({
+    const [pending] = (await contract.api.getTask(task.id)).approvals;
+    expect(await contract.api.decideApproval(pending!.id, { decision: 'reject', reason: 'Not this week' })).toMatchObject({
       status: 'rejected',
       reason: 'Not this week',
     });
-    expect((await api.getTask(task.id)).task.state).toBe('cancelled');
-    expect(await refusal(api.raiseTaskBudget(task.id, 1))).toEqual([409, 'conflict']);
-    const [other] = (await api.getTask(asked.id)).approvals;
-    expect((await api.decideApproval(other!.id, { decision: 'approve' })).status).toBe('approved');
-    expect((await api.getTask(asked.id)).task.state).toBe('done');
-    expect(await refusal(api.getTaskLedger('no-such-task'))).toEqual([404, 'not_found']);
+    expect((await contract.api.getTask(task.id)).task.state).toBe('cancelled');
+    expect(await refusal(contract.api.raiseTaskBudget(task.id, 1))).toEqual([409, 'conflict']);
+    const [other] = (await contract.api.getTask(asked.id)).approvals;
+    expect((await contract.api.decideApproval(other!.id, { decision: 'approve' })).status).toBe('approved');
+    expect((await contract.api.getTask(asked.id)).task.state).toBe('done');
+    expect(await refusal(contract.api.getTaskLedger('no-such-task'))).toEqual([404, 'not_found']);
+  });
+
+  test('a question skipped from its approval lets the task go on with what the user added', async () => {
+    const task = await contract.api.createTask({ prompt: 'Ask and skip', repo: REPO, mode: 'ask' });
+    await advanceUntilWaiting(task.id);
+    const [question] = (await contract.api.getTask(task.id)).approvals;
+    expect([question?.action, question?.status]).toEqual(['answer_question', 'pending']);
+    expect(await contract.api.decideApproval(question!.id, { decision: 'reject', reason: 'Your call' })).toMatchObject({
+      status: 'rejected',
+      reason: 'Your call',
+    });
+    expect((await contract.api.getTask(task.id)).task.state).toBe('in_progress');
+    expect(await refusal(contract.api.answerTask(task.id, 'Too late'))).toEqual([409, 'conflict']);
+    await advanceUntilWaiting(task.id);
+    expect((await contract.api.getTask(task.id)).task.state).toBe('awaiting_approval');
+    const { events } = await contract.api.listTaskEvents(task.id);
+    const steers = events.flatMap((event) =>
+      event.type === 'step.progress' && event.data.message.type === 'steer' ? [event.data.message.text] : [],
+    );
+    expect(steers).toEqual(['Your call']);
   });
 
   test('every answer and every streamed event holds exactly what its record names', async () => {

@@ -1,10 +1,8 @@
-import { afterAll, beforeAll, describe, expect, test } from 'vitest';
-import { ApiClient, ApiRoutes, type StreamHandle } from '../src/api';
-import { StreamEvent } from '../src/records';
+import { describe, expect, test } from 'vitest';
+import { ApiRoutes } from '../src/api';
 import { expectSameVerdicts, refusal, type BodyCase } from './support/verdicts';
-import { expectContractKept } from './support/contract';
-import { recordingFetch, type RecordedCall } from './support/recording';
-import { startStandin, waitFor, type RunningStandin } from './support/standin';
+import { contractStandin, expectContractKept } from './support/contract';
+import { waitFor } from './support/standin';
 
 // The stand-in's settings, Claude, model, usage, secret, extension and roster routes against
 // the console's own client and records: every route called, every answer and event held
@@ -13,88 +11,68 @@ import { startStandin, waitFor, type RunningStandin } from './support/standin';
 const COVERS = ['settings.js', 'claude.js', 'models.js', 'secrets.js', 'usage.js', 'extensions.js', 'roster.js'];
 
 describe('the stand-in keeps the settings, models and extensions contract', () => {
-  let standin: RunningStandin;
-  let api: ApiClient;
-  let calls: RecordedCall[];
-  let stream: StreamHandle;
-  const streamed: StreamEvent[] = [];
-  const streamErrors: Error[] = [];
-
-
-  beforeAll(async () => {
-    standin = await startStandin({
-      PELKROW_STANDIN_STEP_MS: '0',
-      PELKROW_STANDIN_QUALIFY_MS: '200',
-      PELKROW_STANDIN_RESTART_MS: '200',
-      PELKROW_STANDIN_PROBE_WAIT_MS: '100',
-      PELKROW_STANDIN_LOGIN_MS: '1500',
-    });
-    const recorder = recordingFetch();
-    calls = recorder.calls;
-    api = new ApiClient({ baseUrl: `${standin.url}/`, token: standin.token, fetch: recorder.fetch });
-    await new Promise<void>((resolve) => {
-      stream = api.subscribe({ since: 0, onOpen: resolve, onEvent: (event) => streamed.push(event), onError: (error) => streamErrors.push(error) });
-    });
+  const contract = contractStandin({
+    PELKROW_STANDIN_STEP_MS: '0',
+    PELKROW_STANDIN_QUALIFY_MS: '200',
+    PELKROW_STANDIN_RESTART_MS: '200',
+    PELKROW_STANDIN_PROBE_WAIT_MS: '100',
+    PELKROW_STANDIN_LOGIN_MS: '1500',
   });
-
-  afterAll(async () => {
-    stream?.close();
-    await standin?.stop();
-  });
+  const { calls, streamed, streamErrors } = contract;
 
   test('settings: saved values wait for a restart where the Supervisor reads them only at start', async () => {
-    const before = await api.getSettings();
+    const before = await contract.api.getSettings();
     expect(before.restartRequired).toBe(false);
-    const saved = await api.saveSettings({ workers: { parallel: 4 }, budgets: { api_usd_per_day: 2.5 }, preset: 'frugal' });
+    const saved = await contract.api.saveSettings({ workers: { parallel: 4 }, budgets: { api_usd_per_day: 2.5 }, preset: 'frugal' });
     expect(saved.saved).toEqual({ workers: { parallel: 4 }, budgets: { api_usd_per_day: 2.5 }, preset: 'frugal' });
     expect(saved.current.workers?.parallel).toBe(2);
     expect(saved.current.budgets?.api_usd_per_day).toBe(2.5);
     expect(saved.restartRequired).toBe(true);
-    expect((await api.getPreset()).preset).toBe('frugal');
-    expect((await refusal(api.saveSettings({ workers: { parallel: 4, slots: 2 } } as never))).message).toBe('workers.slots: unknown member');
+    expect((await contract.api.getPreset()).preset).toBe('frugal');
+    expect((await refusal(contract.api.saveSettings({ workers: { parallel: 4, slots: 2 } } as never))).message).toBe('workers.slots: unknown member');
     // A refused save changes nothing.
-    expect(await api.getSettings()).toEqual(saved);
+    expect(await contract.api.getSettings()).toEqual(saved);
   });
 
   test('Claude: a mode change restarts, a login completes with its code, keys go into the vault', async () => {
-    const access = await api.getClaude();
+    const access = await contract.api.getClaude();
     expect(access.current.mode).toBe('subscription');
-    expect((await refusal(api.saveClaude({ mode: 'api_key', restart: true }))).status).toBe(409);
-    expect((await api.setClaudeApiKey('sk-ant-standin-key')).apiKey.stored).toBe(true);
-    const saved = await api.saveClaude({ mode: 'api_key', effort: 'high', restart: true });
+    expect((await refusal(contract.api.saveClaude({ mode: 'api_key', restart: true }))).status).toBe(409);
+    expect((await contract.api.setClaudeApiKey('sk-ant-standin-key')).apiKey.stored).toBe(true);
+    const saved = await contract.api.saveClaude({ mode: 'api_key', effort: 'high', restart: true });
     expect([saved.next.mode, saved.current.mode, saved.restartRequired]).toEqual(['api_key', 'subscription', true]);
-    const restarted = await waitFor('the restart', async () => ((await api.getClaude()).restartRequired ? undefined : api.getClaude()));
+    const restarted = await waitFor('the restart', async () => ((await contract.api.getClaude()).restartRequired ? undefined : contract.api.getClaude()));
     expect(restarted.current).toEqual({ mode: 'api_key', model: 'claude-sonnet-5', effort: 'high' });
-    expect((await api.claudeStatus()).mode).toBe('api_key');
-    expect((await refusal(api.startClaudeBrowserLogin())).status).toBe(409);
-    expect((await refusal(api.deleteClaudeApiKey())).status).toBe(409);
-    await api.saveClaude({ mode: 'subscription', restart: true });
-    await waitFor('the restart back', async () => ((await api.getClaude()).restartRequired ? undefined : true));
-    expect((await api.deleteClaudeApiKey()).apiKey.stored).toBe(false);
+    expect((await contract.api.claudeStatus()).mode).toBe('api_key');
+    expect((await refusal(contract.api.startClaudeBrowserLogin())).status).toBe(409);
+    expect((await refusal(contract.api.deleteClaudeApiKey())).status).toBe(409);
+    await contract.api.saveClaude({ mode: 'subscription', restart: true });
+    await waitFor('the restart back', async () => ((await contract.api.getClaude()).restartRequired ? undefined : true));
+    expect((await contract.api.deleteClaudeApiKey()).apiKey.stored).toBe(false);
 
-    const login = await api.startClaudeBrowserLogin();
+    const login = await contract.api.startClaudeBrowserLogin();
     expect(new URL(login.url).protocol).toBe('https:');
-    expect((await refusal(api.submitClaudeCode(login.id, 'a\nb'))).code).toBe('bad_request');
-    const status = await api.submitClaudeCode(login.id, 'code-from-page');
+    expect((await refusal(contract.api.submitClaudeCode(login.id, 'a\nb'))).code).toBe('bad_request');
+    const status = await contract.api.submitClaudeCode(login.id, 'code-from-page');
     expect(status).toMatchObject({ mode: 'subscription', loggedIn: true, email: 'you@example.com' });
-    expect((await api.claudeStatus()).loggedIn).toBe(true);
-    expect((await api.claudeLogout()).loggedIn).toBe(false);
-    const cancelled = await api.startClaudeBrowserLogin();
-    expect(await api.finishClaudeLogin(cancelled.id)).toEqual({ ok: true });
+    expect((await contract.api.claudeStatus()).loggedIn).toBe(true);
+    expect((await contract.api.claudeLogout()).loggedIn).toBe(false);
+    const cancelled = await contract.api.startClaudeBrowserLogin();
+    expect(await contract.api.finishClaudeLogin(cancelled.id)).toEqual({ ok: true });
     // A login left open past its end is refused with a message, and gone.
-    const late = await api.startClaudeBrowserLogin();
+    const late = await contract.api.startClaudeBrowserLogin();
     await new Promise((resolve) => setTimeout(resolve, 1600));
-    expect((await refusal(api.submitClaudeCode(late.id, 'code-from-page'))).message).toBe('This login has expired; start a new one');
-    expect((await refusal(api.submitClaudeCode(late.id, 'code-from-page'))).status).toBe(404);
+    expect((await refusal(contract.api.submitClaudeCode(late.id, 'code-from-page'))).message).toBe('This login has expired; start a new one');
+    expect((await refusal(contract.api.submitClaudeCode(late.id, 'code-from-page'))).status).toBe(404);
   });
 
   test('accounts: saves replace the pool whole, keys and logins per account', async () => {
-    const pool = await api.getClaudeAccounts();
+    const pool = await contract.api.getClaudeAccounts();
     expect(pool.accounts.map((a) => [a.name, a.model])).toEqual([
       ['default', 'claude-sonnet-5'],
       ['work', 'claude-opus-5'],
     ]);
-    const added = await api.saveClaudeAccounts({
+    const added = await contract.api.saveClaudeAccounts({
       accounts: [
         { name: 'work', mode: 'api_key', enabled: false, model: 'claude-opus-5', headroom_percent: 40, api_key: { vault: 'claude-account-work' } },
         { name: 'team', mode: 'subscription' },
@@ -104,32 +82,32 @@ describe('the stand-in keeps the settings, models and extensions contract', () =
     });
     expect(added.accounts.find((a) => a.name === 'team')?.status).toBe('pending');
     expect(added.pool).toEqual({ current: 'failover', next: 'spread' });
-    await waitFor('the accounts restart', async () => ((await api.getClaudeAccounts()).restartRequired ? undefined : true));
-    const work = (await api.getClaudeAccounts()).accounts.find((a) => a.name === 'work')!;
+    await waitFor('the accounts restart', async () => ((await contract.api.getClaudeAccounts()).restartRequired ? undefined : true));
+    const work = (await contract.api.getClaudeAccounts()).accounts.find((a) => a.name === 'work')!;
     expect([work.enabled, work.model, work.headroomPercent, work.apiKey?.stored]).toEqual([false, 'claude-opus-5', 40, true]);
-    expect((await api.setClaudeAccountApiKey('work', 'sk-ant-work-two')).accounts.find((a) => a.name === 'work')?.apiKey?.stored).toBe(true);
-    expect((await api.deleteClaudeAccountApiKey('work')).accounts.find((a) => a.name === 'work')?.apiKey?.stored).toBe(false);
-    expect((await api.claudeAccountStatus('team')).loggedIn).toBe(false);
-    const login = await api.startClaudeAccountLogin('team');
-    expect((await api.submitClaudeAccountCode('team', login.id, 'team-code')).email).toBe('team@example.com');
-    expect((await api.claudeAccountLogout('team')).loggedIn).toBe(false);
-    expect((await refusal(api.startClaudeAccountLogin('work'))).status).toBe(409);
-    expect((await refusal(api.claudeAccountStatus('nobody'))).status).toBe(404);
+    expect((await contract.api.setClaudeAccountApiKey('work', 'sk-ant-work-two')).accounts.find((a) => a.name === 'work')?.apiKey?.stored).toBe(true);
+    expect((await contract.api.deleteClaudeAccountApiKey('work')).accounts.find((a) => a.name === 'work')?.apiKey?.stored).toBe(false);
+    expect((await contract.api.claudeAccountStatus('team')).loggedIn).toBe(false);
+    const login = await contract.api.startClaudeAccountLogin('team');
+    expect((await contract.api.submitClaudeAccountCode('team', login.id, 'team-code')).email).toBe('team@example.com');
+    expect((await contract.api.claudeAccountLogout('team')).loggedIn).toBe(false);
+    expect((await refusal(contract.api.startClaudeAccountLogin('work'))).status).toBe(409);
+    expect((await refusal(contract.api.claudeAccountStatus('nobody'))).status).toBe(404);
   });
 
   test('models: detect, probe, add with a vault key, self-tests that finish, roles and the preset', async () => {
-    expect((await api.detectEndpoints()).endpoints.map((e) => e.kind)).toEqual(['ollama', 'lmstudio']);
-    expect(await api.probeEndpoint('http://never-answers.lan:8000/v1')).toEqual({
+    expect((await contract.api.detectEndpoints()).endpoints.map((e) => e.kind)).toEqual(['ollama', 'lmstudio']);
+    expect(await contract.api.probeEndpoint('http://never-answers.lan:8000/v1')).toEqual({
       ok: false,
       error: 'No answer from never-answers.lan:8000 within 10 seconds',
       endpoint: null,
     });
-    const probe = await api.probeEndpoint('http://192.168.1.20:8000/v1');
+    const probe = await contract.api.probeEndpoint('http://192.168.1.20:8000/v1');
     expect(probe.endpoint?.kind).toBe('openai-compatible');
-    expect(await api.setSecret('endpoint-lab', 'sk-lab')).toMatchObject({ name: 'endpoint-lab' });
-    expect((await api.listSecrets()).secrets.map((s) => s.name)).toContain('endpoint-lab');
-    expect((await refusal(api.addEndpoint({ name: 'lab', url: 'http://192.168.1.20:8000/v1', auth: { vault: 'endpoint-missing' } }))).code).toBe('bad_request');
-    const added = await api.addEndpoint({
+    expect(await contract.api.setSecret('endpoint-lab', 'sk-lab')).toMatchObject({ name: 'endpoint-lab' });
+    expect((await contract.api.listSecrets()).secrets.map((s) => s.name)).toContain('endpoint-lab');
+    expect((await refusal(contract.api.addEndpoint({ name: 'lab', url: 'http://192.168.1.20:8000/v1', auth: { vault: 'endpoint-missing' } }))).code).toBe('bad_request');
+    const added = await contract.api.addEndpoint({
       name: 'lab',
       url: 'http://192.168.1.20:8000/v1',
       auth: { vault: 'endpoint-lab' },
@@ -138,68 +116,68 @@ describe('the stand-in keeps the settings, models and extensions contract', () =
     });
     expect(added.appended).toContain('auth = { vault = "endpoint-lab" }');
     expect(added.qualifications.map((q) => q.state)).toEqual(['running']);
-    expect((await refusal(api.addEndpoint({ name: 'lab', url: 'http://192.168.1.20:8000/v1' }))).status).toBe(409);
+    expect((await refusal(contract.api.addEndpoint({ name: 'lab', url: 'http://192.168.1.20:8000/v1' }))).status).toBe(409);
     const qualified = await waitFor('the self-test to finish', () =>
       streamed.find((event) => event.type === 'endpoint.qualified' && event.data.qualification.id === added.qualifications[0]!.id),
     );
     expect(qualified.type === 'endpoint.qualified' && qualified.data.qualification.state).toBe('succeeded');
-    expect((await api.qualifyModel('lab:other')).state).toBe('running');
-    expect((await refusal(api.qualifyModel('nowhere:model'))).status).toBe(404);
-    expect(await api.deleteSecret('endpoint-lab')).toEqual({ ok: true });
+    expect((await contract.api.qualifyModel('lab:other')).state).toBe('running');
+    expect((await refusal(contract.api.qualifyModel('nowhere:model'))).status).toBe(404);
+    expect(await contract.api.deleteSecret('endpoint-lab')).toEqual({ ok: true });
 
-    expect((await api.setPreset('offline')).preset).toBe('offline');
-    const roles = await api.listRoles();
+    expect((await contract.api.setPreset('offline')).preset).toBe('offline');
+    const roles = await contract.api.listRoles();
     expect(roles.preset).toBe('offline');
     expect(roles.roles.find((r) => r.role === 'coder')?.primary).toBe('lab:Qwen/Qwen3-Coder-30B-A3B-Instruct');
   });
 
   test('usage: one entry per day that had steps, totals that add up', async () => {
-    const usage = await api.getUsage(30);
+    const usage = await contract.api.getUsage(30);
     expect(usage.days.length).toBeGreaterThan(15);
     expect(new Set(usage.total.models.map((m) => m.model)).size).toBeGreaterThanOrEqual(7);
     const cost = usage.days.reduce((sum, day) => sum + day.totals.costUsd, 0);
     expect(usage.total.totals.costUsd).toBeCloseTo(cost, 4);
     expect(Date.parse(usage.since)).toBeLessThanOrEqual(Date.parse(`${usage.days[0]!.date}T00:00:00Z`));
-    expect((await api.getUsage()).days.length).toBeLessThanOrEqual(7);
-    expect((await refusal(api.call(ApiRoutes.getUsage, { query: { days: '0' } }))).code).toBe('bad_request');
+    expect((await contract.api.getUsage()).days.length).toBeLessThanOrEqual(7);
+    expect((await refusal(contract.api.call(ApiRoutes.getUsage, { query: { days: '0' } }))).code).toBe('bad_request');
   });
 
   test('extensions: an install waits for approval, updates ask again, MCP servers by origin', async () => {
-    expect((await refusal(api.installExtension({ spec: 'nonsense' }))).message).toMatch(/is not an install spec/);
-    const install = await api.installExtension({ spec: 'npm:@acme/lint-kit@1.0.0' });
+    expect((await refusal(contract.api.installExtension({ spec: 'nonsense' }))).message).toMatch(/is not an install spec/);
+    const install = await contract.api.installExtension({ spec: 'npm:@acme/lint-kit@1.0.0' });
     expect(install.extension).toBeNull();
-    expect((await api.listExtensions()).extensions.map((e) => e.extensionId)).not.toContain('@acme/lint-kit');
-    const installed = await api.approveExtension(install.pending!.id);
+    expect((await contract.api.listExtensions()).extensions.map((e) => e.extensionId)).not.toContain('@acme/lint-kit');
+    const installed = await contract.api.approveExtension(install.pending!.id);
     expect(installed.permissions).toEqual(install.pending!.requested);
-    const slack = await api.installExtension({ spec: 'builtin:slack' });
-    expect(await api.rejectExtension(slack.pending!.id)).toEqual({ ok: true });
-    const update = await api.updateExtension('@acme/lint-kit');
+    const slack = await contract.api.installExtension({ spec: 'builtin:slack' });
+    expect(await contract.api.rejectExtension(slack.pending!.id)).toEqual({ ok: true });
+    const update = await contract.api.updateExtension('@acme/lint-kit');
     expect(update.pending).toMatchObject({ replaces: '1.0.0', version: '1.1.0' });
     expect(update.pending!.added.network).toHaveLength(1);
-    const off = await api.setExtensionEnabled('@acme/tracker-tools', { scope: 'repo', name: 'standin/demo', enabled: true });
+    const off = await contract.api.setExtensionEnabled('@acme/tracker-tools', { scope: 'repo', name: 'standin/demo', enabled: true });
     expect(off.enablement.repos).toEqual({ 'standin/demo': true });
-    expect(await api.removeExtension('@acme/lint-kit')).toEqual({ ok: true });
-    const servers = (await api.listMcpServers()).servers;
+    expect(await contract.api.removeExtension('@acme/lint-kit')).toEqual({ ok: true });
+    const servers = (await contract.api.listMcpServers()).servers;
     expect(servers.map((s) => [s.name, s.origin])).toEqual([
       ['tracker', 'extension'],
       ['docs-search', 'pelkrow'],
       ['db', 'mcp.json'],
     ]);
-    expect((await refusal(api.removeMcpServer('tracker'))).status).toBe(409);
-    expect(await api.removeMcpServer('docs-search')).toEqual({ ok: true });
-    expect((await api.listMcpServers('standin/demo')).servers.map((s) => s.name)).toEqual(['tracker', 'db']);
+    expect((await refusal(contract.api.removeMcpServer('tracker'))).status).toBe(409);
+    expect(await contract.api.removeMcpServer('docs-search')).toEqual({ ok: true });
+    expect((await contract.api.listMcpServers('standin/demo')).servers.map((s) => s.name)).toEqual(['tracker', 'db']);
   });
 
   test('named workers: create, change with what is given, remove', async () => {
-    const created = await api.createNamedWorker({ name: 'Fixer', type: 'coder', models: { coder: { primary: 'claude@work', fallback: [] } } });
+    const created = await contract.api.createNamedWorker({ name: 'Fixer', type: 'coder', models: { coder: { primary: 'claude@work', fallback: [] } } });
     expect(created.avatar).toEqual({ glyph: 'C', color: null });
-    const renamed = await api.updateNamedWorker(created.id, { name: 'Fixer Two', avatar: { glyph: 'F', color: 'green' } });
+    const renamed = await contract.api.updateNamedWorker(created.id, { name: 'Fixer Two', avatar: { glyph: 'F', color: 'green' } });
     expect(renamed).toMatchObject({ name: 'Fixer Two', models: created.models });
     // An update without an avatar keeps the stored one.
-    expect((await api.updateNamedWorker(created.id, { paused: true })).avatar).toEqual({ glyph: 'F', color: 'green' });
-    expect((await refusal(api.createNamedWorker({ name: 'Fixer two', type: 'coder' }))).status).toBe(409);
-    expect(await api.deleteNamedWorker(created.id)).toEqual({ ok: true });
-    expect((await api.listRoster()).workers.map((w) => w.name)).toEqual(['Ada']);
+    expect((await contract.api.updateNamedWorker(created.id, { paused: true })).avatar).toEqual({ glyph: 'F', color: 'green' });
+    expect((await refusal(contract.api.createNamedWorker({ name: 'Fixer two', type: 'coder' }))).status).toBe(409);
+    expect(await contract.api.deleteNamedWorker(created.id)).toEqual({ ok: true });
+    expect((await contract.api.listRoster()).workers.map((w) => w.name)).toEqual(['Ada']);
   });
 
   test('takes exactly the request bodies the records accept', async () => {
@@ -232,7 +210,7 @@ describe('the stand-in keeps the settings, models and extensions contract', () =
       ['worker: a slash in the name', ApiRoutes.createNamedWorker, {}, { name: 'a/b', type: 'coder' }],
       ['extension: an empty spec', ApiRoutes.installExtension, {}, { spec: '  ' }],
     ];
-    await expectSameVerdicts(api, cases);
+    await expectSameVerdicts(contract.api, cases);
   });
 
   test('every route of these modules was called, every answer and event holds exactly its record', async () => {

@@ -1,8 +1,6 @@
-import { afterAll, beforeAll, describe, expect, test } from 'vitest';
-import { ApiClient, ApiError } from '../src/api';
-import { expectContractKept } from './support/contract';
-import { recordingFetch, type RecordedCall } from './support/recording';
-import { startStandin, type RunningStandin } from './support/standin';
+import { describe, expect, test } from 'vitest';
+import { ApiError } from '../src/api';
+import { contractStandin, expectContractKept } from './support/contract';
 
 // The stand-in's system checks, WSL2 enabler and Git hosts against the console's own client
 // and records.
@@ -11,20 +9,8 @@ import { startStandin, type RunningStandin } from './support/standin';
 const COVERS = ['machine.js'];
 
 describe('the stand-in serves the setup wizard', () => {
-  let standin: RunningStandin;
-  let api: ApiClient;
-  let calls: RecordedCall[];
-
-  beforeAll(async () => {
-    standin = await startStandin({ PELKROW_STANDIN_STEP_MS: '0', PELKROW_STANDIN_FIRST_RUN: '1' });
-    const recorder = recordingFetch();
-    calls = recorder.calls;
-    api = new ApiClient({ baseUrl: `${standin.url}/`, token: standin.token, fetch: recorder.fetch });
-  });
-
-  afterAll(async () => {
-    await standin?.stop();
-  });
+  const contract = contractStandin({ PELKROW_STANDIN_STEP_MS: '0', PELKROW_STANDIN_FIRST_RUN: '1' }, { stream: false });
+  const { calls } = contract;
 
   const refusal = async (call: Promise<unknown>) => {
     const error = await call.then(
@@ -36,27 +22,27 @@ describe('the stand-in serves the setup wizard', () => {
   };
 
   test('checks with fixes; a Windows-only check does not apply; the image is fixed by the third look', async () => {
-    const first = await api.systemChecks();
+    const first = await contract.api.systemChecks();
     expect(first.checks.find((c) => c.id === 'wsl2')).toMatchObject({ status: 'ok', detail: 'Windows only: this does not apply here.' });
     const gateway = first.checks.find((c) => c.id === 'gateway.image')!;
     expect(gateway.status).toBe('fail');
     expect(gateway.fix).toContain('image:build');
-    await api.systemChecks();
-    expect((await api.systemChecks()).checks.find((c) => c.id === 'gateway.image')!.status).toBe('ok');
-    expect(await api.enableWsl2()).toMatchObject({ started: false });
+    await contract.api.systemChecks();
+    expect((await contract.api.systemChecks()).checks.find((c) => c.id === 'gateway.image')!.status).toBe('ok');
+    expect(await contract.api.enableWsl2()).toMatchObject({ started: false });
   });
 
   test('a first run has no endpoint of its own, and the demo repo is there', async () => {
-    expect((await api.listEndpoints()).endpoints.filter((e) => e.name !== 'claude')).toEqual([]);
-    expect((await api.listRepos()).repos.map((r) => r.name)).toContain('demo');
+    expect((await contract.api.listEndpoints()).endpoints.filter((e) => e.name !== 'claude')).toEqual([]);
+    expect((await contract.api.listRepos()).repos.map((r) => r.name)).toContain('demo');
   });
 
   test('a Git host needs its token in the vault and a clean checkout path', async () => {
     const request = { host: 'github', tokenSecret: 'github-token', repo: { name: 'web', path: '/home/me/web', remote: 'acme/web' } } as const;
-    expect((await refusal(api.connectGitHost(request))).message).toContain('no secret named github-token');
-    await api.setSecret('github-token', 'ghp_x');
-    expect((await refusal(api.connectGitHost({ ...request, repo: { ...request.repo, path: '/home/me\n[x]' } }))).status).toBe(400);
-    const added = await api.connectGitHost({ ...request, apiUrl: 'https://github.example.com/api/v3' });
+    expect((await refusal(contract.api.connectGitHost(request))).message).toContain('no secret named github-token');
+    await contract.api.setSecret('github-token', 'ghp_x');
+    expect((await refusal(contract.api.connectGitHost({ ...request, repo: { ...request.repo, path: '/home/me\n[x]' } }))).status).toBe(400);
+    const added = await contract.api.connectGitHost({ ...request, apiUrl: 'https://github.example.com/api/v3' });
     expect(added.restartRequired).toBe(true);
     expect(added.appended).toContain('[[repos]]\nname = "web"\npath = "/home/me/web"\ngithub = "acme/web"');
   });

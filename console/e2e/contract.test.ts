@@ -2,12 +2,12 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
-import { ApiClient, ApiRoutes, type StreamHandle } from '../src/api';
+import { ApiClient, ApiRoutes } from '../src/api';
 import { eventTaskId, StreamEvent, type Task } from '../src/records';
-import { expectContractKept, routeModules, servedRoutes } from './support/contract';
+import { contractStandin, expectContractKept, routeModules, servedRoutes } from './support/contract';
 import { expectSameVerdicts, refusal, type BodyCase } from './support/verdicts';
-import { recordingClient, routeByTemplate, type RecordedCall } from './support/recording';
-import { startStandin, waitFor, type RunningStandin } from './support/standin';
+import { routeByTemplate } from './support/recording';
+import { waitFor } from './support/standin';
 
 // The stand-in Supervisor against the console's own client and records: every route it
 // serves is called through the real ApiClient, every answer and every event of simulated
@@ -44,42 +44,27 @@ function coverage(): Map<string, string[]> {
 }
 
 describe('the stand-in Supervisor keeps the console contract', () => {
-  let standin: RunningStandin;
-  let api: ApiClient;
-  let calls: RecordedCall[];
-  let stream: StreamHandle;
-  const streamed: StreamEvent[] = [];
-  const streamErrors: Error[] = [];
+  const contract = contractStandin({ PELKROW_STANDIN_STEP_MS: '0' });
+  const { calls, streamed, streamErrors } = contract;
   // The same stream as raw text, to hold events to their records exactly.
   let rawSocket: WebSocket;
   const rawEvents: unknown[] = [];
   const taskIds = new Set<string>();
 
-  const advance = async (id: string) => (await standin.control('POST', `/__standin/tasks/${id}/advance`)).status;
+  const advance = async (id: string) => (await contract.standin.control('POST', `/__standin/tasks/${id}/advance`)).status;
   const advanceUntilWaiting = async (id: string) => {
     for (let beats = 0; (await advance(id)) === 200; beats++) expect(beats).toBeLessThan(50);
   };
   const create = async (body: Parameters<ApiClient['createTask']>[0]): Promise<Task> => {
-    const task = await api.createTask(body);
+    const task = await contract.api.createTask(body);
     taskIds.add(task.id);
     return task;
   };
 
   beforeAll(async () => {
-    standin = await startStandin({ PELKROW_STANDIN_STEP_MS: '0' });
-    // The real token, given directly: this client talks to the Supervisor without the shell.
-    ({ api, calls } = recordingClient(standin));
-    await new Promise<void>((resolve) => {
-      stream = api.subscribe({
-        since: 0,
-        onOpen: resolve,
-        onEvent: (event) => streamed.push(event),
-        onError: (error) => streamErrors.push(error),
-      });
-    });
-    rawSocket = new WebSocket(`${standin.url.replace(/^http/, 'ws')}/api/v1/events?since=0`, [
+    rawSocket = new WebSocket(`${contract.standin.url.replace(/^http/, 'ws')}/api/v1/events?since=0`, [
       'pelkrow.v1',
-      `pelkrow-token.${standin.token}`,
+      `pelkrow-token.${contract.standin.token}`,
     ]);
     rawSocket.addEventListener('message', (message) => rawEvents.push(JSON.parse(String(message.data))));
     await new Promise((resolve, reject) => {
@@ -88,10 +73,8 @@ describe('the stand-in Supervisor keeps the console contract', () => {
     });
   });
 
-  afterAll(async () => {
-    stream?.close();
+  afterAll(() => {
     rawSocket?.close();
-    await standin?.stop();
   });
 
   test('every route it serves is a route of the contract', async () => {
@@ -107,17 +90,17 @@ describe('the stand-in Supervisor keeps the console contract', () => {
   test('answers what the store loads at boot', async () => {
     const [tasks, approvals, windows, endpoints, repos, qualifications, killSwitch, workers, preset, roster, health] =
       await Promise.all([
-        api.listTasks(),
-        api.listApprovals(),
-        api.listWindows(),
-        api.listEndpoints(),
-        api.listRepos(),
-        api.listQualifications(),
-        api.getKillSwitch(),
-        api.listWorkers(),
-        api.getPreset(),
-        api.listRoster(),
-        api.health(),
+        contract.api.listTasks(),
+        contract.api.listApprovals(),
+        contract.api.listWindows(),
+        contract.api.listEndpoints(),
+        contract.api.listRepos(),
+        contract.api.listQualifications(),
+        contract.api.getKillSwitch(),
+        contract.api.listWorkers(),
+        contract.api.getPreset(),
+        contract.api.listRoster(),
+        contract.api.health(),
       ]);
     expect(tasks.tasks).toEqual([]);
     expect(approvals.approvals).toEqual([]);
@@ -125,8 +108,8 @@ describe('the stand-in Supervisor keeps the console contract', () => {
     expect(endpoints.endpoints.length).toBeGreaterThan(0);
     expect(repos.repos.map((repo) => repo.name)).toContain(REPO);
     const ref = qualifications.qualifications[0]!.ref;
-    expect((await api.listQualifications(ref)).qualifications.map((q) => q.ref)).toEqual([ref]);
-    expect(await api.listQualifications('nowhere:none')).toEqual({ qualifications: [] });
+    expect((await contract.api.listQualifications(ref)).qualifications.map((q) => q.ref)).toEqual([ref]);
+    expect(await contract.api.listQualifications('nowhere:none')).toEqual({ qualifications: [] });
     expect(killSwitch.engaged).toBe(false);
     expect(workers.allPaused).toBe(false);
     expect(preset.preset).toBeTruthy();
@@ -137,52 +120,52 @@ describe('the stand-in Supervisor keeps the console contract', () => {
   test('a task runs to its approval and is delivered', async () => {
     const task = await create({ prompt: 'Add a greeting to the README', repo: REPO, labels: ['docs'] });
     expect(task).toMatchObject({ state: 'inbox', repo: REPO, labels: ['docs'], mode: 'auto_edit' });
-    expect((await api.listTasks()).tasks[0]!.id).toBe(task.id);
+    expect((await contract.api.listTasks()).tasks[0]!.id).toBe(task.id);
     await advanceUntilWaiting(task.id);
 
-    const detail = await api.getTask(task.id);
+    const detail = await contract.api.getTask(task.id);
     expect(detail.task.state).toBe('awaiting_approval');
     expect(detail.steps.map((step) => step.state)).toEqual(['succeeded', 'succeeded', 'succeeded', 'succeeded']);
-    const content = await api.artifactContent(detail.artifacts.find((artifact) => artifact.kind === 'diff')!.id);
+    const content = await contract.api.artifactContent(detail.artifacts.find((artifact) => artifact.kind === 'diff')!.id);
     expect(content).toContain('+Add a greeting to the README');
-    expect((await api.listTasks('awaiting_approval')).tasks.map((t) => t.id)).toContain(task.id);
+    expect((await contract.api.listTasks('awaiting_approval')).tasks.map((t) => t.id)).toContain(task.id);
 
-    const [pending] = (await api.listApprovals('pending')).approvals;
+    const [pending] = (await contract.api.listApprovals('pending')).approvals;
     expect(pending!.taskId).toBe(task.id);
-    const approved = await api.decideApproval(pending!.id, { decision: 'approve' });
+    const approved = await contract.api.decideApproval(pending!.id, { decision: 'approve' });
     expect(approved).toMatchObject({ status: 'approved', decidedBy: expect.any(String) });
-    expect((await api.getTask(task.id)).task.state).toBe('done');
+    expect((await contract.api.getTask(task.id)).task.state).toBe('done');
 
-    const page = await api.listTaskEvents(task.id, { since: 0, limit: 5 });
+    const page = await contract.api.listTaskEvents(task.id, { since: 0, limit: 5 });
     expect(page.events.map((event) => event.type)[0]).toBe('task.created');
     expect(page.events).toHaveLength(5);
   });
 
   test('the user steers, answers, pauses, stops, resumes and cancels', async () => {
     const task = await create({ prompt: 'Ask before you edit', repo: REPO, mode: 'ask', priority: 1 });
-    expect(await api.steerTask(task.id, 'Keep it short')).toMatchObject({ delivery: 'next_step', followUpId: expect.any(String) });
+    expect(await contract.api.steerTask(task.id, 'Keep it short')).toMatchObject({ delivery: 'next_step', followUpId: expect.any(String) });
     await advanceUntilWaiting(task.id);
-    expect((await api.getTask(task.id)).task.state).toBe('blocked_on_user');
+    expect((await contract.api.getTask(task.id)).task.state).toBe('blocked_on_user');
 
-    expect((await api.answerTask(task.id, 'At the top')).state).toBe('in_progress');
-    expect(await api.steerTask(task.id, 'Use a heading', { when: 'now' })).toEqual({ delivery: 'now' });
-    const queued = await api.steerTask(task.id, 'Then stop', { when: 'after' });
+    expect((await contract.api.answerTask(task.id, 'At the top')).state).toBe('in_progress');
+    expect(await contract.api.steerTask(task.id, 'Use a heading', { when: 'now' })).toEqual({ delivery: 'now' });
+    const queued = await contract.api.steerTask(task.id, 'Then stop', { when: 'after' });
     expect(queued.delivery).toBe('queued');
-    await api.steerTask(task.id, 'And tidy up', { when: 'after' });
-    const left = await api.cancelFollowUp(task.id, queued.followUpId!);
+    await contract.api.steerTask(task.id, 'And tidy up', { when: 'after' });
+    const left = await contract.api.cancelFollowUp(task.id, queued.followUpId!);
     expect(left.followUps.map((f) => f.text)).toEqual(['And tidy up']);
-    expect((await api.pauseTask(task.id)).pausedAt).toEqual(expect.any(String));
-    expect((await api.resumeTask(task.id)).pausedAt).toBeNull();
-    await api.stopTask(task.id);
-    await api.resumeTask(task.id);
-    expect((await api.cancelTask(task.id)).state).toBe('cancelled');
+    expect((await contract.api.pauseTask(task.id)).pausedAt).toEqual(expect.any(String));
+    expect((await contract.api.resumeTask(task.id)).pausedAt).toBeNull();
+    await contract.api.stopTask(task.id);
+    await contract.api.resumeTask(task.id);
+    expect((await contract.api.cancelTask(task.id)).state).toBe('cancelled');
 
     const second = await create({ prompt: 'Turn me down', repo: REPO });
     await advanceUntilWaiting(second.id);
-    const approval = (await api.getTask(second.id)).approvals[0]!;
-    const rejected = await api.decideApproval(approval.id, { decision: 'reject', reason: 'Not now' });
+    const approval = (await contract.api.getTask(second.id)).approvals[0]!;
+    const rejected = await contract.api.decideApproval(approval.id, { decision: 'reject', reason: 'Not now' });
     expect(rejected).toMatchObject({ status: 'rejected', reason: 'Not now' });
-    expect((await api.listApprovals('rejected')).approvals.map((a) => a.id)).toContain(approval.id);
+    expect((await contract.api.listApprovals('rejected')).approvals.map((a) => a.id)).toContain(approval.id);
   });
 
   test('takes exactly the request bodies the records accept', async () => {
@@ -225,32 +208,32 @@ describe('the stand-in Supervisor keeps the console contract', () => {
       ['steer at an unknown time', ApiRoutes.steerTask, { id: running.id }, { message: 'hi', when: 'soon' }],
       ['steer with 8001 characters', ApiRoutes.steerTask, { id: running.id }, { message: 'm'.repeat(8001) }],
     ];
-    await expectSameVerdicts(api, cases);
+    await expectSameVerdicts(contract.api, cases);
   });
 
   test('the stop-all switch and the worker slots', async () => {
-    expect((await api.engageKillSwitch()).engaged).toBe(true);
-    expect((await api.getKillSwitch()).engagedAt).toEqual(expect.any(String));
-    expect((await api.releaseKillSwitch()).engaged).toBe(false);
-    expect((await api.pauseWorkers()).allPaused).toBe(true);
-    expect((await api.resumeWorkers(1)).workers[0]!.paused).toBe(false);
-    expect((await api.pauseWorkers(1)).allPaused).toBe(true);
-    expect((await api.resumeWorkers()).allPaused).toBe(false);
+    expect((await contract.api.engageKillSwitch()).engaged).toBe(true);
+    expect((await contract.api.getKillSwitch()).engagedAt).toEqual(expect.any(String));
+    expect((await contract.api.releaseKillSwitch()).engaged).toBe(false);
+    expect((await contract.api.pauseWorkers()).allPaused).toBe(true);
+    expect((await contract.api.resumeWorkers(1)).workers[0]!.paused).toBe(false);
+    expect((await contract.api.pauseWorkers(1)).allPaused).toBe(true);
+    expect((await contract.api.resumeWorkers()).allPaused).toBe(false);
   });
 
   test('refusals come back as ApiErrors with the server code', async () => {
     const done = [...taskIds][0]!;
     const cases: [() => Promise<unknown>, number, string][] = [
-      [() => api.getTask('no-such-task'), 404, 'not_found'],
-      [() => api.artifactContent('no-such-artifact'), 404, 'not_found'],
-      [() => api.createTask({ prompt: 'x', repo: 'no/such-repo' }), 400, 'bad_request'],
-      [() => api.createTask({ prompt: '   ', repo: REPO }), 400, 'bad_request'],
-      [() => api.decideApproval('no-such-approval', { decision: 'approve' }), 404, 'not_found'],
-      [() => api.listTaskEvents('no-such-task'), 404, 'not_found'],
-      [() => api.pauseWorkers(9), 404, 'not_found'],
-      [() => api.answerTask(done, 'too late'), 409, 'conflict'],
-      [() => api.steerTask(done, 'too late'), 409, 'conflict'],
-      [() => api.cancelFollowUp(done, 'no-such-follow-up'), 409, 'conflict'],
+      [() => contract.api.getTask('no-such-task'), 404, 'not_found'],
+      [() => contract.api.artifactContent('no-such-artifact'), 404, 'not_found'],
+      [() => contract.api.createTask({ prompt: 'x', repo: 'no/such-repo' }), 400, 'bad_request'],
+      [() => contract.api.createTask({ prompt: '   ', repo: REPO }), 400, 'bad_request'],
+      [() => contract.api.decideApproval('no-such-approval', { decision: 'approve' }), 404, 'not_found'],
+      [() => contract.api.listTaskEvents('no-such-task'), 404, 'not_found'],
+      [() => contract.api.pauseWorkers(9), 404, 'not_found'],
+      [() => contract.api.answerTask(done, 'too late'), 409, 'conflict'],
+      [() => contract.api.steerTask(done, 'too late'), 409, 'conflict'],
+      [() => contract.api.cancelFollowUp(done, 'no-such-follow-up'), 409, 'conflict'],
     ];
     for (const [call, status, code] of cases) {
       const error = await refusal(call());
@@ -260,14 +243,14 @@ describe('the stand-in Supervisor keeps the console contract', () => {
   });
 
   test('an automation notice names a configured automation and streams as its record', async () => {
-    const { automations } = await api.listAutomations();
+    const { automations } = await contract.api.listAutomations();
     const notifying = automations.filter((automation) => automation.actions.some((action) => action.type === 'notify'));
     expect(notifying.map((automation) => automation.name)).toEqual(['standin-inbox']);
 
     const notice = async (name: string, body: unknown) => {
-      const response = await fetch(`${standin.url}/__standin/automations/${name}/notice`, {
+      const response = await fetch(`${contract.standin.url}/__standin/automations/${name}/notice`, {
         method: 'POST',
-        headers: { authorization: `Bearer ${standin.token}`, 'content-type': 'application/json' },
+        headers: { authorization: `Bearer ${contract.standin.token}`, 'content-type': 'application/json' },
         body: JSON.stringify(body),
       });
       return { status: response.status, body: (await response.json()) as Record<string, unknown> };
@@ -287,7 +270,7 @@ describe('the stand-in Supervisor keeps the console contract', () => {
 
   test('every event of every task came live, valid and in order, and matches its replay', async () => {
     const replays = new Map<string, StreamEvent[]>();
-    for (const id of taskIds) replays.set(id, (await api.listTaskEvents(id)).events);
+    for (const id of taskIds) replays.set(id, (await contract.api.listTaskEvents(id)).events);
     const lastSeq = Math.max(...[...replays.values()].map((events) => events.at(-1)!.seq));
     await waitFor('the stream to catch up', () => (streamed.at(-1)?.seq ?? 0) >= lastSeq || undefined);
 

@@ -1,15 +1,15 @@
 import { describe, expect, test } from 'vitest';
-import { approvalStatus, onlineConsole, pendingApproval, type OnlineConsole } from './support/console-session';
+import { approvalStatus, consolePage, pendingApproval, unstyledClasses, type GroupPage } from './support/console-page';
 import { waitFor } from './support/standin';
 
 // The conversation in headless Chromium through the shell's test host and the stand-in: a task
 // composed on the home screen and followed live to its approval, steering and pausing a running
 // task, the workspace's tabs, and a screen that fails to load leaving the frame alive.
 
-const openConsole = onlineConsole('conversation');
+const openConsole = consolePage('conversation');
 
 /** Moves a hand-driven task on until its agent step runs. */
-async function untilAgentRuns(console: OnlineConsole, taskId: string) {
+async function untilAgentRuns(console: GroupPage, taskId: string) {
   await waitFor('the agent step to run', async () => {
     const { body } = await console.api(`/api/v1/tasks/${encodeURIComponent(taskId)}`);
     const steps = body.steps as { kind: string; state: string }[];
@@ -112,12 +112,46 @@ describe.each(['dark', 'light'] as const)('the conversation in the %s theme', (t
     await workspace.waitFor({ state: 'detached' });
     expect(await page.evaluate(() => localStorage.getItem('pelkrow.workspace'))).toBe('closed');
 
-    expect(console.pageErrors).toEqual([]);
-    expect(await console.unstyled()).toEqual([]);
+    await console.expectClean();
+    expect(await unstyledClasses(console.page)).toEqual([]);
+  });
+
+  test("answer the agent's question from its card, and the task goes on", async (ctx) => {
+    const console = await openConsole(ctx, theme, { hostEnv: { PELKROW_STANDIN_STEP_MS: '0' } });
+    const { page } = console;
+    const taskId = await console.createTask(`Ask about the README ${theme}`, { mode: 'ask' });
+    await untilAgentRuns(console, taskId);
+    await console.advance(taskId); // the first turn ends with the question
+    const question = await pendingApproval(console, taskId);
+    await page.evaluate((id) => (window.location.hash = `#/tasks/${encodeURIComponent(id)}`), taskId);
+
+    const transcript = page.getByRole('log', { name: /^Transcript of / });
+    await transcript.getByLabel('The agent asks').getByText('Should the new line go at the top of README.md?').waitFor();
+    const card = transcript.getByRole('region', { name: 'The agent has a question' });
+    await card.waitFor();
+    const send = card.getByRole('button', { name: 'Answer', exact: true });
+    expect(await send.isDisabled()).toBe(true);
+    await card.getByRole('button', { name: 'Skip…' }).waitFor();
+    const answer = card.getByRole('textbox', { name: 'Your answer' });
+    await answer.fill('Yes, at the very top');
+    await console.shoot('question');
+    await answer.press('Enter');
+
+    // The card turns into its decided line, and the answer reaches the agent.
+    await transcript.locator('.approval-decided').filter({ hasText: 'answered' }).getByText(/Yes, at the very top/).waitFor();
+    expect(await approvalStatus(console, question.id)).toMatchObject({ status: 'approved', reason: 'Yes, at the very top' });
+    expect((await console.api(`/api/v1/tasks/${encodeURIComponent(taskId)}`)).body.task).toMatchObject({ state: 'in_progress' });
+    await transcript.getByLabel('Your message').getByText('Yes, at the very top').waitFor();
+    await console.advance(taskId);
+    await page.getByRole('form', { name: 'Message the agent' }).getByRole('button', { name: 'esc to stop' }).waitFor();
+    await console.shoot('answered');
+
+    await console.expectClean();
+    expect(await unstyledClasses(console.page)).toEqual([]);
   });
 
   test('steer, queue, pause and stop a running task', async (ctx) => {
-    const console = await openConsole(ctx, theme, { PELKROW_STANDIN_STEP_MS: '0' });
+    const console = await openConsole(ctx, theme, { hostEnv: { PELKROW_STANDIN_STEP_MS: '0' } });
     const { page } = console;
     const taskId = await console.createTask(`Tidy the scripts ${theme}`);
     await untilAgentRuns(console, taskId);
@@ -181,8 +215,8 @@ describe.each(['dark', 'light'] as const)('the conversation in the %s theme', (t
     await page.keyboard.press('Escape');
     await steering.getByText(/Stopped .*by you · its work is kept|Paused .*by you/).waitFor();
 
-    expect(console.pageErrors).toEqual([]);
-    expect(await console.unstyled()).toEqual([]);
+    await console.expectClean();
+    expect(await unstyledClasses(console.page)).toEqual([]);
   });
 });
 

@@ -1,13 +1,13 @@
 import { describe, expect, test } from 'vitest';
-import { approvalStatus, onlineConsole, pendingApproval, type OnlineConsole } from './support/console-session';
+import { approvalStatus, consolePage, pendingApproval, unstyledClasses, type GroupPage } from './support/console-page';
 
 // The review screen in headless Chromium through the shell's test host and the stand-in: the
 // changes in both layouts, a line comment whose Cmd/Ctrl+Enter stays inside it, approving from
 // the page, and rejecting with a reason.
 
-const openConsole = onlineConsole('review');
+const openConsole = consolePage('review');
 
-async function taskAwaitingApproval(console: OnlineConsole, prompt: string) {
+async function taskAwaitingApproval(console: GroupPage, prompt: string) {
   const taskId = await console.createTask(prompt);
   const approval = await pendingApproval(console, taskId);
   await console.page.evaluate((id) => (window.location.hash = `#/review?task=${encodeURIComponent(id)}`), taskId);
@@ -60,8 +60,8 @@ describe.each(['dark', 'light'] as const)('the review screen in the %s theme', (
     await expect.poll(() => approvalStatus(console, approval.id).then((a) => a.status)).toBe('approved');
     await expect.poll(() => page.evaluate(() => window.location.hash)).toBe(`#/tasks/${encodeURIComponent(taskId)}`);
 
-    expect(console.pageErrors).toEqual([]);
-    expect(await console.unstyled()).toEqual([]);
+    await console.expectClean();
+    expect(await unstyledClasses(console.page)).toEqual([]);
   });
 
   test('request changes as one message, then reject with a reason', async (ctx) => {
@@ -103,7 +103,7 @@ describe.each(['dark', 'light'] as const)('the review screen in the %s theme', (
     });
     await expect.poll(() => page.evaluate(() => window.location.hash)).toMatch(/^#\/tasks\//);
 
-    expect(console.pageErrors).toEqual([]);
-    expect(await console.unstyled()).toEqual([]);
+    await console.expectClean();
+    expect(await unstyledClasses(console.page)).toEqual([]);
   });
 });

@@ -2,8 +2,8 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { type Page } from 'playwright-core';
 import { expect, type TestContext } from 'vitest';
-import { hostedBrowser, OFFLINE_TITLE, type HostedPage, type HostedPageOptions } from './browser';
-import { REPO_ROOT } from './standin';
+import { hostedBrowser, OFFLINE_TITLE, pageFetch, type HostedPage, type HostedPageOptions } from './browser';
+import { REPO_ROOT, waitFor } from './standin';
 import { unstyledClasses } from './styles';
 import { type RunningHost } from './test-host';
 
@@ -99,6 +99,8 @@ export async function onlineConsole(
   return { ...hosted, shoot, unstyled };
 }
 
+export type ApiAnswer = { status: number; body: Record<string, unknown> };
+
 export interface GroupPage extends ConsolePage {
   /** Forms seen at any screenshot without noValidate. */
   looseForms: Set<string>;
@@ -106,18 +108,44 @@ export interface GroupPage extends ConsolePage {
   go(hash: string): Promise<void>;
   /** Uncaught page errors and unstyled classes met so far: both must stay empty. */
   expectClean(): Promise<void>;
+  /** A request to the API from the page, as the console makes it. */
+  api(route: string, method?: string, body?: unknown): Promise<ApiAnswer>;
+  /** Creates a task in the stand-in's demo repo through the API and returns its id. */
+  createTask(prompt: string, extra?: Record<string, unknown>): Promise<string>;
+  /** Beats of a task's scripted run (for a stand-in started with PELKROW_STANDIN_STEP_MS=0). */
+  advance(taskId: string, beats?: number): Promise<void>;
+}
+
+export interface GroupPageOptions extends ConsolePageOptions {
+  initScript?: string;
+  /** Extra environment of the test host, and so of the stand-in it starts. */
+  hostEnv?: Record<string, string>;
 }
 
 /** Registers the clean-up and returns the opener of a screen group's pages; call at module level. */
-export function consolePage(group: string): (ctx: TestContext, theme: Theme, options?: { initScript?: string } & ConsolePageOptions) => Promise<GroupPage> {
+export function consolePage(group: string): (ctx: TestContext, theme: Theme, options?: GroupPageOptions) => Promise<GroupPage> {
   const open = hostedBrowser();
   return async (ctx, theme, options = {}) => {
-    const online = await onlineConsole(open, ctx, theme, `${group}-${theme}-`, {}, options.initScript, options);
-    const { page, pageErrors, unstyled } = online;
+    const online = await onlineConsole(open, ctx, theme, `${group}-${theme}-`, options.hostEnv, options.initScript, options);
+    const { host, page, pageErrors, unstyled } = online;
     const looseForms = new Set<string>();
+    // The shell drops the page's own credentials and forwards the call with the Supervisor's token.
+    const api = (route: string, method = 'GET', body?: unknown) =>
+      pageFetch(page, route, { method, body, headers: { authorization: 'Bearer own-stubs' } });
     return {
       ...online,
       looseForms,
+      api,
+      async createTask(prompt, extra = {}) {
+        const created = await api('/api/v1/tasks', 'POST', { prompt, repo: 'standin/demo', ...extra });
+        expect(created.status, JSON.stringify(created.body)).toBe(200);
+        return created.body.id as string;
+      },
+      async advance(taskId, beats = 1) {
+        for (let i = 0; i < beats; i++) {
+          expect((await standinControl(host, 'POST', `/__standin/tasks/${encodeURIComponent(taskId)}/advance`)).status).toBe(200);
+        }
+      },
       async shoot(step) {
         for (const name of await formsWithoutNoValidate(page)) looseForms.add(name);
         await online.shoot(step);
@@ -139,4 +167,23 @@ export function consolePage(group: string): (ctx: TestContext, theme: Theme, opt
 export async function expectFrameAlive(page: Page): Promise<void> {
   await expect.poll(() => page.getByLabel('Status line').isVisible()).toBe(true);
   await expect.poll(() => page.getByRole('navigation').first().isVisible()).toBe(true);
+}
+
+type Approval = { id: string; taskId: string; status: string; reason: string | null };
+
+async function approvals(console: Pick<GroupPage, 'api'>): Promise<Approval[]> {
+  return (await console.api('/api/v1/approvals')).body.approvals as Approval[];
+}
+
+/** The pending approval of a task, once there is one. */
+export function pendingApproval(console: Pick<GroupPage, 'api'>, taskId: string): Promise<Approval> {
+  return waitFor(
+    'the task to ask for approval',
+    async () => (await approvals(console)).find((entry) => entry.taskId === taskId && entry.status === 'pending'),
+    20_000,
+  );
+}
+
+export async function approvalStatus(console: Pick<GroupPage, 'api'>, id: string): Promise<Approval> {
+  return (await approvals(console)).find((entry) => entry.id === id)!;
 }

@@ -1,9 +1,11 @@
 import fs from 'node:fs';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
-import { expect } from 'vitest';
-import { routeByTemplate, routeOf, type RecordedCall } from './recording';
-import { STANDIN_ROOT } from './standin';
+import { afterAll, beforeAll, expect } from 'vitest';
+import type { ApiClient, StreamHandle } from '../../src/api';
+import type { StreamEvent } from '../../src/records';
+import { recordingClient, routeByTemplate, routeOf, type RecordedCall } from './recording';
+import { startStandin, STANDIN_ROOT, type RunningStandin } from './standin';
 
 // What every contract test of the stand-in checks: the route modules it covers are served
 // only with routes of the contract, each of their routes was called, and every answer it
@@ -61,4 +63,44 @@ export async function expectContractKept(calls: readonly RecordedCall[], covers:
       expect(route.response.parse(raw), where).toEqual(raw);
     }
   }
+}
+
+export interface ContractStandin {
+  /** The running stand-in and a client of the real ApiClient to it; both set before the first test. */
+  standin: RunningStandin;
+  api: ApiClient;
+  /** Every answer the client got, raw. */
+  readonly calls: RecordedCall[];
+  /** Every event of the stream from the start, and the stream's errors. */
+  readonly streamed: StreamEvent[];
+  readonly streamErrors: Error[];
+}
+
+/**
+ * Starts the stand-in before a describe block's tests, with a recording client talking to it
+ * directly with its real token and (unless `stream` is false) the event stream open from the
+ * start; stops both after them. Call inside the describe block.
+ */
+export function contractStandin(env: Record<string, string> = {}, { stream = true } = {}): ContractStandin {
+  const contract = { calls: [], streamed: [], streamErrors: [] } as unknown as ContractStandin;
+  let handle: StreamHandle | undefined;
+  beforeAll(async () => {
+    contract.standin = await startStandin(env);
+    const { api } = recordingClient(contract.standin, contract.calls);
+    contract.api = api;
+    if (!stream) return;
+    await new Promise<void>((resolve) => {
+      handle = api.subscribe({
+        since: 0,
+        onOpen: resolve,
+        onEvent: (event) => contract.streamed.push(event),
+        onError: (error) => contract.streamErrors.push(error),
+      });
+    });
+  });
+  afterAll(async () => {
+    handle?.close();
+    await contract.standin?.stop();
+  });
+  return contract;
 }

@@ -13,8 +13,8 @@ export interface RecordedCall {
   text: string;
 }
 
-export function recordingFetch(): { fetch: FetchLike; calls: RecordedCall[] } {
-  const calls: RecordedCall[] = [];
+/** Records into `calls` (a new list unless given). */
+export function recordingFetch(calls: RecordedCall[] = []): { fetch: FetchLike; calls: RecordedCall[] } {
   const fetch: FetchLike = async (url, init) => {
     const response = await globalThis.fetch(url, init);
     const text = await response.clone().text();
@@ -31,8 +31,8 @@ export function recordingFetch(): { fetch: FetchLike; calls: RecordedCall[] } {
 }
 
 /** A client of the real ApiClient that talks to a Supervisor directly with its token, keeping every answer. */
-export function recordingClient(target: { url: string; token: string }): { api: ApiClient; calls: RecordedCall[] } {
-  const { fetch, calls } = recordingFetch();
+export function recordingClient(target: { url: string; token: string }, into?: RecordedCall[]): { api: ApiClient; calls: RecordedCall[] } {
+  const { fetch, calls } = recordingFetch(into);
   return { api: new ApiClient({ baseUrl: `${target.url}/`, token: target.token, fetch }), calls };
 }
 

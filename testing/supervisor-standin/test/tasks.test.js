@@ -41,6 +41,7 @@ describe("a created task", () => {
   const types = async (id, since = 0) => (await events(id, `?since=${since}`)).map((e) => e.type);
   const lastSeq = async (id) => (await events(id)).at(-1).seq;
   const post = (id, action, body) => s.call("POST", `/api/v1/tasks/${id}/${action}`, { body });
+  const decide = (approvalId, body) => s.call("POST", `/api/v1/approvals/${approvalId}/decide`, { body });
 
   test("runs its script beat by beat, then waits for the approval", async () => {
     const task = await create({ prompt: "  Add a greeting\nand more  " });
@@ -152,11 +153,35 @@ describe("a created task", () => {
     assert.equal((await advance(task.id)).status, 409);
     assert.equal((await post(task.id, "answer", { answer: " " })).status, 400);
 
+    const [question] = (await s.call("GET", `/api/v1/tasks/${task.id}`)).body.approvals;
+    assert.deepEqual([question.action, question.status, question.summary], ["answer_question", "pending", "Should the new line go at the top of README.md?"]);
+
     const answered = await post(task.id, "answer", { answer: "At the top" });
     assert.equal(answered.body.state, "in_progress");
     await advance(task.id);
-    const last = (await events(task.id)).slice(-5).map((e) => e.data.message?.type ?? e.type);
-    assert.deepEqual(last, ["task.state_changed", "steer", "tool_call", "tool_result", "tool_call"]);
+    const last = (await events(task.id)).slice(-6).map((e) => e.data.message?.type ?? e.type);
+    assert.deepEqual(last, ["approval.decided", "task.state_changed", "steer", "tool_call", "tool_result", "tool_call"]);
+    const [decided] = (await s.call("GET", `/api/v1/tasks/${task.id}`)).body.approvals;
+    assert.deepEqual([decided.status, decided.reason], ["approved", "At the top"]);
+    assert.equal((await decide(question.id, { decision: "approve" })).status, 409);
+  });
+
+  test("a question is answered or skipped through its approval, and the task goes on either way", async () => {
+    for (const [body, status, steers] of [
+      [{ decision: "approve" }, "approved", []],
+      [{ decision: "reject", reason: " Use your judgment " }, "rejected", ["Use your judgment"]],
+    ]) {
+      const task = await create({ prompt: "Ask me", mode: "ask" });
+      for (let i = 0; i < 4; i++) await advance(task.id);
+      const [question] = (await s.call("GET", `/api/v1/tasks/${task.id}`)).body.approvals;
+      const decided = await decide(question.id, body);
+      assert.deepEqual([decided.body.status, decided.body.reason], [status, steers[0] ?? null]);
+      assert.equal((await s.call("GET", `/api/v1/tasks/${task.id}`)).body.task.state, "in_progress");
+      assert.equal((await post(task.id, "answer", { answer: "late" })).status, 409, "no longer asking");
+      assert.equal((await advance(task.id)).status, 200);
+      const said = (await events(task.id)).filter((e) => e.data.message?.type === "steer").map((e) => e.data.message.text);
+      assert.deepEqual(said, steers);
+    }
   });
 
   test("cancel interrupts the run and turns down its pending approval", async () => {

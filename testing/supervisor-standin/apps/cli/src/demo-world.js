@@ -102,6 +102,7 @@ export function seedDemoWorld(state, { extraTasks = 0 } = {}) {
   ask(plan, "approve_plan", "medium", "Write notes to a JSON file on every change and load it at start.", 7);
   const question = add({ title: "Choose the default port", state: "blocked_on_user", stateReason: "The agent has a question" }, PLANS.waiting);
   ask(question, "answer_question", "low", "Should the default port stay 8080, or move to 3000?", 3);
+  question.waiting = "answer";
   add({ title: "Speed up the search", state: "blocked_on_user", stateReason: "Budget reached: $5.02 of $5.00" }, PLANS.budget);
   add({ title: "Upgrade the test runner", state: "failed", stateReason: "npm test failed: 2 tests timed out after 5 s" }, PLANS.ended);
   add({ title: "Add a changelog", state: "done" }, PLANS.ended);

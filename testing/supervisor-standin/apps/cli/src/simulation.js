@@ -3,8 +3,9 @@
 // warning, a context compaction, the finish) and hands back a multi-file diff; the checks;
 // a review by a Claude model with its verdict, walkthrough and screenshot; then an approval
 // to deliver the branch. Each beat is one tick; the order never changes, so tests can rely
-// on it. A task in `ask` mode stops after its first turn with a question and goes on once
-// answered (the answer reaches the agent as a steer message).
+// on it. A task in `ask` mode stops after its first turn with a question, raised as an
+// `answer_question` approval, and goes on once answered or skipped (the answer, or what the
+// user adds when skipping, reaches the agent as a steer message).
 import { createHash, randomUUID } from "node:crypto";
 import { AGENT_MODEL, TRIAGE_MODEL } from "./catalog.js";
 import { nowIso } from "./json.js";
@@ -55,8 +56,7 @@ export const BEATS = [
     sim.progress({ type: "assistant", turn: 1, text: "Reading README.md to see where the change belongs." });
     sim.progress({ type: "rate_limit", status: "allowed_warning", resetAt: null, window: "five_hour", utilization: 0.82 });
     if (sim.task.mode === "ask" && !sim.answered) {
-      sim.progress({ type: "question", text: "Should the new line go at the top of README.md?" });
-      sim.setState("blocked_on_user", "The agent has a question");
+      sim.ask("Should the new line go at the top of README.md?");
       return "answer";
     }
     return "next";

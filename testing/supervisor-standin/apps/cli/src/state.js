@@ -173,9 +173,14 @@ export class State {
     return { ...run.task };
   }
 
+  // Answers the task's question: its pending question approval is approved with the
+  // answer as its reason, and the run goes on.
   answerTask(id, answer) {
     const run = this.liveRun(id);
     if (run.waiting !== "answer") throw new HttpError(409, "conflict", `Task ${id} is not waiting for an answer`);
+    for (const a of this.approvals) {
+      if (a.taskId === id && a.action === "answer_question" && a.status === "pending") this.decide(a, "approve", answer);
+    }
     run.answer(answer);
     return { ...run.task };
   }
@@ -234,13 +239,17 @@ export class State {
   }
 
   // Decides one approval; its task moves on (done on approval, cancelled on rejection).
+  // A question goes on either way: approved without an answer, or skipped with what the
+  // user adds for the agent.
   decideApproval(id, decision, reason) {
     const approval = this.approvals.find((a) => a.id === id);
     if (!approval) return { missing: true };
     if (approval.status !== "pending") return { conflict: true, approval: { ...approval } };
     this.decide(approval, decision, reason);
     const run = this.runs.get(approval.taskId);
-    if (run && run.task.state === "awaiting_approval") {
+    if (approval.action === "answer_question") {
+      if (run && run.waiting === "answer" && !isTerminal(run.task.state)) run.answer(reason);
+    } else if (run && run.task.state === "awaiting_approval") {
       run.waiting = null;
       run.task.pausedAt = null; // an ended task is no longer paused
       run.setState(decision === "approve" ? "done" : "cancelled", decision === "approve" ? null : reason);
@@ -248,9 +257,10 @@ export class State {
     return { approval: { ...approval } };
   }
 
+  // `reason`: a rejection's reason, or the answer that approves a question.
   decide(approval, decision, reason) {
     approval.status = decision === "approve" ? "approved" : "rejected";
-    approval.reason = decision === "reject" ? reason : null;
+    approval.reason = reason ?? null;
     approval.decidedBy = this.actor;
     approval.decidedAt = nowIso();
     this.events.publish("approval.decided", { approval: { ...approval } });

@@ -115,6 +115,14 @@ export class TaskRun {
     this.world.addApproval(this.task.id, action, risk, summary);
   }
 
+  // The agent's question: a progress message, the task blocked on the user and the
+  // approval the user answers it through.
+  ask(question) {
+    this.progress({ type: "question", text: question });
+    this.setState("blocked_on_user", "The agent has a question");
+    this.requestApproval("answer_question", "low", question);
+  }
+
   queueFollowUp(text) {
     const followUp = { id: `follow-up-${randomUUID()}`, text, by: this.world.actor, at: nowIso() };
     this.followUps.push(followUp);
@@ -160,11 +168,13 @@ export class TaskRun {
     this.schedule();
   }
 
+  // Goes on after the question; `text` (the answer, or a skip's reason) reaches the agent
+  // when there is one.
   answer(text) {
     this.waiting = null;
     this.answered = true;
     this.setState("in_progress", null);
-    if (this.step) this.progress({ type: "steer", text });
+    if (this.step && text) this.progress({ type: "steer", text });
     this.schedule();
   }
 
