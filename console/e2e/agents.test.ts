@@ -1,6 +1,6 @@
 import { describe, expect, test } from 'vitest';
-import { hostedBrowser } from './support/browser';
-import { onlineConsole, standinControl } from './support/console-page';
+import { hostedBrowser, OFFLINE_TITLE } from './support/browser';
+import { expectFrameAlive, onlineConsole, standinControl } from './support/console-page';
 
 // The agents screen, the inbox and the stop-all switch in headless Chromium behind the test
 // host, against a stand-in that holds tasks in every state (PELKROW_STANDIN_DEMO).
@@ -109,4 +109,43 @@ describe('bad answers from the Supervisor', () => {
     await page.getByRole('heading', { name: 'Inbox' }).waitFor();
     expect(pageErrors).toEqual([]);
   });
+
+  test.for(['dark', 'light'] as const)(
+    'a task in a state the console does not know, %s theme: a clear note, still online, the frame goes on',
+    async (theme, ctx) => {
+      // onlineConsole itself waits for the offline panel to leave and the status line to say "connected".
+      const { page, pageErrors, shoot, unstyled } = await onlineConsole(openHostedPage, ctx, theme, `agents-${theme}-`, {
+        ...DEMO,
+        PELKROW_STANDIN_FAULTS: 'task-state',
+      });
+      const note = page.getByRole('alert', { name: 'Unreadable answers' });
+      await expect.poll(() => note.textContent(), { timeout: 15_000 }).toMatch(
+        /^The task list could not be read: the Supervisor's answer does not fit this console \(tasks\.0\.state: /,
+      );
+      await page.evaluate(() => (window.location.hash = '#/agents'));
+      // The rest of what the Supervisor answered is on screen: the worker slots and the named workers.
+      await page.getByRole('list', { name: 'Worker slots' }).waitFor({ timeout: 10_000 });
+      await page.getByRole('region', { name: 'Named workers' }).waitFor();
+      expect(await note.isVisible()).toBe(true);
+      await shoot('bad-task-state');
+
+      // The palette and the sidebar still take the user places, with the note kept in view.
+      await page.locator('body').click({ position: { x: 700, y: 400 } });
+      await page.keyboard.press('Control+P');
+      const palette = page.getByRole('dialog', { name: 'Go to' });
+      await palette.waitFor();
+      await page.keyboard.type('inbox');
+      await page.keyboard.press('Enter');
+      await palette.waitFor({ state: 'detached' });
+      await page.getByRole('heading', { name: 'Inbox' }).waitFor();
+      await page.locator('.side-link', { hasText: 'Agents' }).click();
+      await expect.poll(() => page.evaluate(() => window.location.hash)).toBe('#/agents');
+      await expectFrameAlive(page);
+      expect(await note.isVisible()).toBe(true);
+      expect(await page.getByText(OFFLINE_TITLE).count()).toBe(0);
+      expect(await page.getByLabel('Status line').textContent()).toContain('connected');
+      expect(pageErrors).toEqual([]);
+      expect([...unstyled].sort()).toEqual([]);
+    },
+  );
 });

@@ -10,6 +10,7 @@ import { useTaskControls } from '../shared/use-task-controls';
 import { classifyTarget, globalKeyOutcome, type KeyAction } from './global-keys';
 import { sessionRoute, toggleAgentsRoute } from './navigation';
 import { Toasts } from './notices/toasts';
+import { LoadProblems } from './load-problems';
 import { OfflinePanel } from './offline-panel';
 import { CommandPalette } from './palette/command-palette';
 import type { CommandAction } from './palette/commands';
@@ -156,15 +157,18 @@ export function App() {
         {status === 'offline' ? (
           <OfflinePanel />
         ) : (
-          <RouteScreen
-            route={route}
-            navigate={navigate}
-            openTask={openTask}
-            promptRef={promptRef}
-            mode={mode}
-            onCycleMode={cycleMode}
-            backToSession={backToSession}
-          />
+          <>
+            <LoadProblems />
+            <RouteScreen
+              route={route}
+              navigate={navigate}
+              openTask={openTask}
+              promptRef={promptRef}
+              mode={mode}
+              onCycleMode={cycleMode}
+              backToSession={backToSession}
+            />
+          </>
         )}
       </main>
       <StatusLine task={task} detail={detail} mode={mode} />

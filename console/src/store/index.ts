@@ -1,7 +1,7 @@
-export { PelkrowStore, isOutage, AUTOMATION_RUNS_PER_LOAD, EVENTS_PER_STREAM, MERGE_DELAY_MS, REPLAY_PAGE, SHIP_LIST_LIMIT } from './store';
+export { PelkrowStore, isMisfit, isOutage, AUTOMATION_RUNS_PER_LOAD, EVENTS_PER_STREAM, MERGE_DELAY_MS, REPLAY_PAGE, SHIP_LIST_LIMIT } from './store';
 export type { StoreClient, StoreListener, StoreOptions } from './store';
 export { initialState, entryOf } from './state';
-export type { ConnectionStatus, IdMap, StoreState } from './state';
+export type { ConnectionStatus, IdMap, LoadName, StoreState } from './state';
 export { addNotice, applyPause, applyRun, mergeEvents, mergeQualification, mergeRun, NOTICES_KEPT, RECENT_RUNS_KEPT } from './merge';
 export type { AutomationNotice } from './merge';
 export {

@@ -19,6 +19,9 @@ import type { AutomationNotice } from './merge';
 
 export type ConnectionStatus = 'connecting' | 'online' | 'offline';
 
+/** The lists loaded on connecting whose answer may not fit the records without the store going offline. */
+export type LoadName = 'tasks' | 'approvals' | 'windows' | 'endpoints' | 'repos' | 'qualifications' | 'killSwitch' | 'preset';
+
 /** Keyed by task id or automation name; read entries with `entryOf`. */
 export type IdMap<T> = Readonly<Record<string, T>>;
 
@@ -48,6 +51,8 @@ export interface StoreState {
   readonly automationRuns: IdMap<readonly AutomationRun[]>;
   readonly mailboxes: readonly Mailbox[] | null;
   readonly automationNotices: readonly AutomationNotice[];
+  /** Lists whose last answer did not fit the records, with the validation error; their previous data stays. */
+  readonly loadProblems: Readonly<Partial<Record<LoadName, Error>>>;
 }
 
 export const initialState: StoreState = {
@@ -75,6 +80,7 @@ export const initialState: StoreState = {
   automationRuns: {},
   mailboxes: null,
   automationNotices: [],
+  loadProblems: {},
 };
 
 /** An entry of an id map; ids such as "constructor" never reach the object's prototype. */

@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { FakeWebSocket, json } from '../api/testing/fakes';
+import { loadProblem } from '../shared/load-problem';
 import { PelkrowStore } from './store';
 import { FakeSupervisor, freshSupervisor, settle, stopStore, task } from './testing/supervisor';
 
@@ -88,6 +89,51 @@ describe('connecting', () => {
     store.retryNow();
     await settle();
     expect(store.getState()).toMatchObject({ status: 'offline', error: 'Supervisor went away' });
+  });
+
+  it.each([
+    ['a task in a state it does not know', 'GET /tasks', { tasks: [task('t1', { state: 'teleporting' })] }, 'tasks', 'tasks.0.state'],
+    ['approvals of another shape', 'GET /approvals', { approvals: { a1: {} } }, 'approvals', 'approvals'],
+    ['a kill switch without its flag', 'GET /killswitch', { engagedAt: null, by: null }, 'killSwitch', 'engaged'],
+  ])('goes online past %s, keeping it as a load problem of that list', async (_case, route, answer, list, path) => {
+    supervisor.on(route, json(200, answer));
+    startStore();
+    await settle();
+    const state = store.getState();
+    expect(state).toMatchObject({ status: 'online', error: null, repos: ['shell'], preset: 'balanced' });
+    expect(Object.keys(state.loadProblems)).toEqual([list]);
+    const problem = state.loadProblems[list as keyof typeof state.loadProblems];
+    expect(loadProblem(problem)).toMatch(new RegExp(`^the Supervisor's answer does not fit this console \\(${path.replaceAll('.', '\\.')}: `));
+    expect(FakeWebSocket.instances).toHaveLength(1);
+    FakeWebSocket.last.open();
+    expect(store.getState().streaming).toBe(true);
+  });
+
+  it('keeps the tasks it holds while the list does not fit, and clears the problem once it does', async () => {
+    supervisor.tasks = [task('t1'), task('t2')];
+    startStore();
+    await settle();
+    supervisor.on('GET /tasks', json(200, { tasks: [task('t1', { state: 'teleporting' }), task('t2')] }));
+    FakeWebSocket.last.send({ seq: 1, at: '2024-05-01T12:00:00Z', type: 'task.updated', data: { task: task('t2') } });
+    await vi.advanceTimersByTimeAsync(150);
+    await settle();
+    expect(store.getState()).toMatchObject({ status: 'online' });
+    expect(store.getState().tasks.map((t) => t.id)).toEqual(['t1', 't2']);
+    expect(loadProblem(store.getState().loadProblems.tasks)).toContain('(tasks.0.state: ');
+
+    // A reconnect that meets the same answer keeps both the tasks and the note.
+    store.retryNow();
+    await settle();
+    expect(store.getState()).toMatchObject({ status: 'online' });
+    expect(store.getState().tasks).toHaveLength(2);
+    expect(store.getState().loadProblems.tasks).toBeDefined();
+
+    supervisor.on('GET /tasks', json(200, { tasks: [task('t2')] }));
+    FakeWebSocket.last.send({ seq: 2, at: '2024-05-01T12:00:00Z', type: 'task.updated', data: { task: task('t2') } });
+    await vi.advanceTimersByTimeAsync(150);
+    await settle();
+    expect(store.getState().tasks.map((t) => t.id)).toEqual(['t2']);
+    expect(store.getState().loadProblems).toEqual({});
   });
 
   it('ignores a slower, older connection attempt that ends after a newer one', async () => {

@@ -1,8 +1,9 @@
+import { z } from 'zod';
 import { ApiError, EVENT_STREAM_ERROR, type ApiClient, type StreamHandle } from '../api';
 import { eventTaskId, type Approval, type StreamEvent, type Task, type TaskDetail } from '../records';
 import { mergeEvents, mergeQualification } from './merge';
 import { react, type ReactionContext } from './reactions';
-import { entryOf, initialState, withEntry, type StoreState } from './state';
+import { entryOf, initialState, withEntry, withoutEntry, type LoadName, type StoreState } from './state';
 
 type ClientMethods = Omit<ApiClient, 'connection' | 'call'>;
 type CoreMethod =
@@ -50,6 +51,11 @@ export const SHIP_LIST_LIMIT = 30;
 
 const noop = () => {};
 type Timer = ReturnType<typeof setTimeout>;
+
+/** An answer that came but does not fit the console's records: the Supervisor is up, this console cannot read it. */
+export function isMisfit(error: unknown): error is z.ZodError {
+  return error instanceof z.ZodError;
+}
 
 /** Failures that mean the Supervisor cannot be reached, rather than that one request was refused. */
 export function isOutage(error: unknown): boolean {
@@ -172,41 +178,51 @@ export class PelkrowStore {
 
   private async refreshAll(attempt: number): Promise<void> {
     const api = this.api;
+    // A list that does not fit the records is noted as a load problem and keeps what was held;
+    // the rest loads, and the store still goes online.
+    const problems: Partial<Record<LoadName, Error>> = {};
+    const fit = <T>(name: LoadName, load: Promise<T>): Promise<T | undefined> =>
+      load.catch((error: unknown) => {
+        if (!isMisfit(error)) throw error;
+        problems[name] = error;
+        return undefined;
+      });
     const [tasks, approvals, windows, endpoints, repos, qualifications, killSwitch, workers, preset, roster] =
       await Promise.all([
-        api.listTasks(),
-        api.listApprovals(),
-        api.listWindows(),
-        api.listEndpoints(),
-        api.listRepos(),
-        api.listQualifications ? api.listQualifications().then((answer) => answer.qualifications) : [],
-        api.getKillSwitch ? api.getKillSwitch() : null,
+        fit('tasks', api.listTasks()),
+        fit('approvals', api.listApprovals()),
+        fit('windows', api.listWindows()),
+        fit('endpoints', api.listEndpoints()),
+        fit('repos', api.listRepos()),
+        fit('qualifications', api.listQualifications ? api.listQualifications().then((answer) => answer.qualifications) : Promise.resolve([])),
+        fit('killSwitch', api.getKillSwitch ? api.getKillSwitch() : Promise.resolve(null)),
         // A slot list the console cannot read hides the pool controls; the rest of the console stays usable.
         api.listWorkers ? api.listWorkers().catch(() => null) : null,
-        api.getPreset ? api.getPreset().then((answer) => answer.preset ?? null) : null,
+        fit('preset', api.getPreset ? api.getPreset().then((answer) => answer.preset ?? null) : Promise.resolve(null)),
         // Named workers are an extra; a roster file the Supervisor cannot read must not keep the console offline.
         api.listRoster ? api.listRoster().catch(() => null) : null,
       ]);
     if (!this.isCurrent(attempt)) return;
     this.update({
-      tasks: tasks.tasks,
-      approvals: approvals.approvals,
-      windows: windows.windows,
-      parkedTasks: windows.parkedTasks,
-      endpoints: endpoints.endpoints,
-      repos: repos.repos.map((repo) => repo.name),
-      qualifications,
-      killSwitch,
+      ...(tasks && { tasks: tasks.tasks }),
+      ...(approvals && { approvals: approvals.approvals }),
+      ...(windows && { windows: windows.windows, parkedTasks: windows.parkedTasks }),
+      ...(endpoints && { endpoints: endpoints.endpoints }),
+      ...(repos && { repos: repos.repos.map((repo) => repo.name) }),
+      ...(qualifications && { qualifications }),
+      ...(killSwitch !== undefined && { killSwitch }),
+      ...(preset !== undefined && { preset }),
       workers,
-      preset,
       roster,
+      loadProblems: problems,
       spendVersion: this.state.spendVersion + 1,
     });
-    // One opened task that has since vanished must not keep the console offline; only an outage fails.
+    // One opened task that has since vanished, or whose detail does not fit, must not keep the
+    // console offline; only an outage fails.
     await Promise.all(
       Object.keys(this.state.details).map((id) =>
         this.loadTask(id).catch((error: unknown) => {
-          if (isOutage(error)) throw error;
+          if (isOutage(error) && !isMisfit(error)) throw error;
         }),
       ),
     );
@@ -463,15 +479,29 @@ export class PelkrowStore {
     if (epoch === this.epoch) this.update(patch);
   }
 
+  /** A list's load that also keeps its load problem current: a fitting answer clears it, a misfit notes it. */
+  private async watched<T>(name: LoadName, epoch: number, load: Promise<T>): Promise<T> {
+    try {
+      const answer = await load;
+      if (epoch === this.epoch && entryOf(this.state.loadProblems, name) !== undefined) {
+        this.update({ loadProblems: withoutEntry(this.state.loadProblems, name) });
+      }
+      return answer;
+    } catch (error) {
+      if (epoch === this.epoch && isMisfit(error)) this.update({ loadProblems: withEntry<Error>(this.state.loadProblems, name, error) });
+      throw error;
+    }
+  }
+
   async refreshTasks(): Promise<void> {
     const epoch = this.epoch;
-    const { tasks } = await this.api.listTasks();
+    const { tasks } = await this.watched('tasks', epoch, this.api.listTasks());
     this.applyIfLive(epoch, { tasks });
   }
 
   async refreshApprovals(): Promise<void> {
     const epoch = this.epoch;
-    const { approvals } = await this.api.listApprovals();
+    const { approvals } = await this.watched('approvals', epoch, this.api.listApprovals());
     this.applyIfLive(epoch, { approvals });
   }
 
@@ -484,14 +514,14 @@ export class PelkrowStore {
 
   async refreshWindows(): Promise<void> {
     const epoch = this.epoch;
-    const { windows, parkedTasks } = await this.api.listWindows();
+    const { windows, parkedTasks } = await this.watched('windows', epoch, this.api.listWindows());
     this.applyIfLive(epoch, { windows, parkedTasks });
   }
 
   async refreshEndpoints(): Promise<void> {
     const epoch = this.epoch;
     const [{ endpoints }, qualifications] = await Promise.all([
-      this.api.listEndpoints(),
+      this.watched('endpoints', epoch, this.api.listEndpoints()),
       this.api.listQualifications ? this.api.listQualifications().then((answer) => answer.qualifications) : undefined,
     ]);
     this.applyIfLive(epoch, qualifications === undefined ? { endpoints } : { endpoints, qualifications });
