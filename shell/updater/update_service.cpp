@@ -78,8 +78,11 @@ class SignedUpdateService final : public UpdateService {
   std::optional<std::string> install(const UpdateDescription&, const std::string& bytes) override {
     if (!config_.app_folder) return std::string("the app folder is unknown");
     if (auto error = install_package(*config_.app_folder, bytes, config_.unpack_limits)) return error;
-    if (config_.end_app) config_.end_app();
     return std::nullopt;
+  }
+
+  void end_app() override {
+    if (config_.end_app) config_.end_app();
   }
 
  private:

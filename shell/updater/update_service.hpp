@@ -39,9 +39,11 @@ class UpdateService {
       const std::vector<boost::urls::url>& endpoints) = 0;
   // The package, its signature verified against the build's key.
   virtual std::variant<DownloadedPackage, std::string> download(const UpdateDescription& update) = 0;
-  // Installs and then asks the application to end with exit code 0.
+  // Installs the package; the caller logs the result, then calls end_app.
   virtual std::optional<std::string> install(const UpdateDescription& update,
                                              const std::string& bytes) = 0;
+  // After an install: asks the application to end with exit code 0.
+  virtual void end_app() {}
 };
 
 struct SignedUpdateConfig {

@@ -80,6 +80,8 @@ asio::awaitable<bool> install_when_quiet(std::shared_ptr<UpdateState> state, std
   }
   log_line("updates: Pelkrow " + pending->update.version +
            " is installed and starts next time the app opens");
+  // Only now: the app may end as soon as it is asked, and the line above must be out first.
+  service->end_app();
   co_return true;
 }
 
