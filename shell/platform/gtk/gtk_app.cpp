@@ -484,6 +484,12 @@ void GtkApp::on_menu_item(const MenuItem& item, const std::weak_ptr<NativeWindow
 }  // namespace
 
 BuildResult build_desktop_app(AppDefinition definition) {
+  // The pages are drawn in software (acceleration is off). WebKit's DMA-BUF
+  // renderer would still open an EGL display here while the first web context
+  // is made, on the main thread before the page may start: some 30 ms and
+  // llvmpipe's render threads for nothing. A value in the environment wins.
+  // Set while this process has no other thread, before WebKit reads it.
+  setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", 0);
   // GDK's X11 backend is used from the main thread only; tasks go through post_main.
   if (!gtk_init_check(nullptr, nullptr)) return {nullptr, "cannot open the display"};
   g_set_prgname(definition.identifier.c_str());
