@@ -1,6 +1,7 @@
 #include "shell/updater/https_fetch.hpp"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <memory>
 #include <mutex>
@@ -26,60 +27,100 @@ std::size_t on_data(char* data, std::size_t size, std::size_t count, void* user)
   return n;
 }
 
-void global_init() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+// libcurl brings some twenty libraries (OpenSSL, GnuTLS, LDAP, SSH and what
+// they need) whose loading and relocation cost every start of the program
+// 10-15 ms and 1.5 MiB, while most runs never fetch. It is loaded at the first
+// fetch instead, once for the process.
+struct Curl {
+  decltype(&curl_global_init) global_init = nullptr;
+  decltype(&curl_easy_init) easy_init = nullptr;
+  decltype(&curl_easy_setopt) easy_setopt = nullptr;
+  decltype(&curl_easy_perform) easy_perform = nullptr;
+  decltype(&curl_easy_getinfo) easy_getinfo = nullptr;
+  decltype(&curl_easy_strerror) easy_strerror = nullptr;
+  decltype(&curl_easy_cleanup) easy_cleanup = nullptr;
+  decltype(&curl_slist_append) slist_append = nullptr;
+  decltype(&curl_slist_free_all) slist_free_all = nullptr;
+};
+
+template <class Fn>
+bool find(void* library, const char* name, Fn& fn) {
+  fn = reinterpret_cast<Fn>(dlsym(library, name));
+  return fn != nullptr;
+}
+
+// Null when the library cannot be loaded; the fetch then fails with a message.
+const Curl* curl() {
+  static const Curl* loaded = []() -> const Curl* {
+    void* library = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+    if (!library) return nullptr;
+    static Curl api;
+    if (!find(library, "curl_global_init", api.global_init) ||
+        !find(library, "curl_easy_init", api.easy_init) ||
+        !find(library, "curl_easy_setopt", api.easy_setopt) ||
+        !find(library, "curl_easy_perform", api.easy_perform) ||
+        !find(library, "curl_easy_getinfo", api.easy_getinfo) ||
+        !find(library, "curl_easy_strerror", api.easy_strerror) ||
+        !find(library, "curl_easy_cleanup", api.easy_cleanup) ||
+        !find(library, "curl_slist_append", api.slist_append) ||
+        !find(library, "curl_slist_free_all", api.slist_free_all))
+      return nullptr;
+    if (api.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) return nullptr;
+    return &api;
+  }();
+  return loaded;
 }
 
 struct EasyDeleter {
-  void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
+  void operator()(CURL* handle) const { curl()->easy_cleanup(handle); }
 };
 struct ListDeleter {
-  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+  void operator()(curl_slist* list) const { curl()->slist_free_all(list); }
 };
 
 }  // namespace
 
 FetchResult https_get(const std::string& url, const FetchLimits& limits, const FetchTrust& trust,
                       const std::string& user_agent) {
-  global_init();
-  std::unique_ptr<CURL, EasyDeleter> curl(curl_easy_init());
-  if (!curl) return {std::nullopt, "the transfer library did not start"};
-  CURL* c = curl.get();
+  const Curl* api = curl();
+  if (!api) return {std::nullopt, "the transfer library (libcurl.so.4) could not be loaded"};
+  std::unique_ptr<CURL, EasyDeleter> handle(api->easy_init());
+  if (!handle) return {std::nullopt, "the transfer library did not start"};
+  CURL* c = handle.get();
   Sink sink;
   sink.max_bytes = limits.max_bytes;
   char error_text[CURL_ERROR_SIZE] = {};
   std::unique_ptr<curl_slist, ListDeleter> connect_to;
   for (const auto& rule : trust.connect_to)
-    connect_to.reset(curl_slist_append(connect_to.release(), rule.c_str()));
+    connect_to.reset(api->slist_append(connect_to.release(), rule.c_str()));
 
-  curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https");
-  curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
-  curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(limits.total.count()));
-  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.connect.count()));
-  curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.max_bytes));
-  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, on_data);
-  curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
-  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error_text);
-  curl_easy_setopt(c, CURLOPT_USERAGENT, user_agent.c_str());
-  if (!trust.ca_file.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, trust.ca_file.c_str());
-  if (connect_to) curl_easy_setopt(c, CURLOPT_CONNECT_TO, connect_to.get());
+  api->easy_setopt(c, CURLOPT_URL, url.c_str());
+  api->easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https");
+  api->easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+  api->easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+  api->easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
+  api->easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+  api->easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+  api->easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  api->easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(limits.total.count()));
+  api->easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.connect.count()));
+  api->easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.max_bytes));
+  api->easy_setopt(c, CURLOPT_WRITEFUNCTION, on_data);
+  api->easy_setopt(c, CURLOPT_WRITEDATA, &sink);
+  api->easy_setopt(c, CURLOPT_ERRORBUFFER, error_text);
+  api->easy_setopt(c, CURLOPT_USERAGENT, user_agent.c_str());
+  if (!trust.ca_file.empty()) api->easy_setopt(c, CURLOPT_CAINFO, trust.ca_file.c_str());
+  if (connect_to) api->easy_setopt(c, CURLOPT_CONNECT_TO, connect_to.get());
 
-  const CURLcode code = curl_easy_perform(c);
+  const CURLcode code = api->easy_perform(c);
   if (sink.too_big || code == CURLE_FILESIZE_EXCEEDED)
     return {std::nullopt, url + ": the answer is larger than " + std::to_string(limits.max_bytes) + " bytes"};
   if (code != CURLE_OK) {
-    std::string detail = error_text[0] ? error_text : curl_easy_strerror(code);
+    std::string detail = error_text[0] ? error_text : api->easy_strerror(code);
     return {std::nullopt, url + ": " + detail};
   }
   long status = 0;
-  curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+  api->easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
   if (status != 200) return {std::nullopt, url + ": the server answered " + std::to_string(status)};
   return {std::move(sink.body), {}};
 }

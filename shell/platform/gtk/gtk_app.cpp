@@ -481,9 +481,31 @@ void GtkApp::on_menu_item(const MenuItem& item, const std::weak_ptr<NativeWindow
   webkit_web_view_execute_editing_command(owner->view, editing);
 }
 
+// The tray and the notifications reach their hosts over the session bus, and
+// connecting to it takes several round trips. Asked for here, the connection is
+// made on GLib's worker thread while the display opens; the tray then finds it
+// ready. The connection is the process's shared one either way: kept for the
+// life of the process, as the tray keeps it.
+void connect_session_bus_ahead() {
+  g_bus_get(
+      G_BUS_TYPE_SESSION, nullptr,
+      [](GObject*, GAsyncResult* result, gpointer) {
+        // Without a bus the tray meets the same failure itself and reports it.
+        (void)g_bus_get_finish(result, nullptr);
+      },
+      nullptr);
+}
+
 }  // namespace
 
 BuildResult build_desktop_app(AppDefinition definition) {
+  // The pages are drawn in software (acceleration is off). WebKit's DMA-BUF
+  // renderer would still open an EGL display here while the first web context
+  // is made, on the main thread before the page may start: some 30 ms and
+  // llvmpipe's render threads for nothing. A value in the environment wins.
+  // Set while this process has no other thread, before WebKit reads it.
+  setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", 0);
+  connect_session_bus_ahead();
   // GDK's X11 backend is used from the main thread only; tasks go through post_main.
   if (!gtk_init_check(nullptr, nullptr)) return {nullptr, "cannot open the display"};
   g_set_prgname(definition.identifier.c_str());
