@@ -69,3 +69,35 @@ test('the frame paints fully styled without the screens half of the style sheet'
   expect(heldBack.length).toBeGreaterThanOrEqual(1); // the first screen asked for it
   expect(pageErrors).toEqual([]);
 });
+
+test('the first render finds the faces of the first paint already loaded', async (ctx) => {
+  // Notes, at the moment the console first puts anything into the root element, which
+  // faces of the first paint are ready; the frame's text is laid out right after.
+  const initScript = `
+    new MutationObserver((_records, observer) => {
+      const root = document.getElementById('root');
+      if (!root || root.childElementCount === 0) return;
+      observer.disconnect();
+      const faces = ['Geist Sans', 'Geist Mono'].flatMap((family) =>
+        ['400', '500', '600'].map((weight) => weight + ' 1em "' + family + '"'));
+      window.__firstRenderFaces = faces.map((face) => [face, document.fonts.check(face)]);
+      window.__declaredFaces = Array.from(document.fonts).length;
+    }).observe(document, { childList: true, subtree: true });`;
+  const { host, page, pageErrors } = await openHostedPage(ctx, { initScript });
+  expect((await page.goto(host.sessionLink))?.ok(), host.output()).toBe(true);
+  await page.getByText(OFFLINE_TITLE).first().waitFor({ timeout: 20_000 });
+  const seen = await page.evaluate(() => {
+    const w = window as unknown as { __firstRenderFaces?: [string, boolean][]; __declaredFaces?: number };
+    return { faces: w.__firstRenderFaces, declared: w.__declaredFaces };
+  });
+  expect(seen.declared).toBeGreaterThan(6);
+  expect(seen.faces).toEqual([
+    ['400 1em "Geist Sans"', true],
+    ['500 1em "Geist Sans"', true],
+    ['600 1em "Geist Sans"', true],
+    ['400 1em "Geist Mono"', true],
+    ['500 1em "Geist Mono"', true],
+    ['600 1em "Geist Mono"', true],
+  ]);
+  expect(pageErrors).toEqual([]);
+});
