@@ -70,9 +70,10 @@ test('the frame paints fully styled without the screens half of the style sheet'
   expect(pageErrors).toEqual([]);
 });
 
-test('the first render finds the faces of the first paint already loaded', async (ctx) => {
+test('the first render finds its faces loaded and has not waited for zod and the records', async (ctx) => {
   // Notes, at the moment the console first puts anything into the root element, which
-  // faces of the first paint are ready; the frame's text is laid out right after.
+  // faces of the first paint are ready (the frame's text is laid out right after) and
+  // which scripts the page has asked for.
   const initScript = `
     new MutationObserver((_records, observer) => {
       const root = document.getElementById('root');
@@ -82,13 +83,23 @@ test('the first render finds the faces of the first paint already loaded', async
         ['400', '500', '600'].map((weight) => weight + ' 1em "' + family + '"'));
       window.__firstRenderFaces = faces.map((face) => [face, document.fonts.check(face)]);
       window.__declaredFaces = Array.from(document.fonts).length;
+      window.__firstRenderScripts = performance.getEntriesByType('resource').map((e) => e.name).filter((n) => n.endsWith('.js'));
     }).observe(document, { childList: true, subtree: true });`;
   const { host, page, pageErrors } = await openHostedPage(ctx, { initScript });
   expect((await page.goto(host.sessionLink))?.ok(), host.output()).toBe(true);
   await page.getByText(OFFLINE_TITLE).first().waitFor({ timeout: 20_000 });
   const seen = await page.evaluate(() => {
-    const w = window as unknown as { __firstRenderFaces?: [string, boolean][]; __declaredFaces?: number };
-    return { faces: w.__firstRenderFaces, declared: w.__declaredFaces };
+    const w = window as unknown as {
+      __firstRenderFaces?: [string, boolean][];
+      __declaredFaces?: number;
+      __firstRenderScripts?: string[];
+    };
+    return {
+      faces: w.__firstRenderFaces,
+      declared: w.__declaredFaces,
+      scripts: w.__firstRenderScripts ?? [],
+      loaded: performance.getEntriesByType('resource').map((e) => e.name),
+    };
   });
   expect(seen.declared).toBeGreaterThan(6);
   expect(seen.faces).toEqual([
@@ -99,5 +110,9 @@ test('the first render finds the faces of the first paint already loaded', async
     ['500 1em "Geist Mono"', true],
     ['600 1em "Geist Mono"', true],
   ]);
+  // The store's first answers are read with the schemas, so zod arrives once the frame is up.
+  expect(seen.scripts.length).toBeGreaterThanOrEqual(2);
+  expect(seen.scripts.filter((url) => /\/assets\/zod-[^/]*\.js$/.test(url))).toEqual([]);
+  expect(seen.loaded.filter((url) => /\/assets\/zod-[^/]*\.js$/.test(url))).toHaveLength(1);
   expect(pageErrors).toEqual([]);
 });

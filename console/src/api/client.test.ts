@@ -136,3 +136,44 @@ describe('connection', () => {
     expect(artifactContentUrl('a b', { baseUrl: 'http://127.0.0.1:5000', token: 'real' })).toBeNull();
   });
 });
+
+describe('the route table, loaded with the first request', () => {
+  // A fresh copy of the client module each time: the table is loaded once per page.
+  async function freshClient() {
+    vi.resetModules();
+    const module = await import('./client');
+    const { FakeWebSocket } = await import('./testing/fakes');
+    FakeWebSocket.reset();
+    let release = () => {};
+    module.holdChecksUntil(new Promise<void>((resolve) => (release = resolve)));
+    const fake = recordingFetch(() => json(200, { ok: true, version: '1.2.0' }));
+    const client = new module.ApiClient({ baseUrl: 'http://h', token: 'tok', fetch: fake.fetch, webSocket: FakeWebSocket });
+    return { client, requests: fake.requests, sockets: FakeWebSocket.instances, release, loadChecks: module.loadChecks };
+  }
+  const aWhile = () => new Promise((resolve) => setTimeout(resolve, 30));
+
+  it('sends nothing while the table is held back, then sends and reads the answer', async () => {
+    const { client, requests, release } = await freshClient();
+    const answer = client.health();
+    await aWhile();
+    expect(requests).toHaveLength(0);
+    release();
+    await expect(answer).resolves.toEqual({ ok: true, version: '1.2.0' });
+    expect(requests.map((r) => r.url)).toEqual(['http://h/api/v1/health']);
+  });
+
+  it('opens a stream asked for before the table once it has loaded, and never one closed before that', async () => {
+    const { client, sockets, release, loadChecks } = await freshClient();
+    const onEvent = vi.fn();
+    client.subscribe({ onEvent, since: 7 });
+    client.subscribe({ onEvent }).close();
+    await aWhile();
+    expect(sockets).toHaveLength(0);
+    release();
+    await loadChecks();
+    expect(sockets.map((s) => s.url)).toEqual(['ws://h/api/v1/events?since=7']);
+    sockets[0]!.open();
+    sockets[0]!.send({ seq: 1, at: '2024-05-01T12:00:00Z', type: 'killswitch.changed', data: { state: { engaged: true, engagedAt: null, by: null } } });
+    expect(onEvent).toHaveBeenCalledWith(expect.objectContaining({ seq: 1, type: 'killswitch.changed' }));
+  });
+});

@@ -1,4 +1,4 @@
-import { API_BASE_PATH } from '../records';
+import { API_BASE_PATH } from '../records/paths';
 
 /** The fixed token of pages served by the desktop shell, which puts the real one in its place. */
 export const PLACEHOLDER_TOKEN = 'own-stubs';

@@ -1,19 +1,7 @@
+import { ApiError } from './failures';
 import { ApiErrorBody } from './shapes';
 
-/** A failed request: the HTTP status and the server's error code and text. */
-export class ApiError extends Error {
-  override readonly name = 'ApiError';
-  readonly status: number;
-  readonly code: string;
-  readonly details?: unknown;
-
-  constructor(status: number, code: string, message: string, details?: unknown) {
-    super(message);
-    this.status = status;
-    this.code = code;
-    if (details !== undefined) this.details = details;
-  }
-}
+export { ApiError };
 
 /** Reads a non-2xx answer into an `ApiError`, keeping the server's own code and text when it sent them. */
 export async function toApiError(response: Response): Promise<ApiError> {

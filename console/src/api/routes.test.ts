@@ -56,7 +56,7 @@ describe('route table', () => {
 
   it('offers one client method per owner-side route, 145 in all', () => {
     const methods = Object.getOwnPropertyNames(ApiClient.prototype).filter(
-      (name) => !['constructor', 'call', 'subscribe'].includes(name),
+      (name) => !['constructor', 'call', 'subscribe', 'named'].includes(name),
     );
     expect(methods).toHaveLength(145);
     const guestSide = new Set(Object.keys(guestSideRoutes));

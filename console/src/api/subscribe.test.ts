@@ -1,5 +1,5 @@
-import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { ApiClient } from './client';
+import { beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+import { ApiClient, loadChecks } from './client';
 import { FakeWebSocket } from './testing/fakes';
 
 const event = (seq: number) => ({
@@ -17,6 +17,9 @@ function subscribeOn(baseUrl: string, since?: number) {
 }
 
 describe('event stream', () => {
+  beforeAll(async () => {
+    await loadChecks();
+  });
   beforeEach(() => FakeWebSocket.reset());
 
   it.each([

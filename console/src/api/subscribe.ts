@@ -1,9 +1,9 @@
 import { EVENT_STREAM_PATH, StreamEvent, WS_SUBPROTOCOL, WS_TOKEN_PROTOCOL_PREFIX } from '../records';
 import type { WebSocketFactory } from './connection';
+import { EVENT_STREAM_ERROR } from './failures';
 import { buildQuery } from './request-parts';
 
-/** The message every socket failure, the socket's close included, is reported with. */
-export const EVENT_STREAM_ERROR = 'Event stream error';
+export { EVENT_STREAM_ERROR };
 
 export interface SubscribeOptions {
   /** Only events after this sequence number are wanted. */

@@ -1,6 +1,7 @@
 import { StrictMode } from 'react';
+import { flushSync } from 'react-dom';
 import { createRoot } from 'react-dom/client';
-import { createApiClient } from '../api';
+import { createApiClient, holdChecksUntil } from '../api/client';
 import { firstPaintFonts } from '../fonts/first-paint';
 import { ThemeProvider, TokenStyle } from '../look';
 import { PelkrowStore, StoreProvider } from '../store';
@@ -9,28 +10,54 @@ import { App } from './app';
 
 export const UNREACHABLE_MESSAGE = 'Cannot reach the Pelkrow dev server';
 
+/** Longest the checks wait for the first frame, for a view that draws no frames while hidden. */
+const PAINT_WAIT_MS = 100;
+
+/** Settles once the frame committed now has been painted, or after the wait. */
+function afterPaint(): Promise<void> {
+  return new Promise((resolve) => {
+    const timer = setTimeout(resolve, PAINT_WAIT_MS);
+    requestAnimationFrame(() =>
+      setTimeout(() => {
+        clearTimeout(timer);
+        resolve();
+      }, 0),
+    );
+  });
+}
+
 /**
  * Starts the store before anything renders, then mounts the console on the given element
- * once the faces of the first paint are ready (fonts/first-paint.ts).
+ * once the faces of the first paint are ready (fonts/first-paint.ts). The store's first
+ * requests wait for the first frame to paint: their answers are read with the records'
+ * schemas, which load after it (api/checks.ts).
  */
 export function bootConsole(rootElement: HTMLElement, fontsReady: Promise<void> = firstPaintFonts()): void {
+  let painted = () => {};
+  holdChecksUntil(new Promise<void>((resolve) => (painted = resolve)));
   const client = createApiClient();
   const store = new PelkrowStore(client, { unreachableMessage: UNREACHABLE_MESSAGE });
   store.start();
-  void fontsReady.then(() =>
-    createRoot(rootElement).render(
-      <StrictMode>
-        <ThemeProvider>
-          <TokenStyle />
-          <StoreProvider store={store}>
-            <ApiContext.Provider value={client}>
-              <GuestApiContext.Provider value={client}>
-                <App />
-              </GuestApiContext.Provider>
-            </ApiContext.Provider>
-          </StoreProvider>
-        </ThemeProvider>
-      </StrictMode>,
-    ),
-  );
+  void fontsReady.then(() => {
+    try {
+      flushSync(() =>
+        createRoot(rootElement).render(
+          <StrictMode>
+            <ThemeProvider>
+              <TokenStyle />
+              <StoreProvider store={store}>
+                <ApiContext.Provider value={client}>
+                  <GuestApiContext.Provider value={client}>
+                    <App />
+                  </GuestApiContext.Provider>
+                </ApiContext.Provider>
+              </StoreProvider>
+            </ThemeProvider>
+          </StrictMode>,
+        ),
+      );
+    } finally {
+      void afterPaint().then(painted);
+    }
+  });
 }

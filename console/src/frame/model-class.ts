@@ -1,5 +1,6 @@
 // Which family a model or endpoint belongs to: Claude, a local model, or anything else.
-import { splitModelRef, type Endpoint } from '../records';
+import type { Endpoint } from '../records';
+import { splitModelRef } from '../records/model-ref';
 
 export type ModelClass = 'claude' | 'local' | 'other';
 

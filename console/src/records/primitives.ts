@@ -2,10 +2,7 @@ import { z } from 'zod';
 
 // Shared building blocks of every record exchanged with the Supervisor.
 
-export const API_BASE_PATH = '/api/v1';
-export const EVENT_STREAM_PATH = '/api/v1/events';
-export const WS_SUBPROTOCOL = 'pelkrow.v1';
-export const WS_TOKEN_PROTOCOL_PREFIX = 'pelkrow-token.';
+export { API_BASE_PATH, EVENT_STREAM_PATH, WS_SUBPROTOCOL, WS_TOKEN_PROTOCOL_PREFIX } from './paths';
 
 const DATE_PATTERN = /^(\d{4})-(\d{2})-(\d{2})$/;
 const TIMESTAMP_PATTERN = /^(\d{4})-(\d{2})-(\d{2})T([01]\d|2[0-3]):([0-5]\d):([0-5]\d)(?:\.\d+)?Z$/;

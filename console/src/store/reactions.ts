@@ -1,4 +1,5 @@
-import { eventTaskId, type StreamEvent } from '../records';
+import type { StreamEvent } from '../records';
+import { eventTaskId } from '../records/event-task';
 import { addNotice, applyPause, applyRun, mergeQualification, mergeRun } from './merge';
 import { entryOf, withEntry, type StoreState } from './state';
 

@@ -1,6 +1,9 @@
-import { z } from 'zod';
-import { ApiError, EVENT_STREAM_ERROR, type ApiClient, type StreamHandle } from '../api';
-import { eventTaskId, type Approval, type StreamEvent, type Task, type TaskDetail } from '../records';
+import type { z } from 'zod';
+import type { ApiClient } from '../api/client';
+import { ApiError, EVENT_STREAM_ERROR } from '../api/failures';
+import type { StreamHandle } from '../api/subscribe';
+import { eventTaskId } from '../records/event-task';
+import type { Approval, StreamEvent, Task, TaskDetail } from '../records';
 import { mergeEvents, mergeQualification } from './merge';
 import { react, type ReactionContext } from './reactions';
 import { entryOf, initialState, withEntry, withoutEntry, type LoadName, type StoreState } from './state';
@@ -53,8 +56,9 @@ const noop = () => {};
 type Timer = ReturnType<typeof setTimeout>;
 
 /** An answer that came but does not fit the console's records: the Supervisor is up, this console cannot read it. */
+// Told by shape rather than by class: the store starts before zod has loaded (api/checks.ts).
 export function isMisfit(error: unknown): error is z.ZodError {
-  return error instanceof z.ZodError;
+  return error instanceof Error && error.name === 'ZodError' && Array.isArray((error as { issues?: unknown }).issues);
 }
 
 /** Failures that mean the Supervisor cannot be reached, rather than that one request was refused. */

@@ -1,5 +1,6 @@
 import { vi } from 'vitest';
 import { ApiClient } from '../../api';
+import { loadChecks } from '../../api/client';
 import { FakeWebSocket, json, recordingFetch, type SentRequest, useFakeClock } from '../../api/testing/fakes';
 import { AT, taskFixture } from '../../records/test-fixtures/tasks';
 import type { PelkrowStore } from '../store';
@@ -8,6 +9,10 @@ import type { PelkrowStore } from '../store';
 // loads, each replaceable per route, and builders for the records the tests send.
 
 export { AT };
+
+// The client loads its route table with its first request; the stores here run on a fake
+// clock, which does not wait for module loading, so it is loaded up front.
+await loadChecks();
 
 export function task(id: string, overrides: Record<string, unknown> = {}) {
   return { ...taskFixture, id, title: `Task ${id}`, branch: `pelkrow/${id}`, ...overrides };
