@@ -43,9 +43,10 @@ export default defineConfig({
     // The shell embeds this folder into its executable (bundle/).
     outDir: "../dist",
     emptyOutDir: true,
-    // The page's entry script and style sheet hold what the first paint needs; React and
-    // zod are chunks of their own, preloaded by the page (<link rel="modulepreload">,
-    // no inline script: the page's policy allows scripts from 'self' only). Each screen
+    // The page's entry script and style sheet hold what the first paint needs; React is a
+    // chunk of its own, preloaded by the page (<link rel="modulepreload">, no inline
+    // script: the page's policy allows scripts from 'self' only). zod and the records come
+    // after the first paint, with the client's route table (src/api/checks.ts). Each screen
     // group is a chunk fetched on first use, with the screens' half of the style sheet.
     cssCodeSplit: true,
     modulePreload: { polyfill: false },

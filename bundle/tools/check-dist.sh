@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Checks the console's build output before it is embedded: exactly the page, its
-# entry script module with the chunks it preloads and the screens' chunks, the two
-# halves of the style sheet (the first paint's, linked by the page, and the screens')
-# and the WOFF2 font files under assets/, and prints the file count and the stored
-# (brotli) sizes.
+# entry script module with the chunks it preloads (zod not among them: the records'
+# schemas load after the first paint) and the screens' chunks, the two halves of the
+# style sheet (the first paint's, linked by the page, and the screens') and the WOFF2
+# font files under assets/, and prints the file count and the stored (brotli) sizes.
 #   bundle/tools/check-dist.sh [DIST]   (default: the repository's dist/)
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
@@ -39,6 +39,11 @@ grep -q "${screens_css#assets/}" "$dist/$entry" || fail "the entry script does n
 if grep -Eq '<script>|<script [^>]*>[^<]' "$dist/index.html"; then fail "index.html has an inline script"; fi
 mapfile -t preloads < <(grep -o 'rel="modulepreload"[^>]*href="/assets/[^"]*\.js"' "$dist/index.html" | sed 's/.*href="\///; s/"$//')
 for p in "${preloads[@]}"; do [[ -f "$dist/$p" ]] || fail "index.html preloads a missing module: $p"; done
+# The first paint does not wait for zod: the records' schemas load after it.
+for m in "$entry" "${preloads[@]}"; do
+  [[ "$m" != assets/zod-* ]] || fail "the first paint loads zod: $m"
+  if grep -Eq 'from"\./zod-[^"]*\.js"|import"\./zod-[^"]*\.js"' "$dist/$m"; then fail "$m imports zod statically"; fi
+done
 mapfile -t font_preloads < <(grep -o 'href="/assets/[^"]*\.woff2" as="font"' "$dist/index.html" | sed 's/^href="\///; s/" as="font"$//')
 ((${#font_preloads[@]} >= 1)) || fail "index.html preloads no font"
 for p in "${font_preloads[@]}"; do [[ -f "$dist/$p" ]] || fail "index.html preloads a missing font: $p"; done
