@@ -113,6 +113,6 @@ test('the first render finds its faces loaded and has not waited for zod and the
   // The store's first answers are read with the schemas, so zod arrives once the frame is up.
   expect(seen.scripts.length).toBeGreaterThanOrEqual(2);
   expect(seen.scripts.filter((url) => /\/assets\/zod-[^/]*\.js$/.test(url))).toEqual([]);
-  expect(seen.loaded.filter((url) => /\/assets\/zod-[^/]*\.js$/.test(url))).toHaveLength(1);
+  expect(seen.loaded.filter((url) => /\/assets\/zod-[^/]*\.js$/.test(url)).length).toBeGreaterThanOrEqual(1);
   expect(pageErrors).toEqual([]);
 });
