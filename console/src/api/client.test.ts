@@ -176,4 +176,24 @@ describe('the route table, loaded with the first request', () => {
     sockets[0]!.send({ seq: 1, at: '2024-05-01T12:00:00Z', type: 'killswitch.changed', data: { state: { engaged: true, engagedAt: null, by: null } } });
     expect(onEvent).toHaveBeenCalledWith(expect.objectContaining({ seq: 1, type: 'killswitch.changed' }));
   });
+
+  it('fails requests and streams with the loading error when the table cannot load, and tries again later', async () => {
+    const { client, requests, release } = await freshClient();
+    vi.doMock('./checks', () => {
+      throw new Error('chunk unreachable');
+    });
+    release();
+    const onError = vi.fn();
+    client.subscribe({ onEvent: () => {}, onError });
+    // The test runner wraps the loader's error in its own; the page gets the browser's.
+    const failure = await client.health().then(
+      () => null,
+      (error: unknown) => error,
+    );
+    expect(failure).toBeInstanceOf(Error);
+    expect(onError).toHaveBeenCalledWith(failure);
+    vi.doUnmock('./checks');
+    await expect(client.health()).resolves.toEqual({ ok: true, version: '1.2.0' });
+    expect(requests).toHaveLength(1);
+  });
 });
