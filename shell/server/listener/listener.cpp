@@ -165,7 +165,15 @@ asio::awaitable<bool> read_head(tcp::socket& socket, beast::flat_buffer& buffer,
     if (ec) co_return false;
   }
   watchdog.arm(limits.head_time);
-  co_await http::async_read_header(socket, buffer, parser, asio::redirect_error(asio::use_awaitable, ec));
+  // Mostly the whole head has arrived by now: read it at once, and wait only
+  // for what has not (a completed asynchronous read would cost a trip through
+  // the loop, behind every other connection's work).
+  if (!socket.non_blocking()) socket.non_blocking(true, ec);
+  if (!ec) http::read_header(socket, buffer, parser, ec);
+  if (ec == asio::error::would_block || ec == asio::error::try_again) {
+    ec = {};
+    co_await http::async_read_header(socket, buffer, parser, asio::redirect_error(asio::use_awaitable, ec));
+  }
   watchdog.disarm();
   if (ec == http::error::header_limit) {
     Answer too_large = json_error(http::status::request_header_fields_too_large, "header_too_large",

@@ -124,6 +124,10 @@ asio::awaitable<std::optional<tcp::socket>> connect_upstream(const UpstreamTarge
     if (!connect_ec) start_connect(socket, endpoint, connect_ec);
     if (connect_ec == asio::error::in_progress || connect_ec == asio::error::would_block) {
       connect_ec = {};
+      // With one address there is nothing to fall back on: the connect goes on
+      // while the request is written, and the first send waits for it or
+      // reports its failure.
+      if (candidates.size() == 1) co_return std::optional<tcp::socket>(std::move(socket));
       if (!connected_now(socket)) {  // still going, or failed: the wait ends either way
         co_await socket.async_wait(tcp::socket::wait_write, asio::redirect_error(asio::use_awaitable, connect_ec));
         int error = 0;
