@@ -118,10 +118,7 @@ TEST(ConnectionBounds, SlowHeadsAndQuietConnectionsAreClosed) {
 // After an answer the connection waits under the long idle bound; a head that
 // then begins must still be held to the short head bound.
 TEST(ConnectionBounds, AHeadBegunOnAKeptAliveConnectionIsBoundToo) {
-  ConnectionLimits limits;
-  limits.head_time = 300ms;
-  limits.idle_time = 20s;
-  LiveServer server(limits);
+  LiveServer server(ConnectionLimits{.head_time = 300ms, .idle_time = 20s});
   PageClient page(server.port);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(page.send(own_request(server, http::verb::get, "/")).result_int(), 200);
   page.write_raw("GET / HTTP/1.1\r\nHost: 127");
