@@ -11,6 +11,7 @@
 
 #include <exception>
 #include <functional>
+#include <memory>
 #include <thread>
 #include <type_traits>
 #include <utility>
@@ -18,9 +19,14 @@
 
 namespace pelkrow {
 
-// The shell's async runtime: an io_context served by worker threads for the
-// tasks (accept loop, connections, tunnels, pollers), and a separate pool for
+// The shell's async runtime: event loops, one per worker thread, for the tasks
+// (accept loop, connections, tunnels, pollers), and a separate pool for
 // blocking work (Supervisor status and start, notifications, name lookups).
+//
+// Each loop is served by its own thread alone, so a task spawned on a loop
+// stays on that thread: nothing inside one loop needs a strand, and a task's
+// completions never wake another thread. The server spreads its connections
+// over the loops (`next_loop`); everything else runs on the first one.
 class Runtime {
  public:
   explicit Runtime(unsigned workers = 0, unsigned blocking_threads = 4);
@@ -28,20 +34,27 @@ class Runtime {
   Runtime(const Runtime&) = delete;
   Runtime& operator=(const Runtime&) = delete;
 
-  boost::asio::io_context& io() { return io_; }
-  boost::asio::any_io_executor executor() { return io_.get_executor(); }
+  // The first loop.
+  boost::asio::io_context& io() { return *loops_.front(); }
+  boost::asio::any_io_executor executor() { return io().get_executor(); }
   boost::asio::thread_pool& blocking_pool() { return blocking_; }
+  std::size_t loop_count() const { return loops_.size(); }
 
   // Stops the tasks and joins every thread. Idempotent.
   void shutdown();
 
  private:
-  boost::asio::io_context io_;
-  boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work_;
+  std::vector<std::unique_ptr<boost::asio::io_context>> loops_;
+  std::vector<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> work_;
   boost::asio::thread_pool blocking_;
   std::vector<std::thread> threads_;
   bool stopped_ = false;
 };
+
+// The loop of `any`'s runtime whose turn it is (round robin over all of them),
+// for a new connection; nullptr when `any` is not a runtime's loop (an
+// io_context run by threads of its own, where tasks need strands).
+boost::asio::io_context* next_loop(boost::asio::execution_context& any);
 
 namespace detail {
 template <class Result>

@@ -2,12 +2,12 @@
 
 #include "shell/common/log.hpp"
 #include "shell/common/process_guards.hpp"
+#include "shell/runtime/runtime.hpp"
 #include "shell/server/listener/connection_limits.hpp"
 #include "shell/server/body_read.hpp"
 #include "shell/server/http_types.hpp"
 #include "shell/server/notify/notify.hpp"
 #include "shell/server/proxy/forward.hpp"
-#include "shell/server/proxy/tunnel_threads.hpp"
 #include "shell/server/request_terms.hpp"
 #include "shell/server/router/answers.hpp"
 #include "shell/server/router/router.hpp"
@@ -65,27 +65,63 @@ asio::awaitable<std::optional<std::string>> read_bounded_body(tcp::socket& socke
 }
 
 // Closes the connection when its deadline passes: a head that is slow to
-// arrive, or a kept-alive connection left quiet. The wait holds the socket, so
-// it may fire after the connection's task has moved on; it then finds the
-// deadline moved or the socket closed.
+// arrive, or a kept-alive connection left quiet.
+//
+// Moving the deadline is only a store: a pending wait that ends no later than
+// the new deadline stays, and on waking looks at the deadline again. So a busy
+// connection touches its timer about once per limit, not twice per request.
+// The wait holds the socket and the deadline, so it may wake after the
+// connection's task has moved on; it then finds the deadline gone or the
+// socket closed.
 class Watchdog {
  public:
   explicit Watchdog(std::shared_ptr<tcp::socket> socket)
-      : socket_(std::move(socket)), timer_(socket_->get_executor()) {}
+      : watch_(std::make_shared<Watch>(std::move(socket))) {}
+  ~Watchdog() { stop(); }
+  Watchdog(const Watchdog&) = delete;
+  Watchdog& operator=(const Watchdog&) = delete;
 
   void arm(std::chrono::steady_clock::duration limit) {
-    timer_.expires_after(limit);
-    timer_.async_wait([socket = socket_](boost::system::error_code ec) {
-      if (ec) return;  // re-armed or disarmed
-      boost::system::error_code ignored;
-      socket->close(ignored);
-    });
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    watch_->deadline = deadline;
+    if (watch_->waiting && watch_->timer.expiry() <= deadline) return;
+    watch_->timer.expires_at(deadline);  // a pending wait ends as aborted
+    wait(watch_);
   }
-  void disarm() { timer_.cancel(); }
+  void disarm() { watch_->deadline = kNone; }
+  // For good: the wait ends now and lets go of the socket.
+  void stop() {
+    watch_->deadline = kNone;
+    watch_->timer.cancel();
+  }
 
  private:
-  std::shared_ptr<tcp::socket> socket_;
-  asio::steady_timer timer_;
+  static constexpr auto kNone = std::chrono::steady_clock::time_point::max();
+  struct Watch {
+    explicit Watch(std::shared_ptr<tcp::socket> s) : socket(std::move(s)), timer(socket->get_executor()) {}
+    std::shared_ptr<tcp::socket> socket;
+    asio::steady_timer timer;
+    std::chrono::steady_clock::time_point deadline = kNone;
+    bool waiting = false;
+  };
+
+  static void wait(const std::shared_ptr<Watch>& watch) {
+    watch->waiting = true;
+    watch->timer.async_wait([watch](boost::system::error_code ec) {
+      if (ec == asio::error::operation_aborted) return;  // moved earlier, or stopped
+      watch->waiting = false;
+      if (watch->deadline == kNone) return;
+      if (std::chrono::steady_clock::now() < watch->deadline) {
+        watch->timer.expires_at(watch->deadline);
+        wait(watch);
+        return;
+      }
+      boost::system::error_code ignored;
+      watch->socket->close(ignored);
+    });
+  }
+
+  std::shared_ptr<Watch> watch_;
 };
 
 // The answer itself, without a body when the request was a HEAD: the headers
@@ -129,7 +165,15 @@ asio::awaitable<bool> read_head(tcp::socket& socket, beast::flat_buffer& buffer,
     if (ec) co_return false;
   }
   watchdog.arm(limits.head_time);
-  co_await http::async_read_header(socket, buffer, parser, asio::redirect_error(asio::use_awaitable, ec));
+  // Mostly the whole head has arrived by now: read it at once, and wait only
+  // for what has not (a completed asynchronous read would cost a trip through
+  // the loop, behind every other connection's work).
+  if (!socket.non_blocking()) socket.non_blocking(true, ec);
+  if (!ec) http::read_header(socket, buffer, parser, ec);
+  if (ec == asio::error::would_block || ec == asio::error::try_again) {
+    ec = {};
+    co_await http::async_read_header(socket, buffer, parser, asio::redirect_error(asio::use_awaitable, ec));
+  }
   watchdog.disarm();
   if (ec == http::error::header_limit) {
     Answer too_large = json_error(http::status::request_header_fields_too_large, "header_too_large",
@@ -192,7 +236,6 @@ std::variant<LoopbackListener, std::string> open_loopback_listener(asio::io_cont
     ec = boost::system::error_code(errno, boost::system::system_category());
   if (!ec) acceptor.listen(128, ec);
   if (ec) return ec.message();
-  start_tunnel_loops();
   auto port = acceptor.local_endpoint(ec).port();
   if (ec) return ec.message();
   return LoopbackListener{std::move(acceptor), port};
@@ -208,7 +251,6 @@ asio::awaitable<void> connection_task(tcp::socket accepted, std::shared_ptr<cons
     beast::flat_buffer buffer;
     while (socket->is_open() && co_await serve_one(*socket, buffer, *state, blocking, watchdog, limits)) {
     }
-    watchdog.disarm();
   } catch (const std::exception& error) {
     // Nothing a request does may take the process down: this exchange ends, the server goes on.
     log_line(std::string("connection ended by an internal error: ") + error.what());
@@ -227,8 +269,13 @@ asio::awaitable<void> serve_proxy(tcp::acceptor listener, std::shared_ptr<const 
     log_line("proxy failed to start: the listener is not open");
     co_return;
   }
+  asio::execution_context& context = asio::query(listener.get_executor(), asio::execution::context);
   for (;;) {
-    tcp::socket socket(asio::make_strand(listener.get_executor()));
+    // A runtime's connection is pinned to one of its loops, with everything it
+    // starts (its upstream connection, its timers, a tunnel): one thread serves
+    // it start to end. Elsewhere a strand keeps its work in order.
+    asio::io_context* loop = next_loop(context);
+    tcp::socket socket = loop ? tcp::socket(*loop) : tcp::socket(asio::make_strand(listener.get_executor()));
     boost::system::error_code ec;
     co_await listener.async_accept(socket, asio::redirect_error(asio::use_awaitable, ec));
     if (ec == asio::error::operation_aborted) co_return;  // the runtime is shutting down

@@ -6,7 +6,6 @@
 #include "shell/server/proxy/subprotocols.hpp"
 #include "shell/server/request_terms.hpp"
 #include "shell/server/proxy/tunnel.hpp"
-#include "shell/server/proxy/tunnel_threads.hpp"
 #include "shell/server/proxy/upstream_target.hpp"
 #include "shell/server/router/answers.hpp"
 
@@ -18,6 +17,7 @@
 
 #include <array>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -72,8 +72,25 @@ void open_close_on_exec(tcp::socket& socket, const tcp& protocol, boost::system:
   if (ec) ::close(fd);
 }
 
+// Starts a connect without waiting: asio's own connect waits for the
+// handshake in a blocking poll, which would hold up every connection of this
+// loop while a busy Supervisor's backlog is full.
+void start_connect(tcp::socket& socket, const tcp::endpoint& endpoint, boost::system::error_code& ec) {
+  if (::connect(socket.native_handle(), endpoint.data(), static_cast<socklen_t>(endpoint.size())) == 0) return;
+  ec.assign(errno, boost::system::system_category());
+}
+
+// Whether a started connect has finished: a loopback handshake usually has by
+// the time connect returns, and then the task goes straight on (a wait for
+// it would cost a trip through the loop).
+bool connected_now(tcp::socket& socket) {
+  pollfd ready{socket.native_handle(), POLLOUT, 0};
+  return ::poll(&ready, 1, 0) == 1 && (ready.revents & (POLLERR | POLLHUP)) == 0;
+}
+
 // Opens a connection to the target: an IP address directly, a name through a
-// lookup on the blocking pool, trying each address in turn.
+// lookup on the blocking pool, trying each address in turn. The socket comes
+// back in non-blocking mode.
 asio::awaitable<std::optional<tcp::socket>> connect_upstream(const UpstreamTarget& target,
                                                             asio::thread_pool& blocking) {
   auto executor = co_await asio::this_coro::executor;
@@ -102,24 +119,25 @@ asio::awaitable<std::optional<tcp::socket>> connect_upstream(const UpstreamTarge
   for (const auto& endpoint : candidates) {
     tcp::socket socket(executor);
     boost::system::error_code connect_ec;
-    // A loopback connect is usually done at once; only when it is not does
-    // the task wait for it (a completed asynchronous connect would cost a trip
-    // through the runtime's queue).
     open_close_on_exec(socket, endpoint.protocol(), connect_ec);
     if (!connect_ec) socket.non_blocking(true, connect_ec);
-    if (!connect_ec) socket.connect(endpoint, connect_ec);
+    if (!connect_ec) start_connect(socket, endpoint, connect_ec);
     if (connect_ec == asio::error::in_progress || connect_ec == asio::error::would_block) {
-      co_await socket.async_wait(tcp::socket::wait_write, asio::redirect_error(asio::use_awaitable, connect_ec));
-      int error = 0;
-      socklen_t length = sizeof error;
-      if (!connect_ec && ::getsockopt(socket.native_handle(), SOL_SOCKET, SO_ERROR, &error, &length) != 0)
-        error = errno;
-      if (!connect_ec && error != 0) connect_ec.assign(error, boost::system::system_category());
+      connect_ec = {};
+      // With one address there is nothing to fall back on: the connect goes on
+      // while the request is written, and the first send waits for it or
+      // reports its failure.
+      if (candidates.size() == 1) co_return std::optional<tcp::socket>(std::move(socket));
+      if (!connected_now(socket)) {  // still going, or failed: the wait ends either way
+        co_await socket.async_wait(tcp::socket::wait_write, asio::redirect_error(asio::use_awaitable, connect_ec));
+        int error = 0;
+        socklen_t length = sizeof error;
+        if (!connect_ec && ::getsockopt(socket.native_handle(), SOL_SOCKET, SO_ERROR, &error, &length) != 0)
+          error = errno;
+        if (!connect_ec && error != 0) connect_ec.assign(error, boost::system::system_category());
+      }
     }
-    if (!connect_ec) {
-      socket.set_option(tcp::no_delay(true), connect_ec);
-      co_return std::optional<tcp::socket>(std::move(socket));
-    }
+    if (!connect_ec) co_return std::optional<tcp::socket>(std::move(socket));
   }
   co_return std::nullopt;
 }
@@ -130,7 +148,7 @@ asio::awaitable<std::optional<tcp::socket>> connect_upstream(const UpstreamTarge
 template <class Serializer>
 asio::awaitable<boost::system::error_code> write_now(tcp::socket& socket, Serializer& sr) {
   boost::system::error_code ec;
-  socket.non_blocking(true, ec);
+  if (!socket.non_blocking()) socket.non_blocking(true, ec);
   if (!ec) http::write(socket, sr, ec);
   if (ec == asio::error::would_block || ec == asio::error::try_again) {
     ec = {};
@@ -205,22 +223,6 @@ asio::awaitable<bool> relay_answer(tcp::socket& page, tcp::socket& upstream, bea
     if (ec) co_return false;
   } while (!sr.is_done());
   co_return true;
-}
-
-// The same connection, served by `loop` from now on; nothing when it cannot be moved.
-std::optional<tcp::socket> move_to(asio::io_context& loop, tcp::socket& socket) {
-  boost::system::error_code ec;
-  const auto protocol = socket.local_endpoint(ec).protocol();
-  if (ec) return std::nullopt;
-  const auto handle = socket.release(ec);
-  if (ec) return std::nullopt;
-  tcp::socket moved(loop);
-  moved.assign(protocol, handle, ec);
-  if (ec) {
-    ::close(handle);
-    return std::nullopt;
-  }
-  return moved;
 }
 
 std::string take_buffered(beast::flat_buffer& buffer) {
@@ -322,6 +324,12 @@ asio::awaitable<ForwardOutcome> exchange(PageConnection page, const Forward& for
   if (!target) co_return outcome_of(supervisor_unavailable(forward.events));
   auto upstream = co_await connect_upstream(*target, blocking);
   if (!upstream) co_return outcome_of(supervisor_unavailable(forward.events));
+  // A request without a body leaves in one send, which Nagle's rule never
+  // holds back; a streamed body or a tunnel sends small pieces after it.
+  if (forward.events || !page.parser.is_done()) {
+    boost::system::error_code ignored;
+    upstream->set_option(tcp::no_delay(true), ignored);
+  }
   if (!is_valid_request_target(forward.path_and_query))
     co_return outcome_of(json_error(http::status::bad_request, "bad_request", "Bad path"));
 
@@ -373,20 +381,14 @@ asio::awaitable<ForwardOutcome> exchange(PageConnection page, const Forward& for
       // Named first: GCC 12 mishandles non-trivial temporaries inside co_await.
       std::string to_upstream = take_buffered(page.buffer);
       std::string to_page = take_buffered(upstream_buffer);
-      // The tunnel moves to a loop of its own and this task ends here; without
-      // one it runs in this task.
-      if (auto* loop = next_tunnel_loop()) {
-        auto page_side = move_to(*loop, page.socket);
-        auto upstream_side = move_to(*loop, *upstream);
-        if (page_side && upstream_side)
-          asio::co_spawn(*loop,
-                         tunnel_upgrade(std::move(*page_side), std::move(to_upstream), std::move(*upstream_side),
-                                        std::move(to_page)),
-                         asio::detached);
-      } else {
-        co_await tunnel_upgrade(std::move(page.socket), std::move(to_upstream), std::move(*upstream),
-                                std::move(to_page));
-      }
+      // The tunnel goes on as a task of its own on the same executor, and this
+      // one ends here: the connection's buffers and parsers are not kept for
+      // the stream's whole life.
+      auto executor = page.socket.get_executor();
+      asio::co_spawn(executor,
+                     tunnel_upgrade(std::move(page.socket), std::move(to_upstream), std::move(*upstream),
+                                    std::move(to_page)),
+                     asio::detached);
     }
     out.keep_alive = false;
     co_return out;

@@ -115,6 +115,16 @@ TEST(ConnectionBounds, SlowHeadsAndQuietConnectionsAreClosed) {
   }
 }
 
+// After an answer the connection waits under the long idle bound; a head that
+// then begins must still be held to the short head bound.
+TEST(ConnectionBounds, AHeadBegunOnAKeptAliveConnectionIsBoundToo) {
+  LiveServer server(ConnectionLimits{.head_time = 300ms, .idle_time = 20s});
+  PageClient page(server.port);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(page.send(own_request(server, http::verb::get, "/")).result_int(), 200);
+  page.write_raw("GET / HTTP/1.1\r\nHost: 127");
+  EXPECT_TRUE(closed_within(page.socket, 5000ms));
+}
+
 TEST(ConnectionBounds, TheServersOwnAnswersToHeadCarryNoBody) {
   LiveServer server;
   PageClient page(server.port);

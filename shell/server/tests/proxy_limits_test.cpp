@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+
 #include <fstream>
+#include <list>
 #include <sstream>
 
 namespace pelkrow {
@@ -208,6 +211,40 @@ TEST_F(ForwardingLimits, CompleteExchangesLeaveNoTimeWaitAndLoseNoBytes) {
   }
   auto port = static_cast<unsigned short>(std::stoi(upstream.url().substr(upstream.url().rfind(':') + 1)));
   EXPECT_EQ(time_wait_towards(port), 0);
+}
+
+// A Supervisor too busy to take connections (its queue of them full, so the
+// handshake never finishes): the forwarding waits for it, and other
+// connections, whichever thread serves them, are answered meanwhile.
+TEST_F(ForwardingLimits, AConnectThatWaitsHoldsUpNoOtherConnection) {
+  asio::io_context io;
+  tcp::acceptor full(io);
+  full.open(tcp::v4());
+  full.bind({asio::ip::make_address("127.0.0.1"), 0});
+  full.listen(0);
+  std::list<tcp::socket> fillers;
+  for (int i = 0; i < 3; ++i) {
+    auto& filler = fillers.emplace_back(io, tcp::v4());
+    filler.non_blocking(true);
+    ::connect(filler.native_handle(), full.local_endpoint().data(), full.local_endpoint().size());
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  server.bundle.discovery->set(
+      SupervisorEndpoint{"http://127.0.0.1:" + std::to_string(full.local_endpoint().port()), "t"});
+
+  PageClient stuck(server.port);
+  stuck.write_raw("GET /api/v1/tasks HTTP/1.1\r\nHost: " + server.host() + "\r\nCookie: " + server.cookie() +
+                  "\r\n\r\n");
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  for (int i = 0; i < 2; ++i) {  // one per thread of the server
+    PageClient other(server.port);
+    other.write_raw("GET / HTTP/1.1\r\nHost: " + server.host() + "\r\nCookie: " + server.cookie() + "\r\n\r\n");
+    pollfd answered{other.socket.native_handle(), POLLIN, 0};
+    ASSERT_EQ(::poll(&answered, 1, 3000), 1) << "connection " << i;
+    EXPECT_EQ(other.read().result_int(), 200);
+  }
+  pollfd waiting{stuck.socket.native_handle(), POLLIN, 0};
+  EXPECT_EQ(::poll(&waiting, 1, 0), 0);  // no time-out on connecting: still waiting
 }
 
 }  // namespace

@@ -177,6 +177,16 @@ TEST_F(Forwarding, UnreachableSupervisorGives503AndBadPathGives400) {
   EXPECT_EQ(bad.body(), R"({"error":"bad_request","message":"Bad path"})");
 }
 
+// A Supervisor URL that names its host: the name is looked up, and the
+// Supervisor sees the name, not the address, in `host`.
+TEST_F(Forwarding, AHostNameIsLookedUpAndKeptInHost) {
+  const std::string named = "localhost:" + std::to_string(upstream->port());
+  server.bundle.discovery->set(SupervisorEndpoint{"http://" + named + "/", "real-token"});
+  PageClient page(server.port);
+  EXPECT_EQ(page.send(api(http::verb::get, "/api/v1/tasks")).result_int(), 200);
+  EXPECT_EQ(upstream->seen().back().values("host"), std::vector<std::string>{named});
+}
+
 TEST_F(Forwarding, StreamsLargeBodiesBothWays) {
   // Upload: the Supervisor sees bytes before the page has sent them all.
   const std::size_t total = 5 * 1024 * 1024;
