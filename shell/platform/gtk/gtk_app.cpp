@@ -307,7 +307,9 @@ class GtkApp final : public DesktopApp {
   }
 
   AppDefinition def_;
-  Runtime runtime_;
+  // One local window's requests and event streams: two workers and two blocking
+  // threads keep up with it, and every idle thread costs its stack and a malloc arena.
+  Runtime runtime_{2, 2};
   std::shared_ptr<GtkAppHandle> handle_;
   std::map<std::string, std::shared_ptr<NativeWindow>> windows_;
   std::filesystem::path state_file_;
