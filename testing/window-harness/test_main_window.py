@@ -4,12 +4,62 @@ import json
 import os
 import re
 import signal
+import subprocess
+import struct
 import time
 import unittest
+import zlib
 
 from desktop_harness import DesktopSession, wait_until
 
 APP = os.environ.get("PELKROW_APP", "")
+ICONS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "bundle", "icons")
+
+
+def png_argb(path):
+    """(width, height, pixels as X11 cardinals 0xAARRGGBB) of an 8-bit RGBA PNG."""
+    with open(path, "rb") as f:
+        data = f.read()
+    pos, idat = 8, b""
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        if kind == b"IHDR":
+            width, height, depth, colour = struct.unpack(">IIBB", body[:10])
+            assert (depth, colour) == (8, 6), "8-bit RGBA only"
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + length
+    raw, stride, rows, prev = zlib.decompress(idat), width * 4, [], bytearray(width * 4)
+    for y in range(height):
+        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - 4] if i >= 4 else 0
+            b, c = prev[i], prev[i - 4] if i >= 4 else 0
+            if kind == 1: line[i] = (line[i] + a) & 255
+            elif kind == 2: line[i] = (line[i] + b) & 255
+            elif kind == 3: line[i] = (line[i] + (a + b) // 2) & 255
+            elif kind == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append(line)
+        prev = line
+    return width, height, [l[i + 3] << 24 | l[i] << 16 | l[i + 1] << 8 | l[i + 2]
+                           for l in rows for i in range(0, stride, 4)]
+
+
+def window_icons(s, window):
+    """The window's _NET_WM_ICON as [(width, height, pixels)]."""
+    out = subprocess.run(["xprop", "-id", window, "-len", "1000000", "-notype", "32c", "_NET_WM_ICON"],
+                         env=s.base_env(), capture_output=True, text=True, check=True).stdout
+    values = [int(v) for v in out.split("=", 1)[1].replace("\n", " ").split(",")]
+    icons = []
+    while values:
+        width, height = values[0], values[1]
+        icons.append((width, height, values[2:2 + width * height]))
+        values = values[2 + width * height:]
+    return icons
 
 
 class MainWindow(unittest.TestCase):
@@ -32,6 +82,13 @@ class MainWindow(unittest.TestCase):
                 "return [Object.isFrozen(m), m.version, typeof m.kind, Object.keys(m)];")
             self.assertEqual(marker, [True, "0.1.1", "string", ["kind", "version"]])
             self.assertEqual(d.execute("return document.title"), "Pelkrow")
+            # The window carries the app's icons, every pixel as drawn.
+            expected = [png_argb(os.path.join(ICONS, name)) for name in ("32x32.png", "128x128.png", "128x128@2x.png")]
+            icons = window_icons(s, s.x_windows()[0])
+            self.assertEqual([icon[:2] for icon in icons], [icon[:2] for icon in expected])
+            for (width, height, got), (_, _, want) in zip(icons, expected):
+                differ = sum(a != b for a, b in zip(got, want))
+                self.assertTrue(got == want, f"{width}x{height}: {differ} pixels differ")
             # The page gets 1280 x 820; the window adds its menu bar.
             self.assertEqual(d.execute("return [innerWidth, innerHeight]"), [1280, 820])
             rect = d.rect()

@@ -1,4 +1,5 @@
 #include "shell/common/log.hpp"
+#include "shell/common/own_environment.hpp"
 #include "shell/platform/api/framework.hpp"
 #include "shell/platform/gtk/menu_bar.hpp"
 #include "shell/platform/gtk/window_state.hpp"
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <string_view>
 #include <unistd.h>
 
 namespace pelkrow {
@@ -305,7 +307,9 @@ class GtkApp final : public DesktopApp {
   }
 
   AppDefinition def_;
-  Runtime runtime_;
+  // One local window's requests and event streams: two workers and two blocking
+  // threads keep up with it, and every idle thread costs its stack and a malloc arena.
+  Runtime runtime_{2, 2};
   std::shared_ptr<GtkAppHandle> handle_;
   std::map<std::string, std::shared_ptr<NativeWindow>> windows_;
   std::filesystem::path state_file_;
@@ -496,15 +500,30 @@ void connect_session_bus_ahead() {
       nullptr);
 }
 
+// The pages are drawn in software (acceleration is off), and this process only
+// shows what the web process drew. Nothing here needs OpenGL, yet loading a GL
+// driver (llvmpipe without a GPU) costs over 20 MiB of this process's memory.
+// Each setting gives way to a value already in the environment; they are made
+// while this process has no other thread, before GTK and WebKit read them, and
+// are kept from the programs the shell starts for the user.
+void use_software_drawing() {
+  // WebKit's DMA-BUF renderer would open an EGL display while the first web
+  // context is made, on the main thread before the page may start: some 30 ms
+  // and llvmpipe's render threads for nothing.
+  set_own_environment("WEBKIT_DISABLE_DMABUF_RENDERER", "1");
+  const char* dmabuf_off = std::getenv("WEBKIT_DISABLE_DMABUF_RENDERER");
+  if (!dmabuf_off || std::string_view(dmabuf_off) == "0") return;  // the GPU path needs GL
+  // GDK probes GLX for its visuals when the display opens.
+  set_own_environment("GDK_GL", "disable");
+  // Without a device named here WebKit opens an EGL display to find the GPU it
+  // tells the web process about, which draws in software all the same.
+  set_own_environment("WEBKIT_WEB_RENDER_DEVICE_FILE", "/dev/null");
+}
+
 }  // namespace
 
 BuildResult build_desktop_app(AppDefinition definition) {
-  // The pages are drawn in software (acceleration is off). WebKit's DMA-BUF
-  // renderer would still open an EGL display here while the first web context
-  // is made, on the main thread before the page may start: some 30 ms and
-  // llvmpipe's render threads for nothing. A value in the environment wins.
-  // Set while this process has no other thread, before WebKit reads it.
-  setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", 0);
+  use_software_drawing();
   connect_session_bus_ahead();
   // GDK's X11 backend is used from the main thread only; tasks go through post_main.
   if (!gtk_init_check(nullptr, nullptr)) return {nullptr, "cannot open the display"};

@@ -1,5 +1,7 @@
 #include "shell/window/open_external.hpp"
 
+#include "shell/common/own_environment.hpp"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -78,6 +80,21 @@ TEST_F(StubBrowser, TheBrowserInheritsNoDescriptorOfTheShell) {
   EXPECT_EQ(listing.find(" " + std::to_string(file) + " -> "), std::string::npos) << listing;
   EXPECT_EQ(listing.find(" " + std::to_string(sock) + " -> "), std::string::npos) << listing;
   EXPECT_EQ(listing.find("socket:"), std::string::npos) << listing;
+}
+
+TEST_F(StubBrowser, TheBrowserGetsTheUsersEnvironmentWithoutTheShellsOwnSettings) {
+  setenv("PELKROW_TEST_USER_SET", "mine", 1);
+  EXPECT_FALSE(set_own_environment("PELKROW_TEST_USER_SET", "shell"));  // the user's value wins
+  EXPECT_TRUE(set_own_environment("PELKROW_TEST_SHELL_SET", "shell"));
+  EXPECT_STREQ(std::getenv("PELKROW_TEST_SHELL_SET"), "shell");
+  std::ofstream(dir_ / "bin" / "xdg-open") << "#!/bin/sh\n/usr/bin/env > " << record_ << ".part\n"
+                                           << "/bin/mv " << record_ << ".part " << record_ << "\n";
+  open_external("https://example.com/");
+  const std::string env = wait_for_record();
+  EXPECT_NE(env.find("PELKROW_TEST_USER_SET=mine\n"), std::string::npos) << env;
+  EXPECT_NE(env.find("PATH="), std::string::npos) << env;
+  EXPECT_EQ(env.find("PELKROW_TEST_SHELL_SET"), std::string::npos) << env;
+  unsetenv("PELKROW_TEST_USER_SET");
 }
 
 TEST_F(StubBrowser, OtherSchemesAreBlockedAndStartNothing) {

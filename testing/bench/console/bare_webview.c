@@ -1,6 +1,8 @@
 // pelkrow-bench-bare-webview: one GTK window holding one WebKitGTK web view of 1280 x 820
-// on the address in PELKROW_BENCH_URL, with the engine settings the shell uses and nothing
-// else (no menu, tray, server or Supervisor): the engine's own floor in the console bench.
+// on the address in PELKROW_BENCH_URL, with the web-view settings the shell uses (cache
+// model, software drawing) and nothing else (no menu, tray, server or Supervisor): the
+// engine's own floor in the console bench. It takes the toolkit's and engine's environment
+// as it finds it, as a plain WebKitGTK program does.
 // Under WEBKIT_INSPECTOR_SERVER it accepts a WebDriver session, as the shell does.
 #include <webkit2/webkit2.h>
 
