@@ -1,5 +1,7 @@
 #include "shell/supervisor/child_process.hpp"
 
+#include "shell/common/own_environment.hpp"
+
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -11,7 +13,6 @@
 #include <system_error>
 #include <unistd.h>
 
-extern char** environ;
 
 namespace pelkrow {
 
@@ -84,11 +85,9 @@ struct HighFd {
   }
 };
 
-std::vector<std::string> current_environment() {
-  std::vector<std::string> out;
-  for (char** e = environ; e && *e; ++e) out.emplace_back(*e);
-  return out;
-}
+// The Supervisor and Node.js get the user's environment: the settings the shell
+// gives its own toolkit and web engine are not theirs.
+std::vector<std::string> current_environment() { return environment_for_user_programs(); }
 
 }  // namespace
 

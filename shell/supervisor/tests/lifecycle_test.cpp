@@ -1,3 +1,4 @@
+#include "shell/common/own_environment.hpp"
 #include "shell/supervisor/child_process.hpp"
 #include "shell/supervisor/discovery.hpp"
 #include "shell/supervisor/endpoint.hpp"
@@ -5,6 +6,7 @@
 #include "shell/supervisor/tests/test_support.hpp"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 
 #include <chrono>
 #include <set>
@@ -286,6 +288,25 @@ TEST(SupervisorChildProcess, AProgramThatHangsIsStoppedAtItsTimeLimit) {
   EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(5));
   ASSERT_TRUE(std::holds_alternative<std::string>(captured));
   EXPECT_EQ(std::get<std::string>(captured), "no answer within 1 s; it was stopped");
+}
+
+TEST(SupervisorChildProcess, ChildrenGetTheUsersEnvironmentWithoutTheShellsOwnSettings) {
+  ::setenv("PELKROW_TEST_USER_SETTING", "kept", 1);
+  ASSERT_TRUE(set_own_environment("PELKROW_TEST_SHELL_SETTING", "1"));
+  const auto listed = [](const std::vector<std::string>& env, std::string_view entry) {
+    return std::find(env.begin(), env.end(), entry) != env.end();
+  };
+  const auto env = environment_with({{"PELKROW_HOME", "/home"}});
+  EXPECT_TRUE(listed(env, "PELKROW_TEST_USER_SETTING=kept"));
+  EXPECT_TRUE(listed(env, "PELKROW_HOME=/home"));
+  EXPECT_FALSE(listed(env, "PELKROW_TEST_SHELL_SETTING=1"));
+
+  auto captured = run_and_capture("/usr/bin/env", {}, std::chrono::seconds(10));
+  ASSERT_TRUE(std::holds_alternative<CapturedOutput>(captured)) << std::get<std::string>(captured);
+  const std::string& text = std::get<CapturedOutput>(captured).text;
+  EXPECT_NE(text.find("PELKROW_TEST_USER_SETTING=kept"), std::string::npos);
+  EXPECT_EQ(text.find("PELKROW_TEST_SHELL_SETTING"), std::string::npos);
+  ::unsetenv("PELKROW_TEST_USER_SETTING");
 }
 
 TEST(SupervisorControl, SharesTheSupervisor) {
