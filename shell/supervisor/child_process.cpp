@@ -13,7 +13,6 @@
 #include <system_error>
 #include <unistd.h>
 
-
 namespace pelkrow {
 
 namespace {
