@@ -1,6 +1,6 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import type { Task, TaskMode } from '../records';
-import { entryOf, usePelkrowStore, useStoreData, useStoreSelector } from '../store';
+import { entryOf, useListedTask, usePelkrowStore, useStoreData, useStoreSelector } from '../store';
 import { useApi } from '../shared/api-context';
 import { useKillSwitch, StopBanner } from '../shared/kill-switch';
 import { allowAutonomous, nextMode } from '../shared/modes';
@@ -32,7 +32,7 @@ export function App() {
   const status = useStoreSelector((state) => state.status);
   const store = usePelkrowStore();
   // Only the open session's task and detail: the frame must not redraw when any other task changes.
-  const task = useStoreSelector((state) => (route.taskId === null ? null : (state.tasks.find((entry) => entry.id === route.taskId) ?? null)));
+  const task = useListedTask(route.taskId) ?? null;
   const detail = useStoreSelector((state) => (route.taskId === null ? null : (entryOf(state.details, route.taskId) ?? null)));
   const endpoints = useStoreSelector((state) => state.endpoints);
   const settings = useStoreData(status === 'online' ? 'settings' : null, (store) => store.settings());
