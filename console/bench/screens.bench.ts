@@ -82,6 +82,7 @@ it('agents screen with 500 tasks, and the code browser on a 20,000-line file', a
   print(`agents screen, ${TASKS} tasks (${cards} cards): route change to every card in the page`, all, 'none; the grid grows after the first paint');
 
   const update: number[] = [];
+  const changed: number[] = [];
   const running = await page.evaluate(
     (n) =>
       [...document.querySelectorAll('.agent-card--running')]
@@ -90,30 +91,28 @@ it('agents screen with 500 tasks, and the code browser on a 20,000-line file', a
     RUNS,
   );
   for (const id of running) {
-    update.push(
-      await page.evaluate(
-        (id) =>
-          new Promise<number>((resolve, reject) => {
-            const card = document.querySelector(`[aria-labelledby="agent-card-${CSS.escape(id)}"]`);
-            if (card === null) return reject(new Error(`no card for ${id}`));
-            const observer = new MutationObserver(() => {
-              if (!card.classList.contains('agent-card--paused')) return;
-              observer.disconnect();
-              requestAnimationFrame(() =>
-                setTimeout(() => {
-                  const at = (window as unknown as { __eventAt: Record<string, number> }).__eventAt[`task.paused:${id}`];
-                  resolve(performance.now() - at);
-                }, 0),
-              );
-            });
-            observer.observe(card, { attributes: true, attributeFilter: ['class'] });
-            void fetch(`/api/v1/tasks/${encodeURIComponent(id)}/pause`, { method: 'POST' });
-          }),
-        id,
-      ),
+    const { painted, inPage } = await page.evaluate(
+      (id) =>
+        new Promise<{ painted: number; inPage: number }>((resolve, reject) => {
+          const card = document.querySelector(`[aria-labelledby="agent-card-${CSS.escape(id)}"]`);
+          if (card === null) return reject(new Error(`no card for ${id}`));
+          const observer = new MutationObserver(() => {
+            if (!card.classList.contains('agent-card--paused')) return;
+            observer.disconnect();
+            const at = (window as unknown as { __eventAt: Record<string, number> }).__eventAt[`task.paused:${id}`]!;
+            const inPage = performance.now() - at;
+            requestAnimationFrame(() => setTimeout(() => resolve({ painted: performance.now() - at, inPage }), 0));
+          });
+          observer.observe(card, { attributes: true, attributeFilter: ['class'] });
+          void fetch(`/api/v1/tasks/${encodeURIComponent(id)}/pause`, { method: 'POST' });
+        }),
+      id,
     );
+    update.push(painted);
+    changed.push(inPage);
   }
   print(`agents screen, ${TASKS} tasks: one task.paused event to painted`, update, 'under 16 ms');
+  print(`agents screen, ${TASKS} tasks: of which until the card changed in the page`, changed, 'none; the rest waits for the frame');
 
   await page.evaluate(() => (window.location.hash = '#/code/standin%2Fdemo/src/index.ts'));
   await page.getByRole('region', { name: 'Contents of src/index.ts' }).waitFor({ timeout: 20_000 });

@@ -1,6 +1,6 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
-import type { TaskMode } from '../records';
-import { entryOf, useStoreData, useStoreSelector } from '../store';
+import type { Task, TaskMode } from '../records';
+import { entryOf, useListedTask, usePelkrowStore, useStoreData, useStoreSelector } from '../store';
 import { useApi } from '../shared/api-context';
 import { useKillSwitch, StopBanner } from '../shared/kill-switch';
 import { allowAutonomous, nextMode } from '../shared/modes';
@@ -30,8 +30,10 @@ export function App() {
   const [route, navigate] = useHashRoute();
   const api = useApi();
   const status = useStoreSelector((state) => state.status);
-  const tasks = useStoreSelector((state) => state.tasks);
-  const details = useStoreSelector((state) => state.details);
+  const store = usePelkrowStore();
+  // Only the open session's task and detail: the frame must not redraw when any other task changes.
+  const task = useListedTask(route.taskId) ?? null;
+  const detail = useStoreSelector((state) => (route.taskId === null ? null : (entryOf(state.details, route.taskId) ?? null)));
   const endpoints = useStoreSelector((state) => state.endpoints);
   const settings = useStoreData(status === 'online' ? 'settings' : null, (store) => store.settings());
   const killSwitch = useKillSwitch();
@@ -56,8 +58,7 @@ export function App() {
   const backToSession = useCallback(() => navigate(sessionRoute(currentRoute())), [navigate]);
   const toggleAgents = useCallback(() => navigate(toggleAgentsRoute(currentRoute())), [navigate]);
   const pauseOrResume = () => {
-    const task = tasks.find((entry) => entry.id === route.taskId);
-    if (task === undefined) return;
+    if (task === null) return;
     const run = task.pausedAt !== null && task.pausedAt !== undefined ? controls.resume(task.id) : controls.pause(task.id);
     run.catch(() => {});
   };
@@ -118,7 +119,7 @@ export function App() {
         target: classifyTarget(target, promptRef.current),
         inSidebar: target instanceof Element && target.closest('.sidebar') !== null,
       },
-      { route, mode, allowAutonomous: autonomy, sessionIds: () => sessionOrder(tasks, Date.now()).map((task) => task.id) },
+      { route, mode, allowAutonomous: autonomy, sessionIds: () => sessionOrder(store.getState().tasks, Date.now()).map((task) => task.id) },
     );
     if (outcome.preventDefault) event.preventDefault();
     if (outcome.action !== null) run(outcome.action);
@@ -140,18 +141,18 @@ export function App() {
     else pauseAll.toggle();
   };
 
-  const task = route.taskId === null ? null : (tasks.find((entry) => entry.id === route.taskId) ?? null);
-  const detail = route.taskId === null ? null : (entryOf(details, route.taskId) ?? null);
+  const selectTask = useCallback((selected: Task) => openTask(selected.id), [openTask]);
+  const openShortcuts = useCallback(() => setShortcutsOpen(true), []);
 
   return (
     <div className="app" data-view={route.view}>
       <StopBanner />
       <Sidebar
         route={route}
-        onSelect={(selected) => openTask(selected.id)}
+        onSelect={selectTask}
         navigate={navigate}
         onNewTask={newSession}
-        onShortcuts={() => setShortcutsOpen(true)}
+        onShortcuts={openShortcuts}
       />
       <main className="app__main">
         {status === 'offline' ? (

@@ -1,6 +1,6 @@
 import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, useSyncExternalStore } from 'react';
 import type { ReactNode } from 'react';
-import type { Automation, AutomationRun, Mailbox } from '../records';
+import type { Automation, AutomationRun, Mailbox, Task } from '../records';
 import { entryOf, type StoreState } from './state';
 import type { PelkrowStore } from './store';
 
@@ -24,6 +24,25 @@ export function useStoreSelector<T>(selector: (state: StoreState) => T): T {
   const store = usePelkrowStore();
   const read = () => selector(store.getState());
   return useSyncExternalStore(store.subscribe, read, read);
+}
+
+/**
+ * The listed task with this id, or undefined. The list is searched again only when it changes,
+ * not on every change of the state (an event stream changes it every few milliseconds).
+ */
+export function useListedTask(taskId: string | null): Task | undefined {
+  const select = useMemo(() => {
+    let seen: readonly Task[] | null = null;
+    let found: Task | undefined;
+    return (state: StoreState) => {
+      if (state.tasks !== seen) {
+        seen = state.tasks;
+        found = taskId === null ? undefined : state.tasks.find((entry) => entry.id === taskId);
+      }
+      return found;
+    };
+  }, [taskId]);
+  return useStoreSelector(select);
 }
 
 function failureText(error: unknown): string {

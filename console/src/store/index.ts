@@ -21,6 +21,7 @@ export {
   useArtifactContents,
   useAutomationRuns,
   useAutomations,
+  useListedTask,
   useNow,
   usePelkrowStore,
   useStoreData,

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import '../api/testing/fakes';
 import type { Automation, AutomationRun, StreamEvent } from '../records';
-import { addNotice, applyPause, applyRun, mergeEvents, mergeRun, type AutomationNotice } from './merge';
+import { addNotice, applyPause, applyRun, mergeEvents, mergeRun, sameData, type AutomationNotice } from './merge';
 import { taskGroup, taskStateInfo } from './task-states';
 import { timeOf } from './time';
 
@@ -21,6 +21,21 @@ describe('mergeEvents', () => {
   it('merges overlapping or unordered events by seq, the incoming copy winning', () => {
     const merged = mergeEvents([ev(1, 'old'), ev(3, 'old'), ev(4, 'old')], [ev(2, 'new'), ev(3, 'new'), ev(6, 'new'), ev(5, 'new')]);
     expect(merged.map((e) => `${e.seq}${e.at}`)).toEqual(['1old', '2new', '3new', '4old', '5new', '6new']);
+  });
+});
+
+describe('sameData', () => {
+  it.each([
+    ['equal nested records', { a: 1, b: [1, { c: null }] }, { b: [1, { c: null }], a: 1 }, true],
+    ['a changed leaf', { a: 1, b: [1, { c: null }] }, { a: 1, b: [1, { c: 0 }] }, false],
+    ['a member more', { a: 1 }, { a: 1, b: undefined }, false],
+    ['another member of the same count', { a: undefined }, { b: undefined }, false],
+    ['lists of another length', [1, 2], [1, 2, 3], false],
+    ['a list against an object with its keys', [1], { 0: 1 }, false],
+    ['null against an object', null, {}, false],
+  ])('%s', (_, a, b, same) => {
+    expect(sameData(a, b)).toBe(same);
+    expect(sameData(b, a)).toBe(same);
   });
 });
 

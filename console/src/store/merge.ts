@@ -89,3 +89,36 @@ export function addNotice(list: readonly AutomationNotice[], notice: AutomationN
   if (list.some((entry) => entry.seq === notice.seq)) return list;
   return [notice, ...list].sort((a, b) => b.seq - a.seq).slice(0, NOTICES_KEPT);
 }
+
+/** Whether two values read from JSON hold the same data. */
+export function sameData(a: unknown, b: unknown): boolean {
+  if (a === b) return true;
+  if (typeof a !== 'object' || typeof b !== 'object' || a === null || b === null) return false;
+  if (Array.isArray(a)) {
+    if (!Array.isArray(b) || a.length !== b.length) return false;
+    return a.every((value, i) => sameData(value, b[i]));
+  }
+  if (Array.isArray(b)) return false;
+  const keysA = Object.keys(a);
+  if (keysA.length !== Object.keys(b).length) return false;
+  return keysA.every(
+    (key) => Object.hasOwn(b, key) && sameData((a as Record<string, unknown>)[key], (b as Record<string, unknown>)[key]),
+  );
+}
+
+/**
+ * A reloaded list with every entry whose data did not change kept as the object held before, and
+ * the held list itself when nothing changed: views keyed on identity then redraw only what moved.
+ */
+export function shareUnchanged<T extends { id: string }>(held: readonly T[], loaded: readonly T[]): readonly T[] {
+  const byId = new Map<string, T>();
+  for (const entry of held) byId.set(entry.id, entry);
+  let changed = held.length !== loaded.length;
+  const shared = loaded.map((entry, i) => {
+    const before = byId.get(entry.id);
+    const kept = before !== undefined && sameData(before, entry) ? before : entry;
+    if (kept !== held[i]) changed = true;
+    return kept;
+  });
+  return changed ? shared : held;
+}

@@ -119,6 +119,31 @@ describe('reactions', () => {
     expect(supervisor.count('GET /workers')).toBe(2);
   });
 
+  it('keeps the objects of tasks and approvals a refresh did not change, and the list when none changed', async () => {
+    supervisor.tasks = [task('t1'), task('t2'), task('t3')];
+    const socket = await online();
+    const [t1, t2, t3] = store.getState().tasks;
+    const approvals = store.getState().approvals;
+    // t2 changes state and moves to the end; t1 and t3 are equal to what is held.
+    supervisor.tasks = [task('t1'), task('t3'), task('t2', { state: 'checks' })];
+    socket.send(event(1, 'task.state_changed', { taskId: 't2', from: 'in_progress', to: 'checks', reason: null }));
+    await vi.advanceTimersByTimeAsync(150);
+    await settle();
+    const refreshed = store.getState().tasks;
+    expect(refreshed.map((entry) => entry.id)).toEqual(['t1', 't3', 't2']);
+    expect(refreshed[0]).toBe(t1);
+    expect(refreshed[1]).toBe(t3);
+    expect(refreshed[2]).not.toBe(t2);
+    expect(refreshed[2]).toMatchObject({ state: 'checks' });
+    socket.send(event(2, 'task.updated', { task: task('t1') }));
+    socket.send(event(3, 'approval.decided', { approval: { id: 'a1', taskId: 't1', action: 'merge_pr', risk: 'low', summary: 'Merge', status: 'approved', reason: null, decidedBy: 'me', decidedAt: AT, createdAt: AT } }));
+    await vi.advanceTimersByTimeAsync(150);
+    await settle();
+    expect(supervisor.count('GET /tasks')).toBe(3);
+    expect(store.getState().tasks).toBe(refreshed);
+    expect(store.getState().approvals).toBe(approvals);
+  });
+
   it('refreshes the detail of opened tasks only, once per quiet spell', async () => {
     const socket = await online();
     await store.loadTask('t1');

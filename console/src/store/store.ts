@@ -4,7 +4,7 @@ import { ApiError, EVENT_STREAM_ERROR } from '../api/failures';
 import type { StreamHandle } from '../api/subscribe';
 import { eventTaskId } from '../records/event-task';
 import type { Approval, StreamEvent, Task, TaskDetail } from '../records';
-import { mergeEvents, mergeQualification } from './merge';
+import { mergeEvents, mergeQualification, shareUnchanged } from './merge';
 import { react, type ReactionContext } from './reactions';
 import { entryOf, initialState, withEntry, withoutEntry, type LoadName, type StoreState } from './state';
 
@@ -208,8 +208,8 @@ export class PelkrowStore {
       ]);
     if (!this.isCurrent(attempt)) return;
     this.update({
-      ...(tasks && { tasks: tasks.tasks }),
-      ...(approvals && { approvals: approvals.approvals }),
+      ...(tasks && { tasks: shareUnchanged(this.state.tasks, tasks.tasks) }),
+      ...(approvals && { approvals: shareUnchanged(this.state.approvals, approvals.approvals) }),
       ...(windows && { windows: windows.windows, parkedTasks: windows.parkedTasks }),
       ...(endpoints && { endpoints: endpoints.endpoints }),
       ...(repos && { repos: repos.repos.map((repo) => repo.name) }),
@@ -500,13 +500,13 @@ export class PelkrowStore {
   async refreshTasks(): Promise<void> {
     const epoch = this.epoch;
     const { tasks } = await this.watched('tasks', epoch, this.api.listTasks());
-    this.applyIfLive(epoch, { tasks });
+    this.applyIfLive(epoch, { tasks: shareUnchanged(this.state.tasks, tasks) });
   }
 
   async refreshApprovals(): Promise<void> {
     const epoch = this.epoch;
     const { approvals } = await this.watched('approvals', epoch, this.api.listApprovals());
-    this.applyIfLive(epoch, { approvals });
+    this.applyIfLive(epoch, { approvals: shareUnchanged(this.state.approvals, approvals) });
   }
 
   async refreshWorkers(): Promise<void> {

@@ -7,6 +7,19 @@ const TIMESTAMP = /^(\d{4})-(\d{2})-(\d{2})T(\d{2}):(\d{2}):(\d{2})(\.\d+)?Z$/;
  */
 export function timeOf(text: string | null | undefined): number {
   if (typeof text !== 'string') return Number.NEGATIVE_INFINITY;
+  // Lists of hundreds of tasks are sorted and grouped on every change, reading the same texts again.
+  const known = readTimes.get(text);
+  if (known !== undefined) return known;
+  const time = readTime(text);
+  if (readTimes.size >= READ_TIMES_KEPT) readTimes.clear();
+  readTimes.set(text, time);
+  return time;
+}
+
+const READ_TIMES_KEPT = 10_000;
+const readTimes = new Map<string, number>();
+
+function readTime(text: string): number {
   const match = TIMESTAMP.exec(text);
   if (match === null) {
     const parsed = Date.parse(text);

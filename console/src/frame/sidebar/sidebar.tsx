@@ -1,5 +1,5 @@
-import { useEffect, useMemo, useRef, type MouseEvent, type ReactNode } from 'react';
-import { Dot, Kbd } from '../../look';
+import { memo, useCallback, useDeferredValue, useEffect, useMemo, useRef, type MouseEvent, type ReactNode } from 'react';
+import { Dot, Kbd, type Tone } from '../../look';
 import type { Task } from '../../records';
 import { isActive, useNow, useStoreSelector } from '../../store';
 import { keyTexts } from '../../shared/keys';
@@ -44,9 +44,47 @@ function SideLink({ route, view, label, navigate, icon, extra }: SideLinkProps) 
   );
 }
 
-export function Sidebar({ route, onSelect, navigate, onNewTask, onShortcuts }: SidebarProps) {
-  const tasks = useStoreSelector((state) => state.tasks);
-  const approvals = useStoreSelector((state) => state.approvals);
+interface SessionRowProps {
+  id: string;
+  title: string;
+  tone: Tone;
+  label: string;
+  age: string;
+  selected: boolean;
+  onOpen: (id: string) => void;
+}
+
+// A row gets only what it shows, so a change to one task or a reloaded list redraws the rows that differ.
+const SessionRow = memo(function SessionRow({ id, title, tone, label, age, selected, onOpen }: SessionRowProps) {
+  const classes = ['session-link'];
+  if (selected) classes.push('session-link--selected');
+  if (tone === 'success') classes.push('session-link--done');
+  const open = (event: MouseEvent<HTMLAnchorElement>) => {
+    event.preventDefault();
+    onOpen(id);
+  };
+  return (
+    <li>
+      <a
+        className={classes.join(' ')}
+        href={`#/tasks/${encodeURIComponent(id)}`}
+        aria-current={selected ? 'true' : undefined}
+        data-task-id={id}
+        onClick={open}
+      >
+        <Dot tone={tone} />
+        <span className="session-link__title">{title}</span>
+        <span className="pk-sr-only">, {label}</span>
+        <span className="session-link__age">{age}</span>
+      </a>
+    </li>
+  );
+});
+
+export const Sidebar = memo(function Sidebar({ route, onSelect, navigate, onNewTask, onShortcuts }: SidebarProps) {
+  // The list follows a task change after the screen that shows the task has been drawn.
+  const tasks = useDeferredValue(useStoreSelector((state) => state.tasks));
+  const approvals = useDeferredValue(useStoreSelector((state) => state.approvals));
   const now = useNow(30_000);
   const groups = useMemo(() => sessionGroups(tasks, now), [tasks, now]);
   const running = useMemo(() => tasks.filter((task) => isActive(task)).length, [tasks]);
@@ -65,10 +103,17 @@ export function Sidebar({ route, onSelect, navigate, onNewTask, onShortcuts }: S
     }
   }, [route.taskId]);
 
-  const open = (task: Task) => (event: MouseEvent<HTMLAnchorElement>) => {
-    event.preventDefault();
-    onSelect(task);
-  };
+  // One handler for every row, reading the list as it is at the click.
+  const tasksRef = useRef(tasks);
+  const onSelectRef = useRef(onSelect);
+  useEffect(() => {
+    tasksRef.current = tasks;
+    onSelectRef.current = onSelect;
+  });
+  const openRow = useCallback((id: string) => {
+    const task = tasksRef.current.find((entry) => entry.id === id);
+    if (task !== undefined) onSelectRef.current(task);
+  }, []);
 
   return (
     <nav className="sidebar" aria-label="Sessions">
@@ -115,25 +160,17 @@ export function Sidebar({ route, onSelect, navigate, onNewTask, onShortcuts }: S
               <ul className="sessions">
                 {group.tasks.map((task) => {
                   const status = taskStatusTones[taskStatus(task)];
-                  const selected = route.view === 'conversation' && route.taskId === task.id;
-                  const classes = ['session-link'];
-                  if (selected) classes.push('session-link--selected');
-                  if (status.tone === 'success') classes.push('session-link--done');
                   return (
-                    <li key={task.id}>
-                      <a
-                        className={classes.join(' ')}
-                        href={`#/tasks/${encodeURIComponent(task.id)}`}
-                        aria-current={selected ? 'true' : undefined}
-                        data-task-id={task.id}
-                        onClick={open(task)}
-                      >
-                        <Dot tone={status.tone} />
-                        <span className="session-link__title">{task.title}</span>
-                        <span className="pk-sr-only">, {status.label}</span>
-                        <span className="session-link__age">{sessionAge(task.createdAt, now)}</span>
-                      </a>
-                    </li>
+                    <SessionRow
+                      key={task.id}
+                      id={task.id}
+                      title={task.title}
+                      tone={status.tone}
+                      label={status.label}
+                      age={sessionAge(task.createdAt, now)}
+                      selected={route.view === 'conversation' && route.taskId === task.id}
+                      onOpen={openRow}
+                    />
                   );
                 })}
               </ul>
@@ -147,4 +184,4 @@ export function Sidebar({ route, onSelect, navigate, onNewTask, onShortcuts }: S
       </div>
     </nav>
   );
-}
+});

@@ -1,3 +1,4 @@
+import { memo } from 'react';
 import type { Task } from '../../records';
 import { formatAgo } from '../../frame/format';
 import { Button } from '../../look/kit';
@@ -43,7 +44,7 @@ export function ClaudeSection() {
   );
 }
 
-export function QueueSection({
+export const QueueSection = memo(function QueueSection({
   queued,
   needsYou,
   onOpenTask,
@@ -80,4 +81,4 @@ export function QueueSection({
       ) : null}
     </Section>
   );
-}
+});

@@ -1,4 +1,4 @@
-import { startTransition, useEffect, useMemo, useState } from 'react';
+import { startTransition, useCallback, useDeferredValue, useEffect, useMemo, useState } from 'react';
 import type { Approval, Task } from '../../records';
 import type { Route } from '../../frame/route';
 import { makeRoute } from '../../frame/route';
@@ -73,6 +73,9 @@ export function AgentsView({ onOpenTask, navigate }: { onOpenTask: (task: Task) 
 
   const shown = useMemo(() => shownTasks(tasks), [tasks]);
   const queued = useMemo(() => queuedTasks(tasks), [tasks]);
+  // The sections below the grid follow a task change after its card has been drawn.
+  const later = useDeferredValue(tasks);
+  const queuedLater = useDeferredValue(queued);
   const needsYou = useMemo(() => needsYouSummary(tasks, approvals).count, [tasks, approvals]);
   const pendingByTask = useMemo(() => {
     const map = new Map<string, Approval[]>();
@@ -84,6 +87,7 @@ export function AgentsView({ onOpenTask, navigate }: { onOpenTask: (task: Task) 
     }
     return map;
   }, [approvals]);
+  const openInbox = useCallback(() => navigate(makeRoute({ view: 'inbox' })), [navigate]);
   const preload = useMemo(() => preloadIds(shown, tasks, minute), [shown, tasks, minute]);
   usePreload(preload);
 
@@ -145,15 +149,15 @@ export function AgentsView({ onOpenTask, navigate }: { onOpenTask: (task: Task) 
             </h2>
           </div>
           <div className="section-body">
-            <WorkersPanel tasks={tasks} />
+            <WorkersPanel tasks={later} />
           </div>
         </section>
         <ClaudeSection />
         <QueueSection
-          queued={queued}
+          queued={queuedLater}
           needsYou={needsYou}
           onOpenTask={onOpenTask}
-          onInbox={() => navigate(makeRoute({ view: 'inbox' }))}
+          onInbox={openInbox}
         />
       </div>
       ) : null}

@@ -1,4 +1,4 @@
-import { memo, useMemo } from 'react';
+import { memo, useDeferredValue, useMemo } from 'react';
 import type { Step } from '../../records';
 import { SrOnly } from '../../look/kit';
 import { entryOf, useNow, useStoreSelector } from '../../store';
@@ -47,9 +47,10 @@ const TimelineLane = memo(
 /** The last hour's steps, one lane per worker slot, one for Claude and one for the waits on you. */
 export function LastHourTimeline() {
   const now = useNow(30_000);
-  const tasks = useStoreSelector((state) => state.tasks);
-  const details = useStoreSelector((state) => state.details);
-  const approvals = useStoreSelector((state) => state.approvals);
+  // Drawn after the cards: a task event repaints its card first, and the lanes follow.
+  const tasks = useDeferredValue(useStoreSelector((state) => state.tasks));
+  const details = useDeferredValue(useStoreSelector((state) => state.details));
+  const approvals = useDeferredValue(useStoreSelector((state) => state.approvals));
   const endpoints = useStoreSelector((state) => state.endpoints);
   const slots = useStoreSelector((state) => state.workers?.workers.length ?? 1);
   const lanes = useMemo(

@@ -1,4 +1,4 @@
-import { useState } from 'react';
+import { memo, useState } from 'react';
 import { ApiError } from '../../api';
 import type { NamedWorker, Preset, Roster, Task } from '../../records';
 import { Badge, Button } from '../../look/kit';
@@ -48,7 +48,7 @@ export function NamedWorkersList({
 }
 
 /** The preset in use, the worker slots and the named workers, each with its own pause. */
-export function WorkersPanel({ tasks }: { tasks: readonly Task[] }) {
+export const WorkersPanel = memo(function WorkersPanel({ tasks }: { tasks: readonly Task[] }) {
   const store = usePelkrowStore();
   const workers = useStoreSelector((state) => state.workers);
   const preset = useStoreSelector((state) => state.preset);
@@ -141,4 +141,4 @@ export function WorkersPanel({ tasks }: { tasks: readonly Task[] }) {
       ) : null}
     </div>
   );
-}
+});

@@ -8,7 +8,7 @@ import { EmptyState, Kbd, Mascot, Spinner, useTheme } from '../../look';
 import { CostPanel } from '../approvals';
 import { failureText } from '../../shared/failure-text';
 import { keyTexts } from '../../shared/keys';
-import { entryOf, usePelkrowStore, useStoreSelector } from '../../store';
+import { entryOf, useListedTask, usePelkrowStore, useStoreSelector } from '../../store';
 import { AnswerPanel, FindingsPanel } from './answer-findings';
 import { NewTaskComposer } from './composer/new-task-composer';
 import { SteeringBox } from './composer/steering-box';
@@ -50,7 +50,7 @@ function writeWorkspaceOpen(open: boolean): void {
 
 export function ConversationView({ taskId, onCreated, promptRef, mode = 'auto_edit', onCycleMode, navigate }: ConversationViewProps) {
   const store = usePelkrowStore();
-  const listed = useStoreSelector((state) => (taskId === null ? undefined : state.tasks.find((entry) => entry.id === taskId)));
+  const listed = useListedTask(taskId);
   const detail = useStoreSelector((state) => (taskId === null ? undefined : entryOf(state.details, taskId))) ?? null;
   const liveEvents = useStoreSelector((state) => (taskId === null ? undefined : entryOf(state.events, taskId))) ?? NO_EVENTS;
   // The stream can bring events every frame: the transcript follows them ten times a second, in

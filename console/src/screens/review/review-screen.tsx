@@ -4,7 +4,7 @@ import { useEffect, useMemo, useState } from 'react';
 import type { StreamEvent } from '../../records';
 import { makeRoute, type Route } from '../../frame';
 import { EmptyState, Spinner } from '../../look';
-import { entryOf, useArtifactContent, useArtifactContents, usePelkrowStore, useStoreSelector } from '../../store';
+import { entryOf, useArtifactContent, useArtifactContents, useListedTask, usePelkrowStore, useStoreSelector } from '../../store';
 import { buildTimeline, latestArtifact, parseReviewVerdict, runningStepIds } from '../conversation/model';
 import { Transcript } from '../conversation/transcript';
 import { Tabs } from './diff/tabs';
@@ -21,7 +21,7 @@ const TABS = [
 
 export function ReviewScreen({ taskId, navigate }: { taskId: string | null; navigate: (route: Route) => void }) {
   const store = usePelkrowStore();
-  const listed = useStoreSelector((state) => (taskId === null ? undefined : state.tasks.find((entry) => entry.id === taskId)));
+  const listed = useListedTask(taskId);
   const detail = useStoreSelector((state) => (taskId === null ? undefined : entryOf(state.details, taskId))) ?? null;
   const events = useStoreSelector((state) => (taskId === null ? undefined : entryOf(state.events, taskId))) ?? NO_EVENTS;
 
@@ -45,7 +45,7 @@ export function ReviewScreen({ taskId, navigate }: { taskId: string | null; navi
 }
 
 function TaskReview({ taskId, navigate, events }: { taskId: string; navigate: (route: Route) => void; events: readonly StreamEvent[] }) {
-  const listed = useStoreSelector((state) => state.tasks.find((entry) => entry.id === taskId));
+  const listed = useListedTask(taskId);
   const detail = useStoreSelector((state) => entryOf(state.details, taskId)) ?? null;
   const task = (listed ?? detail?.task)!;
   const [tab, setTab] = useState('changes');

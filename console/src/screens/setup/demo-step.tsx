@@ -1,13 +1,13 @@
 import { isTerminalTaskState } from '../../records';
 import { Badge, Button, Spinner } from '../../look';
-import { taskStateInfo, usePelkrowStore, useStoreSelector } from '../../store';
+import { taskStateInfo, useListedTask, usePelkrowStore, useStoreSelector } from '../../store';
 import { ErrorLine, useAction } from '../../shared';
 import { ApprovalCard } from '../approvals';
 import { demoTask } from './setup-model';
 
 export function DemoTaskStep({ taskId, onStarted, onFinish }: { taskId: string | null; onStarted: (id: string) => void; onFinish: () => void }) {
   const store = usePelkrowStore();
-  const task = useStoreSelector((state) => (taskId === null ? undefined : state.tasks.find((t) => t.id === taskId)));
+  const task = useListedTask(taskId);
   const approvals = useStoreSelector((state) => state.approvals);
   const endpoints = useStoreSelector((state) => state.endpoints);
   const { busy, error, run } = useAction();
