@@ -30,6 +30,10 @@ std::optional<std::string> on_setup(const std::shared_ptr<AppHandle>& app, Runti
   if (auto* error = std::get_if<std::string>(&opened)) return *error;
   auto& listener = std::get<LoopbackListener>(opened);
   const unsigned short port = listener.port;
+  // The web processes launch while the rest of setup runs. Only now: they take
+  // descriptors, and with too few of them the listener's failure is the one to
+  // report.
+  app->prepare_web_content();
 
   auto session = make_session_state(port);
 

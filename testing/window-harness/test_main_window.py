@@ -62,6 +62,24 @@ def window_icons(s, window):
     return icons
 
 
+def web_processes(root):
+    """The pids of the WebKit web processes among `root`'s descendants."""
+    children, found, todo = {}, [], [root]
+    for name in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open(f"/proc/{name}/stat") as f:
+                comm, rest = f.read().split(" (", 1)[1].rsplit(") ", 1)
+        except (OSError, ValueError):
+            continue
+        children.setdefault(int(rest.split()[1]), []).append((int(name), comm))
+    while todo:
+        for pid, comm in children.get(todo.pop(), []):
+            todo.append(pid)
+            if comm.startswith("WebKitWebProces"):
+                found.append(pid)
+    return found
+
+
 class MainWindow(unittest.TestCase):
     def test_loads_the_console_through_the_session_link_and_exits_cleanly(self):
         with DesktopSession(APP, env={"PELKROW_DESKTOP_DEBUG": ""}) as s:
@@ -76,6 +94,8 @@ class MainWindow(unittest.TestCase):
                 " && document.styleSheets.length > 0"
                 " && document.styleSheets[0].cssRules.length > 0"), what="the console to render")
             self.assertEqual([l for l in s.log() if "refused" in l], [])
+            # The web process launched during start-up is the page's: none is left beside it.
+            self.assertEqual(len(web_processes(s.app_proc.pid)), 1)
 
             marker = d.execute(
                 "const m = window.__PELKROW_SHELL__; m.version = 'changed';"

@@ -42,6 +42,9 @@ class AppHandle {
     (void)spec;
     return std::string("this application cannot open windows");
   }
+  // Starts the web content's helper processes ahead of the first window, which
+  // then uses them; nothing the user sees changes. Main thread.
+  virtual void prepare_web_content() {}
 };
 
 }  // namespace pelkrow

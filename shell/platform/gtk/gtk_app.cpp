@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <map>
 #include <string_view>
+#include <utility>
 #include <unistd.h>
 
 namespace pelkrow {
@@ -73,6 +74,7 @@ class GtkAppHandle final : public AppHandle {
   std::shared_ptr<WindowHandle> window(std::string_view label) override;
   void exit(int code) override;
   std::optional<std::string> build_window(const WindowSpec& spec) override;
+  void prepare_web_content() override;
 
  private:
   GtkApp* app_;
@@ -162,6 +164,7 @@ class GtkApp final : public DesktopApp {
   }
 
   std::optional<std::string> build_window(const WindowSpec& spec);
+  void prepare_web_content() { warm_web_process(); }
 
   void on_menu_item(const MenuItem& item, const std::weak_ptr<NativeWindow>& owner);
 
@@ -215,6 +218,24 @@ class GtkApp final : public DesktopApp {
     webkit_settings_set_javascript_can_open_windows_automatically(settings_, TRUE);
     return context_;
   }
+
+  // The web and network processes take a good part of start-up to launch and
+  // are otherwise only asked for when the main window loads its page, the last
+  // step of setup. A hidden view with a blank page launches them now, in
+  // parallel with the rest of setup. The first window's view is made related to
+  // it, so it shares that web process; the hidden view is dropped as soon as
+  // that view has started its load, and the process stays for it.
+  void warm_web_process() {
+    if (warm_view_ || built_any_) return;
+    WebKitWebContext* ctx = context();
+    warm_view_ = WEBKIT_WEB_VIEW(g_object_ref_sink(g_object_new(
+        WEBKIT_TYPE_WEB_VIEW, "web-context", ctx, "settings", settings_,
+        "is-controlled-by-automation", automation_ ? TRUE : FALSE, nullptr)));
+    webkit_web_view_load_uri(warm_view_, "about:blank");
+  }
+
+  // Takes the warmed view for a new view to relate to; the caller drops it.
+  WebKitWebView* take_warm_view() { return std::exchange(warm_view_, nullptr); }
 
   static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session,
                                     gpointer data) {
@@ -316,6 +337,7 @@ class GtkApp final : public DesktopApp {
   WindowStates states_;
   WebKitWebContext* context_ = nullptr;
   WebKitSettings* settings_ = nullptr;
+  WebKitWebView* warm_view_ = nullptr;
   bool automation_ = false;
   bool loop_running_ = false;
   bool built_any_ = false;
@@ -335,6 +357,7 @@ void GtkAppHandle::exit(int code) {
 std::optional<std::string> GtkAppHandle::build_window(const WindowSpec& spec) {
   return app_->build_window(spec);
 }
+void GtkAppHandle::prepare_web_content() { app_->prepare_web_content(); }
 
 std::string css_colour(const Rgba& c) {
   char text[96];
@@ -369,10 +392,13 @@ std::optional<std::string> GtkApp::build_window(const WindowSpec& spec) {
     webkit_user_script_unref(script);
   }
   WebKitWebContext* ctx = context();
-  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", ctx,
-                                            "user-content-manager", content, "settings",
-                                            settings_, "is-controlled-by-automation",
-                                            automation_ ? TRUE : FALSE, nullptr));
+  WebKitWebView* warm = take_warm_view();
+  // A related view shares the warm view's web process (and its context).
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(
+      WEBKIT_TYPE_WEB_VIEW, warm ? "related-view" : "web-context",
+      warm ? static_cast<gpointer>(warm) : static_cast<gpointer>(ctx), "user-content-manager",
+      content, "settings", settings_, "is-controlled-by-automation", automation_ ? TRUE : FALSE,
+      nullptr));
   g_object_unref(content);
   w->view = view;
   GdkRGBA bg{spec.background.red / 255.0, spec.background.green / 255.0,
@@ -437,6 +463,7 @@ std::optional<std::string> GtkApp::build_window(const WindowSpec& spec) {
   built_any_ = true;
   gtk_widget_show_all(window);
   webkit_web_view_load_uri(view, spec.url.c_str());
+  if (warm) g_object_unref(warm);
   return std::nullopt;
 }
 
