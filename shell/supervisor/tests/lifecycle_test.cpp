@@ -74,9 +74,13 @@ TEST_F(SupervisorLifecycle, StartsTheStandInAndStopsItAtEndOfInput) {
   ASSERT_TRUE(endpoint);
   EXPECT_EQ(endpoint->token.size(), 64u);
   EXPECT_EQ(fs::status(home_.path() / "token").permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
-  const std::string log = test::read_text(sv.log_file());
+  // The stand-in announces itself in the discovery file a moment before it logs.
+  std::string log;
+  EXPECT_TRUE(wait_until([&] {
+    log = test::read_text(sv.log_file());
+    return log.find("listening on " + endpoint->url) != std::string::npos;
+  }, 10)) << log;
   EXPECT_EQ(log.find("left over"), std::string::npos) << "the log is emptied at each start";
-  EXPECT_NE(log.find("listening on " + endpoint->url), std::string::npos) << log;
 
   testing::internal::CaptureStderr();
   EXPECT_EQ(sv.start().state, SupervisorState::Running);
