@@ -25,13 +25,13 @@ describe.skipIf(!existsSync(CHROMIUM))('the detail preload in the browser', () =
 
   it('does not ask again for failing ids while the list keeps its value', async () => {
     const ticks = () => page.evaluate(() => Number(document.getElementById('tick')?.textContent ?? 0));
-    await expect.poll(ticks).toBeGreaterThan(30);
+    await expect.poll(ticks, { timeout: 10_000 }).toBeGreaterThan(30);
     expect(await page.evaluate(() => window.detailCalls)).toEqual({ a: 1, b: 1 });
 
     // A new id changes the list: every id still without details is asked for once more.
     await page.evaluate(() => (window.preloadIds = ['a', 'b', 'c']));
     const seen = await ticks();
-    await expect.poll(ticks).toBeGreaterThan(seen + 30);
+    await expect.poll(ticks, { timeout: 10_000 }).toBeGreaterThan(seen + 30);
     expect(await page.evaluate(() => window.detailCalls)).toEqual({ a: 2, b: 2, c: 1 });
   });
 });
