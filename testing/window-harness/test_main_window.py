@@ -5,10 +5,8 @@ import os
 import re
 import signal
 import subprocess
-import struct
 import time
 import unittest
-import zlib
 
 from desktop_harness import DesktopSession, wait_until
 
@@ -17,36 +15,12 @@ ICONS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "bu
 
 
 def png_argb(path):
-    """(width, height, pixels as X11 cardinals 0xAARRGGBB) of an 8-bit RGBA PNG."""
-    with open(path, "rb") as f:
-        data = f.read()
-    pos, idat = 8, b""
-    while pos < len(data):
-        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
-        body = data[pos + 8:pos + 8 + length]
-        if kind == b"IHDR":
-            width, height, depth, colour = struct.unpack(">IIBB", body[:10])
-            assert (depth, colour) == (8, 6), "8-bit RGBA only"
-        elif kind == b"IDAT":
-            idat += body
-        pos += 12 + length
-    raw, stride, rows, prev = zlib.decompress(idat), width * 4, [], bytearray(width * 4)
-    for y in range(height):
-        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for i in range(stride):
-            a = line[i - 4] if i >= 4 else 0
-            b, c = prev[i], prev[i - 4] if i >= 4 else 0
-            if kind == 1: line[i] = (line[i] + a) & 255
-            elif kind == 2: line[i] = (line[i] + b) & 255
-            elif kind == 3: line[i] = (line[i] + (a + b) // 2) & 255
-            elif kind == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        rows.append(line)
-        prev = line
-    return width, height, [l[i + 3] << 24 | l[i] << 16 | l[i + 1] << 8 | l[i + 2]
-                           for l in rows for i in range(0, stride, 4)]
+    """(width, height, pixels as X11 cardinals 0xAARRGGBB) of a PNG, decoded by ImageMagick."""
+    size = subprocess.run(["identify", "-format", "%w %h", path], capture_output=True, text=True, check=True).stdout
+    width, height = (int(v) for v in size.split())
+    rgba = subprocess.run(["convert", path, "-depth", "8", "RGBA:-"], capture_output=True, check=True).stdout
+    return width, height, [rgba[i + 3] << 24 | rgba[i] << 16 | rgba[i + 1] << 8 | rgba[i + 2]
+                           for i in range(0, len(rgba), 4)]
 
 
 def window_icons(s, window):
