@@ -118,8 +118,9 @@ def _relative(times, t0):
     return {k: (v / 1000.0 - t0 if v else None) for k, v in times.items()}
 
 
-def run_webkit(binary, env=None, log_line=None):
-    """A WebKitGTK program under a private display: (page milestones in s from exec, PSS MiB, processes)."""
+def run_webkit(binary, env=None, log_line=None, reading=None):
+    """A WebKitGTK program under a private display: (page milestones in s from exec, PSS MiB,
+    processes); with `reading`, what reading(pid of the program) gives once it has settled."""
     s = DesktopSession(binary, env=env or {})
     try:
         s._start_display()
@@ -131,20 +132,22 @@ def run_webkit(binary, env=None, log_line=None):
         s.start_driver()
         times = wait_until(lambda: s.driver.execute("return " + PAGE_TIMES), timeout=60, what="the first paint")
         time.sleep(SETTLE)
+        if reading:
+            return reading(s.app_proc.pid)
         mem, procs = tree_pss_mib(s.app_proc.pid)
         return _relative(times, t0), mem, procs
     finally:
         s.close()
 
 
-def run_app(app):
-    return run_webkit(app, log_line="serving the UI on")
+def run_app(app, reading=None):
+    return run_webkit(app, log_line="serving the UI on", reading=reading)
 
 
-def run_bare_webview():
+def run_bare_webview(reading=None):
     host = TestHost()
     try:
-        return run_webkit(BARE_WEBVIEW, env={"PELKROW_BENCH_URL": host.link})
+        return run_webkit(BARE_WEBVIEW, env={"PELKROW_BENCH_URL": host.link}, reading=reading)
     finally:
         host.close()
 

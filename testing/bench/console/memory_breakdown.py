@@ -10,12 +10,10 @@ Prints figures; asserts nothing.
 import collections
 import os
 import sys
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 import benchlib  # noqa: E402
-from benchlib import SETTLE, med  # noqa: E402
-from desktop_harness import DesktopSession, wait_until  # noqa: E402
+from benchlib import med  # noqa: E402
 
 
 def process_name(pid):
@@ -54,38 +52,19 @@ def mapping_groups(pid):
     return groups
 
 
-def measure(binary, env=None, log_line=None):
-    s = DesktopSession(binary, env=env or {})
-    try:
-        s._start_display()
-        s._start_bus()
-        s.start_app()
-        if log_line:
-            s.wait_for_log(log_line)
-        s.start_driver()
-        wait_until(lambda: s.driver.execute("return " + benchlib.PAGE_TIMES), timeout=60, what="the first paint")
-        time.sleep(SETTLE)
-        per_process = {}
-        for pid in benchlib.process_tree(s.app_proc.pid):
-            label = "shell" if pid == s.app_proc.pid else process_name(pid)
-            per_process[label] = per_process.get(label, 0) + benchlib.pss_kib(pid)
-        return per_process, mapping_groups(s.app_proc.pid)
-    finally:
-        s.close()
-
-
-def run_bare():
-    host = benchlib.TestHost()
-    try:
-        return measure(benchlib.BARE_WEBVIEW, env={"PELKROW_BENCH_URL": host.link})
-    finally:
-        host.close()
+def reading(root):
+    """PSS KiB per process of the tree (the first one as "shell") and the first one's mappings."""
+    per_process = {}
+    for pid in benchlib.process_tree(root):
+        label = "shell" if pid == root else process_name(pid)
+        per_process[label] = per_process.get(label, 0) + benchlib.pss_kib(pid)
+    return per_process, mapping_groups(root)
 
 
 def main():
     app, runs = benchlib.app_and_runs(sys.argv)
-    subjects = [("pelkrow-desktop", lambda: measure(app, log_line="serving the UI on")),
-                ("bare WebKitGTK window", run_bare)]
+    subjects = [("pelkrow-desktop", lambda: benchlib.run_app(app, reading)),
+                ("bare WebKitGTK window", lambda: benchlib.run_bare_webview(reading))]
     results = benchlib.interleaved(subjects, runs)
     print(f"PSS by process, {runs} interleaved rounds, medians, MiB; {benchlib.machine_note()}")
     labels = sorted({k for rows in results.values() for p, _ in rows for k in p})
