@@ -70,7 +70,7 @@ test('the frame paints fully styled without the screens half of the style sheet'
   expect(pageErrors).toEqual([]);
 });
 
-test('the first render finds its faces loaded and has not waited for zod and the records', async (ctx) => {
+test('the first render finds its faces loaded and the first paint waits for neither zod, the records nor a screen', async (ctx) => {
   // Notes, at the moment the console first puts anything into the root element, which
   // faces of the first paint are ready (the frame's text is laid out right after) and
   // which scripts the page has asked for.
@@ -84,6 +84,7 @@ test('the first render finds its faces loaded and has not waited for zod and the
       window.__firstRenderFaces = faces.map((face) => [face, document.fonts.check(face)]);
       window.__declaredFaces = Array.from(document.fonts).length;
       window.__firstRenderScripts = performance.getEntriesByType('resource').map((e) => e.name).filter((n) => n.endsWith('.js'));
+      requestAnimationFrame(() => { window.__firstFrameAt = performance.now(); });
     }).observe(document, { childList: true, subtree: true });`;
   const { host, page, pageErrors } = await openHostedPage(ctx, { initScript });
   expect((await page.goto(host.sessionLink))?.ok(), host.output()).toBe(true);
@@ -93,12 +94,19 @@ test('the first render finds its faces loaded and has not waited for zod and the
       __firstRenderFaces?: [string, boolean][];
       __declaredFaces?: number;
       __firstRenderScripts?: string[];
+      __firstFrameAt?: number;
     };
     return {
       faces: w.__firstRenderFaces,
       declared: w.__declaredFaces,
       scripts: w.__firstRenderScripts ?? [],
       loaded: performance.getEntriesByType('resource').map((e) => e.name),
+      // Scripts asked for before the first rendered frame.
+      beforePaint: performance
+        .getEntriesByType('resource')
+        .filter((e) => e.startTime < (w.__firstFrameAt ?? 0))
+        .map((e) => e.name)
+        .filter((n) => n.endsWith('.js')),
     };
   });
   expect(seen.declared).toBeGreaterThan(6);
@@ -114,5 +122,8 @@ test('the first render finds its faces loaded and has not waited for zod and the
   expect(seen.scripts.length).toBeGreaterThanOrEqual(2);
   expect(seen.scripts.filter((url) => /\/assets\/zod-[^/]*\.js$/.test(url))).toEqual([]);
   expect(seen.loaded.filter((url) => /\/assets\/zod-[^/]*\.js$/.test(url)).length).toBeGreaterThanOrEqual(1);
+  // The first screen's chunk brings zod and the records: it is asked for once the frame is up.
+  expect(seen.beforePaint.length).toBeGreaterThanOrEqual(2);
+  expect(seen.beforePaint.filter((url) => /\/assets\/(zod|records|conversation)-[^/]*\.js$/.test(url))).toEqual([]);
   expect(pageErrors).toEqual([]);
 });

@@ -7,6 +7,7 @@ import { ThemeProvider, TokenStyle } from '../look';
 import { PelkrowStore, StoreProvider } from '../store';
 import { ApiContext, GuestApiContext } from '../shared/api-context';
 import { App } from './app';
+import { holdScreensUntil } from './route-screen';
 
 export const UNREACHABLE_MESSAGE = 'Cannot reach the Pelkrow dev server';
 
@@ -29,12 +30,14 @@ function afterPaint(): Promise<void> {
 /**
  * Starts the store before anything renders, then mounts the console on the given element
  * once the faces of the first paint are ready (fonts/first-paint.ts). The store's first
- * requests wait for the first frame to paint: their answers are read with the records'
- * schemas, which load after it (api/checks.ts).
+ * requests and the first screen wait for the first frame to paint: both need the records'
+ * schemas, which load after it (api/checks.ts, route-screen.tsx).
  */
 export function bootConsole(rootElement: HTMLElement, fontsReady: Promise<void> = firstPaintFonts()): void {
   let painted = () => {};
-  holdChecksUntil(new Promise<void>((resolve) => (painted = resolve)));
+  const firstPaint = new Promise<void>((resolve) => (painted = resolve));
+  holdChecksUntil(firstPaint);
+  holdScreensUntil(firstPaint);
   const client = createApiClient();
   const store = new PelkrowStore(client, { unreachableMessage: UNREACHABLE_MESSAGE });
   store.start();

@@ -10,10 +10,24 @@ export type { RouteScreenProps } from './screen-props';
 
 type Screen = LazyExoticComponent<ComponentType<RouteScreenProps>>;
 
-// Each screen's chunk comes with the screens' half of the style sheet.
+let screensHeld: Promise<unknown> = Promise.resolve();
+
+/**
+ * Holds the loading of the screens until the given promise settles. The boot holds them
+ * until the first frame has painted: a screen's chunk brings the records and zod, and
+ * evaluating them ahead of the frame's first paint held that paint back by some 40 ms.
+ * The frame paints with the screen's spinner in its place.
+ */
+export function holdScreensUntil(until: Promise<unknown>): void {
+  const release = () => undefined;
+  screensHeld = until.then(release, release);
+}
+
+// Each screen's chunk comes with the screens' half of the style sheet, once screens are
+// no longer held.
 const withSheet =
   (load: () => Promise<{ default: ComponentType<RouteScreenProps> }>) => () =>
-    Promise.all([load(), import('../look/sheets/screens')]).then(([screen]) => screen);
+    screensHeld.then(() => Promise.all([load(), import('../look/sheets/screens')])).then(([screen]) => screen);
 
 const conversation: Screen = lazy(withSheet(() => import('../screens/conversation')));
 const agents: Screen = lazy(withSheet(() => import('../screens/agents')));
