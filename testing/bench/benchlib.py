@@ -115,13 +115,15 @@ class TestHost:
 
 
 def _relative(times, t0):
-    return {k: (v / 1000.0 - t0 if v else None) for k, v in times.items()}
+    """The page's milestones in s from the program's start, and that start's clock time."""
+    return {k: (v / 1000.0 - t0 if v else None) for k, v in times.items()} | {"started": t0}
 
 
-def run_webkit(binary, env=None, log_line=None, reading=None):
+def run_webkit(binary, env=None, log_line=None, reading=None, wrapper=()):
     """A WebKitGTK program under a private display: (page milestones in s from exec, PSS MiB,
-    processes); with `reading`, what reading(pid of the program) gives once it has settled."""
-    s = DesktopSession(binary, env=env or {})
+    processes); with `reading`, what reading(pid of the program) gives once it has settled.
+    `wrapper` is a command the program is started under (a tracer)."""
+    s = DesktopSession(binary, env=env or {}, wrapper=wrapper)
     try:
         s._start_display()
         s._start_bus()
@@ -140,8 +142,8 @@ def run_webkit(binary, env=None, log_line=None, reading=None):
         s.close()
 
 
-def run_app(app, reading=None):
-    return run_webkit(app, log_line="serving the UI on", reading=reading)
+def run_app(app, reading=None, wrapper=()):
+    return run_webkit(app, log_line="serving the UI on", reading=reading, wrapper=wrapper)
 
 
 def run_bare_webview(reading=None):
