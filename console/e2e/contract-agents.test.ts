@@ -61,15 +61,17 @@ describe('the stand-in serves the agents screen and the code browser by the cont
     // Every file of the list reads, and the read answers for the path asked.
     for (const path of files) expect((await contract.api.readRepoFile(REPO, { path })).path).toBe(path);
 
+    // Each call is made when its row is checked: a refusal made ahead of its check
+    // would be a rejection nobody handles yet.
     for (const [call, want] of [
-      [contract.api.readRepoFile(REPO, { path: 'nothing/here.ts' }), [404, 'not_found']],
-      [contract.api.readRepoFile(REPO, { path: '../etc/passwd' }), [400, 'bad_request']],
-      [contract.api.readRepoFile(REPO, { path: '/etc/passwd' }), [400, 'bad_request']],
-      [contract.api.readRepoFile(REPO, { path: 'src\\index.ts' }), [400, 'bad_request']],
-      [contract.api.listRepoFiles('no/such-repo'), [404, 'not_found']],
-      [contract.api.readRepoFile('no/such-repo', { path: 'README.md' }), [404, 'not_found']],
+      [() => contract.api.readRepoFile(REPO, { path: 'nothing/here.ts' }), [404, 'not_found']],
+      [() => contract.api.readRepoFile(REPO, { path: '../etc/passwd' }), [400, 'bad_request']],
+      [() => contract.api.readRepoFile(REPO, { path: '/etc/passwd' }), [400, 'bad_request']],
+      [() => contract.api.readRepoFile(REPO, { path: 'src\\index.ts' }), [400, 'bad_request']],
+      [() => contract.api.listRepoFiles('no/such-repo'), [404, 'not_found']],
+      [() => contract.api.readRepoFile('no/such-repo', { path: 'README.md' }), [404, 'not_found']],
     ] as const) {
-      expect(await refusal(call)).toEqual(want);
+      expect(await refusal(call())).toEqual(want);
     }
   });
 
