@@ -84,10 +84,6 @@ struct HighFd {
   }
 };
 
-// The Supervisor and Node.js get the user's environment: the settings the shell
-// gives its own toolkit and web engine are not theirs.
-std::vector<std::string> current_environment() { return environment_for_user_programs(); }
-
 }  // namespace
 
 std::string system_error_text(int err) { return std::system_category().message(err); }
@@ -183,7 +179,9 @@ std::variant<CapturedOutput, std::string> run_and_capture(const std::filesystem:
     posix_spawn_file_actions_adddup2(&fa.actions, out.fd, STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&fa.actions, err.fd, STDERR_FILENO);
     posix_spawn_file_actions_addopen(&fa.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    rc = spawn(pid, program, args, fa, current_environment());
+    // The user's environment: the settings the shell gives its own toolkit and
+    // web engine are not the child's.
+    rc = spawn(pid, program, args, fa, environment_for_user_programs());
   }
   ::close(out_pipe[1]);
   ::close(err_pipe[1]);
@@ -242,7 +240,7 @@ std::variant<CapturedOutput, std::string> run_and_capture(const std::filesystem:
 
 std::vector<std::string> environment_with(const std::vector<std::pair<std::string, std::string>>& changes) {
   std::vector<std::string> env;
-  for (auto& entry : current_environment()) {
+  for (auto& entry : environment_for_user_programs()) {
     bool replaced = false;
     for (const auto& [name, value] : changes) {
       if (entry.size() > name.size() && entry.compare(0, name.size(), name) == 0 && entry[name.size()] == '=') {

@@ -2,7 +2,6 @@
 #include "shell/common/own_environment.hpp"
 #include "shell/platform/api/framework.hpp"
 #include "shell/platform/gtk/lookup_order.hpp"
-#include "shell/platform/gtk/lookup_order.hpp"
 #include "shell/platform/gtk/menu_bar.hpp"
 #include "shell/platform/gtk/window_state.hpp"
 
@@ -553,7 +552,6 @@ void use_software_drawing() {
 
 BuildResult build_desktop_app(AppDefinition definition) {
   use_software_drawing();
-  look_up_engine_libraries_first();
   look_up_engine_libraries_first();
   connect_session_bus_ahead();
   // GDK's X11 backend is used from the main thread only; tasks go through post_main.
