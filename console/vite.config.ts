@@ -63,8 +63,32 @@ export default defineConfig({
     },
   },
   test: {
-    include: ["src/**/*.test.ts", "src/**/*.test.tsx"],
-    exclude: ["e2e/**", "node_modules/**"],
     environment: "node",
+    // Two projects with their own ceilings. Pure unit tests keep a short one, so a hang
+    // shows quickly, yet one a loaded two-core machine does not reach (the longest case,
+    // 20,001 highlighted lines, takes 15 s there). The `*.browser.test.*` files start
+    // headless Chromium and a page server, whose start alone can take seconds under
+    // load: they get the end-to-end suites' ceiling.
+    projects: [
+      {
+        extends: true,
+        test: {
+          name: "unit",
+          include: ["src/**/*.test.ts", "src/**/*.test.tsx"],
+          exclude: ["src/**/*.browser.test.*", "e2e/**", "node_modules/**"],
+          testTimeout: 30_000,
+        },
+      },
+      {
+        extends: true,
+        test: {
+          name: "browser",
+          include: ["src/**/*.browser.test.ts", "src/**/*.browser.test.tsx"],
+          testTimeout: 60_000,
+          hookTimeout: 60_000,
+          expect: { poll: { timeout: 10_000 } },
+        },
+      },
+    ],
   },
 });

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # The shell's unit and socket suites again, built with AddressSanitizer and
 # UndefinedBehaviorSanitizer (the `debug` preset); the real-window suites stay
-# out. Then each fuzz target for a few seconds. Run by scripts/test.sh beside
-# the console suites; on its own: bash scripts/sanitizer-tests.sh
+# out. Then each fuzz target for a few seconds, unless --no-fuzz is given
+# (scripts/test.sh runs the fuzz targets as a phase of their own).
+#   bash scripts/sanitizer-tests.sh [--no-fuzz]
 set -uo pipefail
+fuzz=1
+[[ "${1:-}" == --no-fuzz ]] && fuzz=0
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$here"
 jobs="${PELKROW_SANITIZER_JOBS:-2}"
@@ -22,6 +25,8 @@ else
   status=1
 fi
 
-echo "== fuzzing: each target briefly (scripts/fuzz.sh SECONDS for longer runs)"
-bash scripts/fuzz.sh "${PELKROW_FUZZ_SECONDS:-5}" || status=1
+if ((fuzz)); then
+  echo "== fuzzing: each target briefly (scripts/fuzz.sh SECONDS for longer runs)"
+  bash scripts/fuzz.sh "${PELKROW_FUZZ_SECONDS:-5}" || status=1
+fi
 exit $status

@@ -25,10 +25,13 @@ describe.each(['dark', 'light'] as const)('builds and deploys in the %s theme', 
     await expect.poll(() => builds.textContent(), { timeout: 10_000 }).toContain('demo_0.2.0_amd64.deb · 2 KB · sha256 ');
     await screen.shoot('moved-on');
 
-    await page.route('**/api/v1/deployments*', (route) =>
-      route.fulfill({ status: 503, contentType: 'application/json', body: JSON.stringify({ error: 'supervisor_unavailable', message: 'down' }) }),
-    );
-    await page.waitForTimeout(6000);
+    let refused = 0;
+    await page.route('**/api/v1/deployments*', (route) => {
+      refused += 1;
+      return route.fulfill({ status: 503, contentType: 'application/json', body: JSON.stringify({ error: 'supervisor_unavailable', message: 'down' }) });
+    });
+    // Two refused reloads, however long the machine takes to ask for them.
+    await expect.poll(() => refused, { timeout: 30_000 }).toBeGreaterThanOrEqual(2);
     expect(await deploys.getByRole('listitem').count()).toBeGreaterThan(0);
     await expectFrameAlive(page);
     await screen.expectClean();

@@ -264,6 +264,18 @@ class DesktopSession:
                 return wid
         return None
 
+    def popup_menus(self):
+        """The visible X windows of type popup menu: an open menu of the app."""
+        out = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", ""],
+                             env=self.base_env(), capture_output=True, text=True)
+        menus = []
+        for wid in out.stdout.split():
+            kind = subprocess.run(["xprop", "-id", wid, "_NET_WM_WINDOW_TYPE"], env=self.base_env(),
+                                  capture_output=True, text=True).stdout
+            if "_NET_WM_WINDOW_TYPE_POPUP_MENU" in kind:
+                menus.append(wid)
+        return menus
+
     def press(self, window_id, keys):
         """Real key presses (XTEST) into the given X window after focusing it."""
         self.xdotool("windowfocus", "--sync", window_id)

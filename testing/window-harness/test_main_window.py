@@ -119,7 +119,7 @@ class MainWindow(unittest.TestCase):
             window = wait_until(lambda: s.x_windows(), what="the window")[0]
             # F10 opens the first submenu; its last item is "Quit Pelkrow".
             s.press(window, "F10")
-            time.sleep(0.3)
+            wait_until(lambda: s.popup_menus(), what="the open menu")
             s.xdotool("key", "Up", "Return")
             self.assertEqual(s.wait_exit(), 0)
 

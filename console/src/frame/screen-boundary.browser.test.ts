@@ -19,7 +19,7 @@ describe.skipIf(!existsSync(CHROMIUM))('the screen boundary in the browser', () 
     page.on('pageerror', (error) => pageErrors.push(error.message));
     await page.setContent('<!doctype html><div id="root"></div>');
     await page.addScriptTag({ content: script });
-  }, 60_000);
+  });
 
   afterAll(async () => {
     await browser?.close();

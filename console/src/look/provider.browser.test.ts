@@ -16,7 +16,7 @@ describe.skipIf(!existsSync(CHROMIUM))("ThemeProvider in the browser", () => {
   beforeAll(async () => {
     script = (await bundlePage(fileURLToPath(new URL("./testing/provider-page.tsx", import.meta.url)))).script;
     browser = await launchChromium();
-  }, 60_000);
+  });
 
   afterAll(async () => {
     await browser?.close();

@@ -39,7 +39,7 @@ describe.skipIf(!existsSync(CHROMIUM))("style sheet in the browser", () => {
       `<!doctype html><html><head><style id="pelkrow-tokens">${tokenCss()}</style>` +
         `<style>${sheetText()}</style></head><body>${body}</body></html>`,
     );
-  }, 30_000);
+  });
 
   afterAll(async () => {
     await browser?.close();

@@ -17,7 +17,7 @@ describe.skipIf(!existsSync(CHROMIUM))('the detail preload in the browser', () =
     page = await browser.newPage();
     await page.setContent('<!doctype html><div id="root"></div>');
     await page.addScriptTag({ content: script });
-  }, 60_000);
+  });
 
   afterAll(async () => {
     await browser?.close();

@@ -25,7 +25,7 @@ describe.skipIf(!existsSync(CHROMIUM))('screen components in Chromium', () => {
   beforeAll(async () => {
     built = await bundlePage(fileURLToPath(new URL('./components-page.tsx', import.meta.url)));
     browser = await launchChromium();
-  }, 60_000);
+  });
 
   afterAll(async () => {
     await browser?.close();
