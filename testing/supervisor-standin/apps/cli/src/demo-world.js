@@ -124,7 +124,7 @@ export function seedDemoWorld(state, { extraTasks = 0 } = {}) {
   add({ title: "Try a second database", state: "cancelled", stateReason: "Cancelled by you" }, PLANS.ended);
   // The ship screen's waiting production deploy and farm build (ship.js names these task ids).
   const deploy = add({ id: "task-prod-1", title: "Deploy to production", state: "awaiting_approval" }, PLANS.waiting);
-  ask(deploy, "deploy", "high", "Deploy standin/demo to production (high risk)", 5);
+  ask(deploy, "deploy", "high", "Deploy main of standin/demo to production", 5);
   deploy.waiting = "approval";
   const build = add({ id: "task-build-2", title: "Build the installers", state: "awaiting_approval" }, null);
   ask(build, "farm_build", "medium", "Build standin/demo on the build farm: nobody approved this commit", 8);
