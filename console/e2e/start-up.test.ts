@@ -26,8 +26,9 @@ describe('start-up while the Supervisor is not running', () => {
     expect((await page.goto(host.sessionLink))?.ok(), host.output()).toBe(true);
     await page.goto(`${host.origin}/`);
     await page.getByText(OFFLINE_TITLE).first().waitFor({ timeout: 20_000 });
-    // The panel's question and the store's first two attempts (after one second and two more).
-    await expect.poll(() => statusAsks, { timeout: 20_000 }).toBeGreaterThanOrEqual(4);
+    // The panel's question and the store's first attempts (at once, after one second and two
+    // more), unless something asked the API or logged first.
+    await expect.poll(() => statusAsks >= 4 || apiCalls.length > 0 || logged.length > 0, { timeout: 20_000 }).toBe(true);
     expect(apiCalls).toEqual([]);
     expect(logged).toEqual([]);
 
