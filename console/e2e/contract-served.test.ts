@@ -3,6 +3,7 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { describe, expect, test } from 'vitest';
 import { ApiRoutes } from '../src/api';
+import { methodOfRoute } from '../src/api/testing/method-of-route';
 import { servedRoutes } from './support/contract';
 import { routeByTemplate } from './support/recording';
 import { UNSERVED } from './support/unserved';
@@ -14,16 +15,6 @@ import { UNSERVED } from './support/unserved';
 // that validates.
 
 const SOURCES = path.resolve(fileURLToPath(new URL('../src', import.meta.url)));
-
-// The client method of a route where its name is not the route's id.
-const METHOD_OF: Record<string, string> = {
-  getArtifactContent: 'artifactContent',
-  getTicketAttachment: 'ticketAttachment',
-  pauseAllWorkers: 'pauseWorkers',
-  pauseWorker: 'pauseWorkers',
-  resumeAllWorkers: 'resumeWorkers',
-  resumeWorker: 'resumeWorkers',
-};
 
 // The console's own code: the screens, frame and store, without the client, tests and test helpers.
 function consoleSources(folder = SOURCES): string[] {
@@ -48,7 +39,7 @@ describe('every route of the console is served by the stand-in', () => {
   test('no code of the console calls a route listed as unserved', () => {
     const texts = consoleSources().map((file) => [path.relative(SOURCES, file), fs.readFileSync(file, 'utf8')] as const);
     const callers = Object.keys(UNSERVED).flatMap((id) => {
-      const method = METHOD_OF[id] ?? id;
+      const method = methodOfRoute[id] ?? id;
       const call = new RegExp(`\\.${method}\\(|ApiRoutes\\.${id}\\b|\\bpass\\('${method}'`);
       return texts.filter(([, text]) => call.test(text)).map(([file]) => `${id} in ${file}`);
     });

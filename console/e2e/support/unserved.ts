@@ -1,4 +1,5 @@
 import type { ApiRoutes } from '../../src/api';
+import { guestSideRoutes } from '../../src/api/routes';
 
 // The one list of contract routes the stand-in leaves unserved on purpose, each with its
 // reason. Every other route of the console's route table must be served (contract-served.test.ts).
@@ -32,15 +33,5 @@ export const UNSERVED: Partial<Record<keyof typeof ApiRoutes, string>> = {
   createDeployment: NOT_CALLED,
   addMcpServer: NOT_CALLED,
   getTicketAttachment: NOT_CALLED,
-  listGuestRepos: GUEST_SIDE,
-  addGuestRepo: GUEST_SIDE,
-  removeGuestRepo: GUEST_SIDE,
-  updateGuestRepo: GUEST_SIDE,
-  getGuestClaude: GUEST_SIDE,
-  startGuestClaudeLogin: GUEST_SIDE,
-  submitGuestClaudeCode: GUEST_SIDE,
-  logoutGuestClaude: GUEST_SIDE,
-  listGuestSecrets: GUEST_SIDE,
-  setGuestSecret: GUEST_SIDE,
-  deleteGuestSecret: GUEST_SIDE,
+  ...Object.fromEntries(Object.keys(guestSideRoutes).map((id) => [id, GUEST_SIDE])),
 };
