@@ -41,9 +41,8 @@ describe('the stand-in serves the agents screen and the code browser by the cont
     }
     const { builds } = await contract.api.listBuilds();
     const { deployments } = await contract.api.listDeployments();
-    for (const waiting of [...builds, ...deployments].filter((item) => item.state === 'awaiting_approval')) {
-      expect(ids.has(waiting.taskId), waiting.id).toBe(true);
-    }
+    for (const item of [...builds, ...deployments]) expect(ids.has(item.taskId), item.id).toBe(true);
+    for (const build of builds) if (build.fromTask !== null) expect(ids.has(build.fromTask), build.id).toBe(true);
     expect(tasks.filter((task) => task.prompt === '').map((task) => task.title)).toEqual([]);
     const running = tasks.find((task) => task.title === 'Fix the flaky port test')!;
     const detail = await contract.api.getTask(running.id);

@@ -129,6 +129,17 @@ export function seedDemoWorld(state, { extraTasks = 0 } = {}) {
   const build = add({ id: "task-build-2", title: "Build the installers", state: "awaiting_approval" }, null);
   ask(build, "farm_build", "medium", "Build standin/demo on the build farm: nobody approved this commit", 8);
   build.waiting = "approval";
+  // The ended tasks behind the ship screen's other builds and deploys.
+  for (const [id, title, state, stateReason] of [
+    ["task-ship", "Deploy main to staging on every merge", "done", null],
+    ["task-prod-0", "Deploy to production", "failed", "502 from /health after the deploy"],
+    ["task-roll-0", "Roll back production", "done", null],
+    ["task-build-1", "Build the v0.2.0 installers", "done", null],
+    ["task-build-3", "Build a test commit", "cancelled", "Cancelled by you"],
+    ["task-feature-7", "Add tag search to the notes", "done", null],
+  ]) {
+    add({ id, title, state, stateReason }, PLANS.ended);
+  }
   add({ title: "Tidy the README", state: "inbox", priority: 1 }, null);
   add({ title: "Translate the docs", state: "inbox", priority: 3, guestId: "guest-mia" }, null);
   add({ title: "Draft release notes", state: "waiting_for_window", priority: 2 }, null);
