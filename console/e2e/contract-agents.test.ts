@@ -33,14 +33,25 @@ describe('the stand-in serves the agents screen and the code browser by the cont
     expect(tasks.some((task) => task.pausedAt)).toBe(true);
     expect(tasks.some((task) => task.guestId)).toBe(true);
     const actions = (await contract.api.listApprovals('pending')).approvals.map((approval) => approval.action).sort();
-    expect(actions).toEqual(['answer_question', 'approve_plan', 'deliver_branch']);
+    expect(actions).toEqual(['answer_question', 'approve_plan', 'deliver_branch', 'deploy', 'farm_build', 'helpdesk_reply']);
+    // Every task an approval or a waiting deploy or build names exists, and every task says what it was asked.
+    const ids = new Set(tasks.map((task) => task.id));
+    for (const approval of (await contract.api.listApprovals('pending')).approvals) {
+      if (approval.action !== 'helpdesk_reply') expect(ids.has(approval.taskId), approval.action).toBe(true);
+    }
+    const { builds } = await contract.api.listBuilds();
+    const { deployments } = await contract.api.listDeployments();
+    for (const item of [...builds, ...deployments]) expect(ids.has(item.taskId), item.id).toBe(true);
+    for (const build of builds) if (build.fromTask !== null) expect(ids.has(build.fromTask), build.id).toBe(true);
+    expect(tasks.filter((task) => task.prompt === '').map((task) => task.title)).toEqual([]);
     const running = tasks.find((task) => task.title === 'Fix the flaky port test')!;
     const detail = await contract.api.getTask(running.id);
     expect(detail.steps.map((step) => [step.kind, step.state])).toEqual([
       ['triage', 'succeeded'], ['agent', 'succeeded'], ['gates', 'succeeded'], ['agent', 'succeeded'], ['gates', 'running'],
     ]);
     const workers = await contract.api.listWorkers();
-    expect(workers.workers.filter((slot) => slot.taskId !== null)).toHaveLength(2);
+    // Two slots are busy and one is free, so a new task can start.
+    expect(workers.workers.map((slot) => slot.taskId !== null)).toEqual([true, true, false]);
   });
 
   test('file lists and reads: nested, big, binary, truncated, odd names, and refusals', async () => {

@@ -134,6 +134,10 @@ describe('the stand-in serves the guests, automations, tickets and ship screens'
     const edited = await contract.api.editTicketReply(waiting.id, reply.id, 'Refunded, sorry!');
     const newApproval = edited.messages.find((m) => m.id === reply.id)!.reply!.approvalId!;
     expect(newApproval).not.toBe(reply.reply!.approvalId);
+    // The inbox's card shows the exact reply its approval sends.
+    const preview = await contract.api.getTicketReply(newApproval);
+    expect([preview.ticket.id, preview.message.id, preview.message.text]).toEqual([waiting.id, reply.id, 'Refunded, sorry!']);
+    await refusal(contract.api.getTicketReply('approval-missing'), 404);
     const old = (await contract.api.listApprovals()).approvals.find((a) => a.id === reply.reply!.approvalId)!;
     expect(old.status).toBe('rejected');
     await contract.api.decideApproval(newApproval, { decision: 'approve' });

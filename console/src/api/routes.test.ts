@@ -3,6 +3,7 @@ import { ApiClient } from './client';
 import type { RouteDef } from './route-def';
 import { ApiRoutes, extensionRoutes, guestSideRoutes, ticketRoutes } from './routes';
 import { buildPath } from './request-parts';
+import { methodOfRoute } from './testing/method-of-route';
 
 const routes = Object.entries(ApiRoutes) as [string, RouteDef][];
 
@@ -10,15 +11,6 @@ function pathParams(path: string): string[] {
   return [...path.matchAll(/:([A-Za-z_]\w*)/g)].map((match) => match[1]!);
 }
 
-/** Methods named differently from their route, or standing for two routes. */
-const methodOfRoute: Record<string, string> = {
-  getArtifactContent: 'artifactContent',
-  getTicketAttachment: 'ticketAttachment',
-  pauseAllWorkers: 'pauseWorkers',
-  pauseWorker: 'pauseWorkers',
-  resumeAllWorkers: 'resumeWorkers',
-  resumeWorker: 'resumeWorkers',
-};
 
 describe('route table', () => {
   it('holds 158 routes with the expected methods, and the sub-tables are merged in', () => {

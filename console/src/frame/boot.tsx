@@ -8,8 +8,16 @@ import { PelkrowStore, StoreProvider } from '../store';
 import { ApiContext, GuestApiContext } from '../shared/api-context';
 import { App } from './app';
 import { holdScreensUntil } from './route-screen';
+import { getShellStatus, insideShell } from './shell';
 
 export const UNREACHABLE_MESSAGE = 'Cannot reach the Pelkrow dev server';
+export const SUPERVISOR_STOPPED = 'The Supervisor is not running';
+
+/** Inside the desktop shell: the shell knows whether a Supervisor runs, so nothing is asked of one that does not. */
+export async function shellSupervisorDown(): Promise<string | null> {
+  const status = await getShellStatus();
+  return status.state === 'running' ? null : (status.error ?? SUPERVISOR_STOPPED);
+}
 
 /** Longest the checks wait for the first frame, for a view that draws no frames while hidden. */
 const PAINT_WAIT_MS = 100;
@@ -39,7 +47,10 @@ export function bootConsole(rootElement: HTMLElement, fontsReady: Promise<void> 
   holdChecksUntil(firstPaint);
   holdScreensUntil(firstPaint);
   const client = createApiClient();
-  const store = new PelkrowStore(client, { unreachableMessage: UNREACHABLE_MESSAGE });
+  const store = new PelkrowStore(client, {
+    unreachableMessage: UNREACHABLE_MESSAGE,
+    ...(insideShell() ? { supervisorDown: shellSupervisorDown } : {}),
+  });
   store.start();
   void fontsReady.then(() => {
     try {

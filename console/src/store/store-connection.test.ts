@@ -60,6 +60,38 @@ describe('connecting', () => {
     expect(announcedWait()).toBe(1000);
   });
 
+  it('asks nothing of a Supervisor known to be down, keeps the back-off, and connects once it runs', async () => {
+    let down: string | null = 'The Supervisor is not running';
+    const asked: string[] = [];
+    store = new PelkrowStore(supervisor.client, {
+      supervisorDown: () => {
+        asked.push(down ?? 'up');
+        return Promise.resolve(down);
+      },
+    });
+    store.start();
+    await settle();
+    expect(store.getState()).toMatchObject({ status: 'offline', error: 'The Supervisor is not running' });
+    await vi.advanceTimersByTimeAsync(announcedWait());
+    await settle();
+    expect(announcedWait()).toBe(2000);
+    expect(supervisor.requests).toEqual([]);
+
+    down = null;
+    store.retryNow();
+    await settle();
+    expect(store.getState().status).toBe('online');
+    expect(asked).toEqual(['The Supervisor is not running', 'The Supervisor is not running', 'up']);
+    expect(supervisor.count('GET /tasks')).toBe(1);
+  });
+
+  it('connects as before when the question of whether the Supervisor runs fails', async () => {
+    store = new PelkrowStore(supervisor.client, { supervisorDown: () => Promise.reject(new Error('The desktop shell answered 500')) });
+    store.start();
+    await settle();
+    expect(store.getState().status).toBe('online');
+  });
+
   it('tolerates a failing roster but not failing approvals', async () => {
     supervisor.on('GET /roster', json(500, { error: 'internal', message: 'roster.toml is broken' }));
     startStore();

@@ -40,6 +40,12 @@ export interface StoreOptions {
   debounceMs?: number;
   /** Shown when a request could not be made at all. */
   unreachableMessage?: string;
+  /**
+   * Asked before every connection attempt: why the Supervisor cannot answer now, or null when it
+   * may. While it gives a reason the store stays offline and calls nothing of the API; when it
+   * fails, the attempt goes ahead.
+   */
+  supervisorDown?: () => Promise<string | null>;
 }
 
 export type StoreListener = () => void;
@@ -105,6 +111,7 @@ export class PelkrowStore {
       heartbeatMs: options.heartbeatMs ?? 5000,
       debounceMs: options.debounceMs ?? 150,
       unreachableMessage: options.unreachableMessage ?? 'Cannot reach the Supervisor',
+      supervisorDown: options.supervisorDown ?? (() => Promise.resolve(null)),
     };
     this.retryDelay = this.options.retryMs;
     this.streamDelay = this.options.retryMs;
@@ -166,6 +173,9 @@ export class PelkrowStore {
     if (!this.running) return;
     const attempt = ++this.attempt;
     try {
+      const down = await this.options.supervisorDown().catch(() => null);
+      if (down !== null) throw new Error(down);
+      if (!this.isCurrent(attempt)) return;
       await this.refreshAll(attempt);
     } catch (error) {
       if (this.isCurrent(attempt)) this.goOffline(error);

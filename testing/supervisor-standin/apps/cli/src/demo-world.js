@@ -37,6 +37,23 @@ const PLANS = {
   ended: [["triage", "triage", TRIAGE_MODEL, 80, 78, 0], ["agent", "coder", AGENT_MODEL, 78, 47, 0]],
 };
 
+// What a running step has reported so far, by kind: finished tool calls the cards can show.
+const HISTORY = {
+  triage: [["Read", { file_path: "README.md" }, "# Demo"]],
+  agent: [
+    ["Read", { file_path: "README.md" }, "# Demo"],
+    ["Grep", { pattern: "listen(" }, "src/index.ts:12"],
+  ],
+  gates: [
+    ["Bash", { command: "npm run lint" }, "0 problems"],
+    ["Bash", { command: "npm run build" }, "built in 2.1 s"],
+  ],
+  review: [
+    ["Read", { file_path: "changes.diff" }, "3 files changed"],
+    ["Grep", { pattern: "TODO" }, "no matches"],
+  ],
+};
+
 const TOOLS = [
   ["Read", { file_path: "src/index.ts" }, "134 lines"],
   ["Grep", { pattern: "parsePort" }, "src/util/strings.ts:2\nsrc/index.ts:4"],
@@ -50,7 +67,12 @@ export function seedDemoWorld(state, { extraTasks = 0 } = {}) {
   const add = (fields, plan, { slot = false } = {}) => {
     n += 1;
     const first = plan?.[0];
-    const task = newTask(n, { createdAt: iso((first ? first[3] : 3) * MINUTE + 30_000), updatedAt: iso(MINUTE), ...fields });
+    const task = newTask(n, {
+      createdAt: iso((first ? first[3] : 3) * MINUTE + 30_000),
+      updatedAt: iso(MINUTE),
+      prompt: `${fields.title}.`,
+      ...fields,
+    });
     const run = state.addTask(task);
     run.beat = Infinity; // a held task: it moves only when the user acts
     for (const [kind, role, model, from, to, cost] of plan ?? []) {
@@ -66,14 +88,7 @@ export function seedDemoWorld(state, { extraTasks = 0 } = {}) {
         events.publish("step.finished", { step: { ...step } });
       } else {
         run.step = step;
-        if (kind === "agent") {
-          events.publish("step.progress", { taskId: task.id, stepId: step.id, message: { type: "started", model, maxTurns: 40 } });
-          events.publish("step.progress", {
-            taskId: task.id,
-            stepId: step.id,
-            message: { type: "usage", turn: 3, inputTokens: 9_800, outputTokens: 700 },
-          });
-        }
+        reportSoFar(events, task.id, step);
       }
       run.steps.push(step);
     }
@@ -107,6 +122,24 @@ export function seedDemoWorld(state, { extraTasks = 0 } = {}) {
   add({ title: "Upgrade the test runner", state: "failed", stateReason: "npm test failed: 2 tests timed out after 5 s" }, PLANS.ended);
   add({ title: "Add a changelog", state: "done" }, PLANS.ended);
   add({ title: "Try a second database", state: "cancelled", stateReason: "Cancelled by you" }, PLANS.ended);
+  // The ship screen's waiting production deploy and farm build (ship.js names these task ids).
+  const deploy = add({ id: "task-prod-1", title: "Deploy to production", state: "awaiting_approval" }, PLANS.waiting);
+  ask(deploy, "deploy", "high", "Deploy main of standin/demo to production", 5);
+  deploy.waiting = "approval";
+  const build = add({ id: "task-build-2", title: "Build the installers", state: "awaiting_approval" }, null);
+  ask(build, "farm_build", "medium", "Build standin/demo on the build farm: nobody approved this commit", 8);
+  build.waiting = "approval";
+  // The ended tasks behind the ship screen's other builds and deploys.
+  for (const [id, title, state, stateReason] of [
+    ["task-ship", "Deploy main to staging on every merge", "done", null],
+    ["task-prod-0", "Deploy to production", "failed", "502 from /health after the deploy"],
+    ["task-roll-0", "Roll back production", "done", null],
+    ["task-build-1", "Build the v0.2.0 installers", "done", null],
+    ["task-build-3", "Build a test commit", "cancelled", "Cancelled by you"],
+    ["task-feature-7", "Add tag search to the notes", "done", null],
+  ]) {
+    add({ id, title, state, stateReason }, PLANS.ended);
+  }
   add({ title: "Tidy the README", state: "inbox", priority: 1 }, null);
   add({ title: "Translate the docs", state: "inbox", priority: 3, guestId: "guest-mia" }, null);
   add({ title: "Draft release notes", state: "waiting_for_window", priority: 2 }, null);
@@ -134,6 +167,19 @@ export function seedDemoWorld(state, { extraTasks = 0 } = {}) {
   return startTicking(state);
 }
 
+// A running step's progress so far, as a Supervisor reports it: the agent's start, its
+// finished tool calls (each result under its own call's id) and the turn's usage.
+function reportSoFar(events, taskId, step) {
+  const say = (message) => events.publish("step.progress", { taskId, stepId: step.id, message });
+  if (step.model !== null) say({ type: "started", model: step.model, maxTurns: 40 });
+  HISTORY[step.kind].forEach(([name, args, preview], i) => {
+    const id = `call-seed-${i + 1}`;
+    say({ type: "tool_call", turn: 1 + i, id, name, args: JSON.stringify(args) });
+    say({ type: "tool_result", turn: 1 + i, id, name, ok: true, preview });
+  });
+  if (step.model !== null) say({ type: "usage", turn: 3, inputTokens: 9_800, outputTokens: 700 });
+}
+
 // Running agents keep working: a tool call, then its result and the turn's usage.
 function startTicking(state) {
   let beat = 0;
@@ -144,9 +190,11 @@ function startTicking(state) {
       .filter((run) => run.beat === Infinity && run.step && run.step.kind === "agent" && !run.paused && run.step.state === "running")
       .slice(0, TICKING);
     for (const run of running) {
-      const [name, args, preview] = TOOLS[Math.floor(beat / 2) % TOOLS.length];
-      const id = `call-${Math.floor(beat / 2)}`;
-      const turn = 3 + Math.floor(beat / 2);
+      // A call at an odd beat, its result at the next beat under the same id.
+      const pair = Math.ceil(beat / 2);
+      const [name, args, preview] = TOOLS[(pair - 1) % TOOLS.length];
+      const id = `call-${pair}`;
+      const turn = 3 + pair;
       const message =
         beat % 2 === 1
           ? { type: "tool_call", turn, id, name, args: JSON.stringify(args) }

@@ -48,6 +48,9 @@ export class EventHub {
   // Completes a checked upgrade: replays what came after `since`, then goes live.
   accept(req, socket, head, since) {
     this.wss.handleUpgrade(req, socket, head, (ws) => {
+      // A frame that breaks the protocol: ws has already closed this connection with the
+      // matching code (1002, 1007, 1009); without a listener the error would end the process.
+      ws.on("error", () => {});
       for (const event of this.recent) {
         if (event.seq > since) ws.send(JSON.stringify(event));
       }

@@ -269,6 +269,15 @@ export class Helpdesk {
     return { ticket: structuredClone(ticket), messages: structuredClone(this.messages.get(id)), contact: contact && { ...contact } };
   }
 
+  // The ticket and the exact reply that a helpdesk_reply approval sends.
+  replyPreview(approvalId) {
+    for (const ticket of this.tickets) {
+      const message = this.messages.get(ticket.id).find((m) => m.reply?.approvalId === approvalId);
+      if (message) return { ticket: structuredClone(ticket), message: structuredClone(message) };
+    }
+    throw new HttpError(404, "not_found", `No ticket reply waits on approval ${approvalId}`);
+  }
+
   // --- changes
   create(body) {
     const desk = text(body, "desk", { min: 1, max: 64, required: true });

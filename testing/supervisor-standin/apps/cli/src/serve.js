@@ -13,6 +13,7 @@ import { State } from "./state.js";
 import { Router } from "./router.js";
 import { CONTROL_BASE, controlRoutes } from "./routes/standin.js";
 import { seedDemoWorld } from "./demo-world.js";
+import { Helpdesk } from "./helpdesk.js";
 import { apiRouteTables } from "./route-tables.js";
 
 export const VERSION = "0.0.0-standin";
@@ -39,16 +40,19 @@ export async function serve(env = process.env) {
 
   const token = randomBytes(32).toString("hex");
   const events = new EventHub(home);
+  const demo = env.PELKROW_STANDIN_DEMO === "1";
   const state = new State(events, {
-    workerSlots: intFromEnv(env, "PELKROW_STANDIN_WORKERS", 2, 32),
+    // The demo's running tasks hold two slots: a third lets a new task start.
+    workerSlots: intFromEnv(env, "PELKROW_STANDIN_WORKERS", demo ? 3 : 2, 32),
     stepMs: intFromEnv(env, "PELKROW_STANDIN_STEP_MS", 250, 60000),
   });
   state.holdPendingApprovals(intFromEnv(env, "PELKROW_STANDIN_PENDING_APPROVALS", 0, 1000));
-  if (env.PELKROW_STANDIN_DEMO === "1") {
-    seedDemoWorld(state, { extraTasks: intFromEnv(env, "PELKROW_STANDIN_DEMO_TASKS", 0, 5000) });
-  }
-
   const context = { state, events, version: VERSION };
+  if (demo) {
+    seedDemoWorld(state, { extraTasks: intFromEnv(env, "PELKROW_STANDIN_DEMO_TASKS", 0, 5000) });
+    // The whole world from the start: the helpdesk's waiting reply is in the inbox before any visit to Tickets.
+    context.helpdesk = new Helpdesk(state, events);
+  }
   const api = new Router(API_BASE);
   for (const routes of await apiRouteTables()) api.add(routes(context));
   const control = new Router(CONTROL_BASE);

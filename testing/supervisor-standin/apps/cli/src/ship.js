@@ -61,7 +61,8 @@ export class Ship {
       list.unshift(
         this.deployment({
           id: `dep-staging-${n + 1}`,
-          taskId: `task-deploy-${n + 1}`,
+          // Every merge to main is deployed to staging by the same long-lived task.
+          taskId: "task-ship",
           commit: sha(`c${n + 1}`),
           previousCommit: sha(`c${n}`),
           state,

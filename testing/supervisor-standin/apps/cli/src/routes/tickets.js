@@ -3,9 +3,10 @@ import { readJsonBody } from "../json.js";
 import { Helpdesk } from "../helpdesk.js";
 import { ok } from "../router.js";
 
-export function ticketRoutes({ state, events }) {
-  // Made on first use: the helpdesk's seeded reply asks for an approval of the live state.
-  let made = null;
+export function ticketRoutes({ state, events, helpdesk }) {
+  // The demo world brings its helpdesk, seeded at start; otherwise it is made on first use
+  // (its seeded reply asks for an approval of the live state).
+  let made = helpdesk ?? null;
   const desk = () => (made ??= new Helpdesk(state, events));
   const body = (req) => readJsonBody(req);
   return [
@@ -21,6 +22,7 @@ export function ticketRoutes({ state, events }) {
       handle: async ({ req, params }) => ok(desk().edit(params.id, params.messageId, await body(req))),
     },
     { method: "POST", path: "/tickets/:id/escalate", handle: ({ params }) => ok(desk().escalate(params.id)) },
+    { method: "GET", path: "/approvals/:id/ticket-reply", handle: ({ params }) => ok(desk().replyPreview(params.id)) },
     { method: "GET", path: "/contacts", handle: ({ query }) => ok({ contacts: desk().listContacts(query) }) },
     { method: "GET", path: "/contacts/:id/export", handle: ({ params }) => ok(desk().exportContact(params.id)) },
     { method: "DELETE", path: "/contacts/:id", handle: ({ params }) => ok(desk().eraseContact(params.id)) },
