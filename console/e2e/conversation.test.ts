@@ -1,4 +1,6 @@
+import type { Route } from 'playwright-core';
 import { describe, expect, test } from 'vitest';
+import { composingEnterTaken, NOT_TAKEN } from '../src/shared/testing/composition';
 import { approvalStatus, consolePage, pendingApproval, unstyledClasses, type GroupPage } from './support/console-page';
 import { waitFor } from './support/standin';
 
@@ -7,6 +9,17 @@ import { waitFor } from './support/standin';
 // task, the workspace's tabs, and a screen that fails to load leaving the frame alive.
 
 const openConsole = consolePage('conversation');
+
+/** A gate a routed request waits at until the test lets it through. */
+function gate() {
+  let open = () => {};
+  const shut = new Promise<void>((resolve) => (open = resolve));
+  return { shut, open: () => open() };
+}
+
+/** Lets the page handle what it has received: two frames pass. */
+const settle = (page: GroupPage['page']) =>
+  page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
 
 /** Moves a hand-driven task on until its agent step runs. */
 async function untilAgentRuns(console: GroupPage, taskId: string) {
@@ -51,6 +64,29 @@ describe.each(['dark', 'light'] as const)('the conversation in the %s theme', (t
     await console.shoot('suggestions');
     await box.press('Tab');
     expect(await box.inputValue()).toBe('/add-test ');
+    // Another repo's suggestions are its own: none while its playbooks load, none when they fail.
+    const repoSelect = page.getByRole('combobox', { name: 'Repo' });
+    const heldPlaybooks: Route[] = [];
+    await page.route('**/api/v1/playbooks?*', (route) =>
+      new URL(route.request().url()).searchParams.get('repo') === 'standin/empty' ? void heldPlaybooks.push(route) : route.continue(),
+    );
+    const playbookOffers = async () => (await suggestions.getByRole('button').allTextContents()).filter((text) => text.startsWith('/add-test'));
+    await repoSelect.selectOption('standin/empty');
+    await box.fill('/a');
+    await suggestions.getByRole('button', { name: /^\/agents/ }).waitFor();
+    expect(await playbookOffers()).toEqual([]);
+    await expect.poll(() => heldPlaybooks.length).toBe(1);
+    const failed = page.waitForResponse((response) => response.url().includes('/api/v1/playbooks?'));
+    await heldPlaybooks[0]!.fulfill({ status: 500, json: { error: 'internal', message: 'The playbooks are unreadable' } });
+    await failed;
+    await settle(page);
+    expect(await playbookOffers()).toEqual([]);
+    await repoSelect.selectOption('standin/demo');
+    await expect.poll(playbookOffers).toHaveLength(1);
+    await page.unroute('**/api/v1/playbooks?*');
+    // Enter that ends an input-method composition is the composition's, not a send.
+    await box.fill('Half a thought');
+    expect(await composingEnterTaken(box)).toEqual(NOT_TAKEN);
     // "#" saves a knowledge note; alone it asks for the note.
     await box.fill('#');
     await box.press('Enter');
@@ -112,6 +148,23 @@ describe.each(['dark', 'light'] as const)('the conversation in the %s theme', (t
     await workspace.waitFor({ state: 'detached' });
     expect(await page.evaluate(() => localStorage.getItem('pelkrow.workspace'))).toBe('closed');
 
+    // Another finished task's composer starts afresh: its own repo, no text from this one.
+    const other = await console.createTask(`Retire the old logo ${theme}`);
+    expect((await console.api(`/api/v1/tasks/${encodeURIComponent(other)}/cancel`, 'POST')).status).toBe(200);
+    const openTask = async (id: string, title: string) => {
+      await page.evaluate((hash) => (window.location.hash = hash), `#/tasks/${encodeURIComponent(id)}`);
+      await page.getByRole('heading', { level: 1, name: title }).waitFor();
+      await page.getByRole('form', { name: 'New task' }).waitFor();
+    };
+    await openTask(other, `Retire the old logo ${theme}`);
+    await openTask(taskId, prompt);
+    const doneBox = page.getByRole('textbox', { name: 'Describe a new task' });
+    await doneBox.fill('Half a thought for this task');
+    await page.getByRole('combobox', { name: 'Repo' }).selectOption('standin/empty');
+    await openTask(other, `Retire the old logo ${theme}`);
+    expect(await doneBox.inputValue()).toBe('');
+    expect(await page.getByRole('combobox', { name: 'Repo' }).inputValue()).toBe('standin/demo');
+
     await console.expectClean();
     expect(await unstyledClasses(console.page)).toEqual([]);
   });
@@ -160,9 +213,24 @@ describe.each(['dark', 'light'] as const)('the conversation in the %s theme', (t
     const steering = page.getByRole('form', { name: 'Message the agent' });
     await steering.getByRole('button', { name: 'esc to stop' }).waitFor();
     const box = steering.getByRole('textbox');
+    expect(await composingEnterTaken(box)).toEqual(NOT_TAKEN);
+    // Words typed while a steer is on its way stay in the box; only the sent ones leave it.
+    const steered: string[] = [];
+    const steerGate = gate();
+    await page.route('**/api/v1/tasks/*/steer', async (route) => {
+      steered.push((route.request().postDataJSON() as { message: string }).message);
+      await steerGate.shut;
+      await route.continue();
+    });
     await box.fill('Keep the README short');
     await box.press('Enter');
+    await expect.poll(() => steered.length).toBe(1);
+    await box.press('End');
+    await page.keyboard.type(' and the changelog');
+    steerGate.open();
     await steering.getByRole('status').getByText('Sent').waitFor();
+    expect(await box.inputValue()).toBe('and the changelog');
+    expect(steered).toEqual(['Keep the README short']);
     await page.getByRole('log', { name: /^Transcript of / }).getByLabel('Your message').getByText('Keep the README short').waitFor();
 
     // Reading above the end stops the transcript from following; back at the end it follows again.
@@ -198,8 +266,21 @@ describe.each(['dark', 'light'] as const)('the conversation in the %s theme', (t
     await workspace.getByRole('button', { name: 'Pause' }).click();
     await steering.getByText(/Paused .*by you · its work is kept/).waitFor();
     await console.shoot('paused');
-    await steering.getByRole('button', { name: 'Resume' }).click();
+    // Enter on a paused task steers, then resumes. When only the resume fails, the message has
+    // been delivered: it leaves the box, and Resume then only resumes.
+    let resumes = 0;
+    await page.route('**/api/v1/tasks/*/resume', (route) =>
+      ++resumes === 1 ? route.fulfill({ status: 503, json: { error: 'unavailable', message: 'No worker can take it now' } }) : route.continue(),
+    );
+    const steeredBefore = steered.length;
+    await box.fill('Use two spaces');
+    await box.press('Enter');
+    await steering.getByRole('alert').waitFor();
+    expect(await box.inputValue()).toBe('');
+    await steering.getByRole('button', { name: 'Resume', exact: true }).click();
     await steering.getByRole('button', { name: 'esc to stop' }).waitFor();
+    expect(steered.slice(steeredBefore)).toEqual(['Use two spaces']);
+    expect(resumes).toBe(2);
 
     // Escape that closes the task menu is the menu's; it does not stop the agent.
     await workspace.getByRole('button', { name: 'Task actions' }).click();
@@ -218,6 +299,44 @@ describe.each(['dark', 'light'] as const)('the conversation in the %s theme', (t
     await console.expectClean();
     expect(await unstyledClasses(console.page)).toEqual([]);
   });
+});
+
+test("opening another task never shows the last one's transcript, not even for a frame", async (ctx) => {
+  const console = await openConsole(ctx, 'dark', { hostEnv: { PELKROW_STANDIN_STEP_MS: '0' } });
+  const { page } = console;
+  const tasks = [
+    { title: 'Sort the imports', marker: 'Only the imports task hears this' },
+    { title: 'Trim the logs', marker: 'Only the logs task hears this' },
+  ];
+  const ids: string[] = [];
+  for (const task of tasks) {
+    const id = await console.createTask(task.title);
+    await untilAgentRuns(console, id);
+    expect((await console.api(`/api/v1/tasks/${encodeURIComponent(id)}/steer`, 'POST', { message: task.marker, when: 'now' })).status).toBe(200);
+    ids.push(id);
+  }
+  const transcript = page.getByRole('log', { name: /^Transcript of / });
+  // Every change of the page is checked as it lands: the heading names one task, the rows must
+  // not carry the other's message.
+  await page.evaluate((all) => {
+    const seen: string[] = [];
+    (window as unknown as { foreignRows: string[] }).foreignRows = seen;
+    new MutationObserver(() => {
+      const title = document.querySelector('h1')?.textContent ?? '';
+      const rows = document.querySelector('[role="log"]')?.textContent ?? '';
+      for (const [i, task] of all.entries()) {
+        const other = all[1 - i]!;
+        if (title.includes(task.title) && rows.includes(other.marker)) seen.push(`${task.title} showed: ${other.marker}`);
+      }
+    }).observe(document.body, { subtree: true, childList: true, characterData: true });
+  }, tasks);
+  for (const index of [0, 1, 0, 1]) {
+    await page.evaluate((id) => (window.location.hash = `#/tasks/${encodeURIComponent(id)}`), ids[index]!);
+    await page.getByRole('heading', { level: 1, name: tasks[index]!.title }).waitFor();
+    await transcript.getByLabel('Your message').getByText(tasks[index]!.marker).waitFor();
+  }
+  expect(await page.evaluate(() => (window as unknown as { foreignRows: string[] }).foreignRows)).toEqual([]);
+  await console.expectClean();
 });
 
 test('a screen that fails leaves the frame alive', async (ctx) => {
