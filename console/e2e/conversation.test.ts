@@ -1,25 +1,17 @@
 import type { Route } from 'playwright-core';
 import { describe, expect, test } from 'vitest';
 import { composingEnterTaken, NOT_TAKEN } from '../src/shared/testing/composition';
+import { holdRequests, settle } from './support/held-requests';
 import { approvalStatus, consolePage, pendingApproval, unstyledClasses, type GroupPage } from './support/console-page';
 import { waitFor } from './support/standin';
 
 // The conversation in headless Chromium through the shell's test host and the stand-in: a task
 // composed on the home screen and followed live to its approval, steering and pausing a running
-// task, the workspace's tabs, and a screen that fails to load leaving the frame alive.
+// task (with requests held open, so nothing typed meanwhile is lost and nothing is sent twice),
+// the workspace's tabs, switching tasks without a frame of the last one, and a screen that fails
+// to load leaving the frame alive.
 
 const openConsole = consolePage('conversation');
-
-/** A gate a routed request waits at until the test lets it through. */
-function gate() {
-  let open = () => {};
-  const shut = new Promise<void>((resolve) => (open = resolve));
-  return { shut, open: () => open() };
-}
-
-/** Lets the page handle what it has received: two frames pass. */
-const settle = (page: GroupPage['page']) =>
-  page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
 
 /** Moves a hand-driven task on until its agent step runs. */
 async function untilAgentRuns(console: GroupPage, taskId: string) {
@@ -215,22 +207,17 @@ describe.each(['dark', 'light'] as const)('the conversation in the %s theme', (t
     const box = steering.getByRole('textbox');
     expect(await composingEnterTaken(box)).toEqual(NOT_TAKEN);
     // Words typed while a steer is on its way stay in the box; only the sent ones leave it.
-    const steered: string[] = [];
-    const steerGate = gate();
-    await page.route('**/api/v1/tasks/*/steer', async (route) => {
-      steered.push((route.request().postDataJSON() as { message: string }).message);
-      await steerGate.shut;
-      await route.continue();
-    });
+    const steers = await holdRequests<{ message: string }>(page, '**/api/v1/tasks/*/steer');
+    const steered = () => steers.bodies.map((body) => body.message);
     await box.fill('Keep the README short');
     await box.press('Enter');
-    await expect.poll(() => steered.length).toBe(1);
+    await expect.poll(() => steers.bodies.length).toBe(1);
     await box.press('End');
     await page.keyboard.type(' and the changelog');
-    steerGate.open();
+    steers.open();
     await steering.getByRole('status').getByText('Sent').waitFor();
     expect(await box.inputValue()).toBe('and the changelog');
-    expect(steered).toEqual(['Keep the README short']);
+    expect(steered()).toEqual(['Keep the README short']);
     await page.getByRole('log', { name: /^Transcript of / }).getByLabel('Your message').getByText('Keep the README short').waitFor();
 
     // Reading above the end stops the transcript from following; back at the end it follows again.
@@ -272,14 +259,14 @@ describe.each(['dark', 'light'] as const)('the conversation in the %s theme', (t
     await page.route('**/api/v1/tasks/*/resume', (route) =>
       ++resumes === 1 ? route.fulfill({ status: 503, json: { error: 'unavailable', message: 'No worker can take it now' } }) : route.continue(),
     );
-    const steeredBefore = steered.length;
+    const steeredBefore = steers.bodies.length;
     await box.fill('Use two spaces');
     await box.press('Enter');
     await steering.getByRole('alert').waitFor();
     expect(await box.inputValue()).toBe('');
     await steering.getByRole('button', { name: 'Resume', exact: true }).click();
     await steering.getByRole('button', { name: 'esc to stop' }).waitFor();
-    expect(steered.slice(steeredBefore)).toEqual(['Use two spaces']);
+    expect(steered().slice(steeredBefore)).toEqual(['Use two spaces']);
     expect(resumes).toBe(2);
 
     // Escape that closes the task menu is the menu's; it does not stop the agent.

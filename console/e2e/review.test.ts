@@ -1,11 +1,12 @@
 import type { Page } from 'playwright-core';
 import { describe, expect, test } from 'vitest';
 import { composingEnterTaken, NOT_TAKEN } from '../src/shared/testing/composition';
+import { holdRequests, settle } from './support/held-requests';
 import { approvalStatus, consolePage, pendingApproval, unstyledClasses, type GroupPage } from './support/console-page';
 
 // The review screen in headless Chromium through the shell's test host and the stand-in: the
 // changes in both layouts, a line comment whose Cmd/Ctrl+Enter stays inside it, approving from
-// the page, and rejecting with a reason.
+// the page, requesting changes while more comments are added, and rejecting with a reason.
 
 const openConsole = consolePage('review');
 
@@ -42,15 +43,6 @@ function pathLayout(page: Page, path: string) {
       const box = name.getBoundingClientRect();
       return { first: at(0).left, second: at(1).left, lastRight: at(length - 1).right, boxLeft: box.left, boxRight: box.right };
     });
-}
-
-/** Lets the page handle what it has received: two frames pass. */
-const settle = (page: Page) => page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
-
-function gate() {
-  let open = () => {};
-  const shut = new Promise<void>((resolve) => (open = resolve));
-  return { shut, open: () => open() };
 }
 
 async function taskAwaitingApproval(console: GroupPage, prompt: string) {
@@ -138,13 +130,8 @@ describe.each(['dark', 'light'] as const)('the review screen in the %s theme', (
 
     // Line comments and the note go back to the agent as one message, and then only what was
     // sent is cleared: a comment added and words typed while it is on its way stay.
-    const steered: string[] = [];
-    const steerGate = gate();
-    await page.route('**/api/v1/tasks/*/steer', async (route) => {
-      steered.push((route.request().postDataJSON() as { message: string }).message);
-      await steerGate.shut;
-      await route.continue();
-    });
+    const steers = await holdRequests<{ message: string }>(page, '**/api/v1/tasks/*/steer');
+    const steered = () => steers.bodies.map((body) => body.message);
     const lines = page.getByRole('button', { name: /^Comment on line \d+$/ });
     const draft = page.getByRole('textbox', { name: /^Your comment on line \d+$/ });
     const note = page.getByRole('textbox', { name: 'Anything else for the agent' });
@@ -154,20 +141,20 @@ describe.each(['dark', 'light'] as const)('the review screen in the %s theme', (
     await note.fill('and its tests');
     const requestChanges = page.getByRole('button', { name: 'Request changes' });
     await requestChanges.click();
-    await expect.poll(() => steered.length).toBe(1);
+    await expect.poll(() => steers.bodies.length).toBe(1);
     await lines.last().click();
     await draft.fill('Say why in a comment');
     await draft.press('Enter');
     await note.press('End');
     await page.keyboard.type(' too');
-    steerGate.open();
+    steers.open();
     await page.getByRole('status').getByText('Sent to the agent as one message').waitFor();
     await page.getByText('Keep the old name').waitFor({ state: 'detached' });
     expect(await page.getByText('Say why in a comment').isVisible()).toBe(true);
     expect(await note.inputValue()).toBe('too');
     expect(await note.getAttribute('placeholder')).toBe('Anything else? 1 line comment so far');
-    expect(steered).toHaveLength(1);
-    expect(steered[0]).toMatch(/^Please make these changes before I approve:\n- [^\n]+:\d+: Keep the old name\nand its tests$/);
+    expect(steered()).toHaveLength(1);
+    expect(steered()[0]).toMatch(/^Please make these changes before I approve:\n- [^\n]+:\d+: Keep the old name\nand its tests$/);
     const { body } = await console.api(`/api/v1/tasks/${encodeURIComponent(taskId)}/events?since=0&limit=5000`);
     expect(JSON.stringify(body.events)).toContain(': Keep the old name');
     // With nothing left to send, Request changes waits for a comment or a note.
