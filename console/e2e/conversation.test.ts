@@ -266,6 +266,7 @@ describe.each(['dark', 'light'] as const)('the conversation in the %s theme', (t
     expect(await box.inputValue()).toBe('');
     await steering.getByRole('button', { name: 'Resume', exact: true }).click();
     await steering.getByRole('button', { name: 'esc to stop' }).waitFor();
+    await steering.getByRole('alert').waitFor({ state: 'detached' });
     expect(steered().slice(steeredBefore)).toEqual(['Use two spaces']);
     expect(resumes).toBe(2);
 

@@ -94,7 +94,8 @@ export function SteeringBox({ task, detail, events, blocks, runningSteps, mode, 
     setBusy(true);
     controls
       .resume(task.id)
-      .catch((failure: unknown) => setNote({ text: failureText(failure), error: true }))
+      // A resume that works clears the failure of the one before.
+      .then(() => setNote(null), (failure: unknown) => setNote({ text: failureText(failure), error: true }))
       .finally(() => setBusy(false));
   };
 
