@@ -1,10 +1,15 @@
+import type { Route } from 'playwright-core';
 import { describe, expect, test } from 'vitest';
+import { composingEnterTaken, NOT_TAKEN } from '../src/shared/testing/composition';
+import { holdRequests, settle } from './support/held-requests';
 import { approvalStatus, consolePage, pendingApproval, unstyledClasses, type GroupPage } from './support/console-page';
 import { waitFor } from './support/standin';
 
 // The conversation in headless Chromium through the shell's test host and the stand-in: a task
 // composed on the home screen and followed live to its approval, steering and pausing a running
-// task, the workspace's tabs, and a screen that fails to load leaving the frame alive.
+// task (with requests held open, so nothing typed meanwhile is lost and nothing is sent twice),
+// the workspace's tabs, switching tasks without a frame of the last one, and a screen that fails
+// to load leaving the frame alive.
 
 const openConsole = consolePage('conversation');
 
@@ -51,6 +56,29 @@ describe.each(['dark', 'light'] as const)('the conversation in the %s theme', (t
     await console.shoot('suggestions');
     await box.press('Tab');
     expect(await box.inputValue()).toBe('/add-test ');
+    // Another repo's suggestions are its own: none while its playbooks load, none when they fail.
+    const repoSelect = page.getByRole('combobox', { name: 'Repo' });
+    const heldPlaybooks: Route[] = [];
+    await page.route('**/api/v1/playbooks?*', (route) =>
+      new URL(route.request().url()).searchParams.get('repo') === 'standin/empty' ? void heldPlaybooks.push(route) : route.continue(),
+    );
+    const playbookOffers = async () => (await suggestions.getByRole('button').allTextContents()).filter((text) => text.startsWith('/add-test'));
+    await repoSelect.selectOption('standin/empty');
+    await box.fill('/a');
+    await suggestions.getByRole('button', { name: /^\/agents/ }).waitFor();
+    expect(await playbookOffers()).toEqual([]);
+    await expect.poll(() => heldPlaybooks.length).toBe(1);
+    const failed = page.waitForResponse((response) => response.url().includes('/api/v1/playbooks?'));
+    await heldPlaybooks[0]!.fulfill({ status: 500, json: { error: 'internal', message: 'The playbooks are unreadable' } });
+    await failed;
+    await settle(page);
+    expect(await playbookOffers()).toEqual([]);
+    await repoSelect.selectOption('standin/demo');
+    await expect.poll(playbookOffers).toHaveLength(1);
+    await page.unroute('**/api/v1/playbooks?*');
+    // Enter that ends an input-method composition is the composition's, not a send.
+    await box.fill('Half a thought');
+    expect(await composingEnterTaken(box)).toEqual(NOT_TAKEN);
     // "#" saves a knowledge note; alone it asks for the note.
     await box.fill('#');
     await box.press('Enter');
@@ -112,6 +140,23 @@ describe.each(['dark', 'light'] as const)('the conversation in the %s theme', (t
     await workspace.waitFor({ state: 'detached' });
     expect(await page.evaluate(() => localStorage.getItem('pelkrow.workspace'))).toBe('closed');
 
+    // Another finished task's composer starts afresh: its own repo, no text from this one.
+    const other = await console.createTask(`Retire the old logo ${theme}`);
+    expect((await console.api(`/api/v1/tasks/${encodeURIComponent(other)}/cancel`, 'POST')).status).toBe(200);
+    const openTask = async (id: string, title: string) => {
+      await page.evaluate((hash) => (window.location.hash = hash), `#/tasks/${encodeURIComponent(id)}`);
+      await page.getByRole('heading', { level: 1, name: title }).waitFor();
+      await page.getByRole('form', { name: 'New task' }).waitFor();
+    };
+    await openTask(other, `Retire the old logo ${theme}`);
+    await openTask(taskId, prompt);
+    const doneBox = page.getByRole('textbox', { name: 'Describe a new task' });
+    await doneBox.fill('Half a thought for this task');
+    await page.getByRole('combobox', { name: 'Repo' }).selectOption('standin/empty');
+    await openTask(other, `Retire the old logo ${theme}`);
+    expect(await doneBox.inputValue()).toBe('');
+    expect(await page.getByRole('combobox', { name: 'Repo' }).inputValue()).toBe('standin/demo');
+
     await console.expectClean();
     expect(await unstyledClasses(console.page)).toEqual([]);
   });
@@ -160,9 +205,19 @@ describe.each(['dark', 'light'] as const)('the conversation in the %s theme', (t
     const steering = page.getByRole('form', { name: 'Message the agent' });
     await steering.getByRole('button', { name: 'esc to stop' }).waitFor();
     const box = steering.getByRole('textbox');
+    expect(await composingEnterTaken(box)).toEqual(NOT_TAKEN);
+    // Words typed while a steer is on its way stay in the box; only the sent ones leave it.
+    const steers = await holdRequests<{ message: string }>(page, '**/api/v1/tasks/*/steer');
+    const steered = () => steers.bodies.map((body) => body.message);
     await box.fill('Keep the README short');
     await box.press('Enter');
+    await expect.poll(() => steers.bodies.length).toBe(1);
+    await box.press('End');
+    await page.keyboard.type(' and the changelog');
+    steers.open();
     await steering.getByRole('status').getByText('Sent').waitFor();
+    expect(await box.inputValue()).toBe('and the changelog');
+    expect(steered()).toEqual(['Keep the README short']);
     await page.getByRole('log', { name: /^Transcript of / }).getByLabel('Your message').getByText('Keep the README short').waitFor();
 
     // Reading above the end stops the transcript from following; back at the end it follows again.
@@ -198,8 +253,22 @@ describe.each(['dark', 'light'] as const)('the conversation in the %s theme', (t
     await workspace.getByRole('button', { name: 'Pause' }).click();
     await steering.getByText(/Paused .*by you · its work is kept/).waitFor();
     await console.shoot('paused');
-    await steering.getByRole('button', { name: 'Resume' }).click();
+    // Enter on a paused task steers, then resumes. When only the resume fails, the message has
+    // been delivered: it leaves the box, and Resume then only resumes.
+    let resumes = 0;
+    await page.route('**/api/v1/tasks/*/resume', (route) =>
+      ++resumes === 1 ? route.fulfill({ status: 503, json: { error: 'unavailable', message: 'No worker can take it now' } }) : route.continue(),
+    );
+    const steeredBefore = steers.bodies.length;
+    await box.fill('Use two spaces');
+    await box.press('Enter');
+    await steering.getByRole('alert').waitFor();
+    expect(await box.inputValue()).toBe('');
+    await steering.getByRole('button', { name: 'Resume', exact: true }).click();
     await steering.getByRole('button', { name: 'esc to stop' }).waitFor();
+    await steering.getByRole('alert').waitFor({ state: 'detached' });
+    expect(steered().slice(steeredBefore)).toEqual(['Use two spaces']);
+    expect(resumes).toBe(2);
 
     // Escape that closes the task menu is the menu's; it does not stop the agent.
     await workspace.getByRole('button', { name: 'Task actions' }).click();
@@ -218,6 +287,44 @@ describe.each(['dark', 'light'] as const)('the conversation in the %s theme', (t
     await console.expectClean();
     expect(await unstyledClasses(console.page)).toEqual([]);
   });
+});
+
+test("opening another task never shows the last one's transcript, not even for a frame", async (ctx) => {
+  const console = await openConsole(ctx, 'dark', { hostEnv: { PELKROW_STANDIN_STEP_MS: '0' } });
+  const { page } = console;
+  const tasks = [
+    { title: 'Sort the imports', marker: 'Only the imports task hears this' },
+    { title: 'Trim the logs', marker: 'Only the logs task hears this' },
+  ];
+  const ids: string[] = [];
+  for (const task of tasks) {
+    const id = await console.createTask(task.title);
+    await untilAgentRuns(console, id);
+    expect((await console.api(`/api/v1/tasks/${encodeURIComponent(id)}/steer`, 'POST', { message: task.marker, when: 'now' })).status).toBe(200);
+    ids.push(id);
+  }
+  const transcript = page.getByRole('log', { name: /^Transcript of / });
+  // Every change of the page is checked as it lands: the heading names one task, the rows must
+  // not carry the other's message.
+  await page.evaluate((all) => {
+    const seen: string[] = [];
+    (window as unknown as { foreignRows: string[] }).foreignRows = seen;
+    new MutationObserver(() => {
+      const title = document.querySelector('h1')?.textContent ?? '';
+      const rows = document.querySelector('[role="log"]')?.textContent ?? '';
+      for (const [i, task] of all.entries()) {
+        const other = all[1 - i]!;
+        if (title.includes(task.title) && rows.includes(other.marker)) seen.push(`${task.title} showed: ${other.marker}`);
+      }
+    }).observe(document.body, { subtree: true, childList: true, characterData: true });
+  }, tasks);
+  for (const index of [0, 1, 0, 1]) {
+    await page.evaluate((id) => (window.location.hash = `#/tasks/${encodeURIComponent(id)}`), ids[index]!);
+    await page.getByRole('heading', { level: 1, name: tasks[index]!.title }).waitFor();
+    await transcript.getByLabel('Your message').getByText(tasks[index]!.marker).waitFor();
+  }
+  expect(await page.evaluate(() => (window as unknown as { foreignRows: string[] }).foreignRows)).toEqual([]);
+  await console.expectClean();
 });
 
 test('a screen that fails leaves the frame alive', async (ctx) => {

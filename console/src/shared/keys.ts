@@ -10,6 +10,32 @@ export function hasCommandModifier(event: ModifierKeys): boolean {
   return event.metaKey || event.ctrlKey;
 }
 
+export interface TypedKey extends ModifierKeys {
+  key: string;
+  shiftKey: boolean;
+  keyCode: number;
+  nativeEvent?: { isComposing: boolean };
+  isComposing?: boolean;
+}
+
+/**
+ * A key that belongs to an input-method composition. WebKit sends the Enter that commits one
+ * after the composition has ended, as key code 229, so isComposing alone misses it.
+ */
+export function isComposingKey(event: TypedKey): boolean {
+  return event.isComposing === true || event.nativeEvent?.isComposing === true || event.keyCode === 229;
+}
+
+/** Enter that sends a text box: without Shift (a new line) and not ending a composition. */
+export function isSendEnter(event: TypedKey): boolean {
+  return event.key === 'Enter' && !event.shiftKey && !isComposingKey(event);
+}
+
+/** Cmd/Ctrl+Enter, the send key of boxes where plain Enter is a new line, outside a composition. */
+export function isCommandEnter(event: TypedKey): boolean {
+  return event.key === 'Enter' && hasCommandModifier(event) && !isComposingKey(event);
+}
+
 const EDITABLE_TAGS = new Set(['INPUT', 'TEXTAREA', 'SELECT']);
 
 /** Typing into this target is text, not a shortcut. */

@@ -5,6 +5,7 @@ import { Badge, Button, Card, Kbd } from '../../look';
 import { formatClock } from '../../frame';
 import { usePelkrowStore } from '../../store';
 import { failureText } from '../../shared';
+import { isCommandEnter, isSendEnter } from '../../shared/keys';
 import { approvalActionLabel, approvalCopy, decidedWord, riskTone } from './copy';
 import { OutboundEmailSummary } from './outbound-email-summary';
 import { TicketReplyBlock } from './ticket-reply';
@@ -54,8 +55,6 @@ function ApprovalBody({ approval, compact }: { approval: Approval; compact: bool
     </>
   );
 }
-
-const isComposing = (event: KeyboardEvent) => event.nativeEvent.isComposing || event.keyCode === 229;
 
 function PendingApprovalCard({ approval, compact }: { approval: Approval; compact: boolean }) {
   const store = usePelkrowStore();
@@ -119,7 +118,7 @@ function PendingApprovalCard({ approval, compact }: { approval: Approval; compac
   };
 
   const onAnswerKey = (event: KeyboardEvent<HTMLTextAreaElement>) => {
-    if (event.key === 'Enter' && !event.shiftKey && !isComposing(event)) {
+    if (isSendEnter(event)) {
       event.preventDefault();
       if (answer.trim() !== '' && !running) approve();
     } else if (event.key === 'Escape') {
@@ -130,7 +129,7 @@ function PendingApprovalCard({ approval, compact }: { approval: Approval; compac
   };
 
   const onReasonKey = (event: KeyboardEvent<HTMLTextAreaElement>) => {
-    if (event.key === 'Enter' && (event.metaKey || event.ctrlKey)) {
+    if (isCommandEnter(event)) {
       event.preventDefault();
       reject();
     } else if (event.key === 'Escape') {

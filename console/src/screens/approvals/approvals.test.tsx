@@ -85,13 +85,14 @@ describe('budgets', () => {
     else expect(status.fraction).toBeCloseTo(fraction);
   });
 
-  it('counts the money added, and the raise field starts at the whole limit', () => {
+  it('counts the money added, and the raise field starts at the limit rounded up', () => {
     const budget: TaskBudget = { limitUsd: 5, extraUsd: 2, spentUsd: 7 };
     const status = taskBudgetStatus(budget);
     expect(status.label).toBe('$7.00 of $7.00');
     expect(initialRaiseUsd(status)).toBe(7);
     expect(initialRaiseUsd(taskBudgetStatus({ limitUsd: 0.4, extraUsd: 0, spentUsd: 1 }))).toBe(1);
     expect(initialRaiseUsd({ limitUsd: null })).toBe(1);
+    expect(initialRaiseUsd({ limitUsd: 2.4 })).toBe(3);
     expect(taskBudgetStatus({ limitUsd: null, extraUsd: 3, spentUsd: 1 }).fraction).toBeNull();
   });
 

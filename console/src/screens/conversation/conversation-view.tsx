@@ -54,8 +54,11 @@ export function ConversationView({ taskId, onCreated, promptRef, mode = 'auto_ed
   const detail = useStoreSelector((state) => (taskId === null ? undefined : entryOf(state.details, taskId))) ?? null;
   const liveEvents = useStoreSelector((state) => (taskId === null ? undefined : entryOf(state.events, taskId))) ?? NO_EVENTS;
   // The stream can bring events every frame: the transcript follows them ten times a second, in
-  // interruptible renders, so typing and scrolling never wait for a rebuild.
-  const events = useDeferredValue(usePaced(liveEvents, EVENTS_PACE_MS));
+  // interruptible renders, so typing and scrolling never wait for a rebuild. The paced list lags
+  // behind a change of task, so it is used only while it is the shown task's own.
+  const owned = useMemo(() => ({ taskId, events: liveEvents }), [taskId, liveEvents]);
+  const paced = useDeferredValue(usePaced(owned, EVENTS_PACE_MS));
+  const events = paced.taskId === taskId ? paced.events : liveEvents;
   const { mascot } = useTheme();
   const [workspaceOpen, setWorkspaceOpen] = useState(readWorkspaceOpen);
   const [loadError, setLoadError] = useState<{ taskId: string; message: string } | null>(null);
@@ -148,7 +151,7 @@ export function ConversationView({ taskId, onCreated, promptRef, mode = 'auto_ed
             inputRef={promptRef}
           />
         ) : (
-          <NewTaskComposer defaultRepo={task.repo} onCreated={onCreated} inputRef={promptRef} mode={mode} onCycleMode={onCycleMode} />
+          <NewTaskComposer key={task.id} defaultRepo={task.repo} onCreated={onCreated} inputRef={promptRef} mode={mode} onCycleMode={onCycleMode} />
         )}
       </div>
       {workspaceOpen ? (

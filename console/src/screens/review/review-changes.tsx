@@ -4,7 +4,7 @@ import { useEffect, useMemo, useRef, useState, type KeyboardEvent, type ReactNod
 import type { Artifact, ReviewComment, Task } from '../../records';
 import { Button, Spinner } from '../../look';
 import { failureText } from '../../shared/failure-text';
-import { hasCommandModifier } from '../../shared/keys';
+import { isCommandEnter, isComposingKey, isSendEnter } from '../../shared/keys';
 import { useTaskControls } from '../../shared/use-task-controls';
 import { useArtifactContent } from '../../store';
 import { Avatar } from '../conversation/workspace/avatar';
@@ -114,7 +114,10 @@ function ChangedFiles({ task, text, findings, comments, onComment, onRemove }: R
             aria-current={k === index ? 'true' : undefined}
             onClick={() => setSelected(k)}
           >
-            <span>{entry.path}</span>
+            {/* The row clips the start of a long path (right to left); the path itself reads left to right. */}
+            <span>
+              <bdi>{entry.path}</bdi>
+            </span>
             <span className="tone-success">+{entry.additions}</span>
             {entry.deletions > 0 ? <span className="tone-danger">−{entry.deletions}</span> : null}
           </button>
@@ -142,7 +145,7 @@ export function DraftComment({ line, onAdd, onCancel }: { line: number; onAdd: (
       event.preventDefault();
       event.stopPropagation();
       onCancel();
-    } else if (event.key === 'Enter' && (hasCommandModifier(event) || !event.shiftKey)) {
+    } else if (isSendEnter(event) || isCommandEnter(event)) {
       // Taken here, so the page's Cmd/Ctrl+Enter (approve) never sees it.
       event.preventDefault();
       event.stopPropagation();
@@ -211,6 +214,10 @@ export function ReviewerNote({ task, file, line, text }: { task: Task; file: str
           value={reply}
           disabled={sending}
           onChange={(event) => setReply(event.target.value)}
+          onKeyDown={(event) => {
+            // The Enter that ends a composition must not submit the reply.
+            if (event.key === 'Enter' && isComposingKey(event)) event.preventDefault();
+          }}
         />
       </form>
       {status !== null ? (

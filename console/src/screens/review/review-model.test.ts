@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { Approval, Artifact, StreamEvent, type TaskDetail } from '../../records';
 import { approvalFixture, artifactFixture, AT } from '../../records/test-fixtures/tasks';
 import { listedFindings, parseBrowserCheck, screenshotsByPage } from './browser-check';
-import { browserOfGates, changeRequestMessage, deliveringApproval, fixFindingMessage, reviewFindings } from './review-model';
+import { browserOfGates, changeRequestMessage, deliveringApproval, fixFindingMessage, fixRequest, reviewFindings } from './review-model';
 
 const reviewEvent = (seq: number, summary: string) =>
   StreamEvent.parse({
@@ -64,6 +64,13 @@ describe('messages to the agent', () => {
     [{ file: 'a.ts', line: 9, comment: 'x' }, 'Fix this review finding in a.ts:9: x'],
   ])('fix message for %j', (comment, text) => {
     expect(fixFindingMessage(comment)).toBe(text);
+  });
+
+  it('fixes a finding of a pull-request review with a task of its own, and steers any other task', () => {
+    const finding = { file: 'a.ts', line: 9, comment: 'x' };
+    const pullRequest = { repo: 'shell', number: 7, url: 'https://example.test/7', headSha: 'a'.repeat(40) };
+    expect(fixRequest({ reviewOf: pullRequest }, 2, finding)).toEqual({ kind: 'fix_task', index: 2 });
+    expect(fixRequest({ reviewOf: null }, 2, finding)).toEqual({ kind: 'steer', message: 'Fix this review finding in a.ts:9: x' });
   });
 });
 

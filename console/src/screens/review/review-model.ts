@@ -1,6 +1,6 @@
 // What the review screen reads from a task: the reviewer's findings, the approval that delivers
 // the work, and the messages it sends back to the agent.
-import type { Approval, Artifact, ReviewComment, StreamEvent, TaskDetail } from '../../records';
+import type { Approval, Artifact, ReviewComment, StreamEvent, Task, TaskDetail } from '../../records';
 
 export interface ReviewFindings {
   summary: string | null;
@@ -67,6 +67,13 @@ export function fixFindingMessage(comment: ReviewComment): string {
     if (comment.line !== undefined) text += `:${comment.line}`;
   }
   return `${text}: ${comment.comment}`;
+}
+
+export type FixRequest = { kind: 'fix_task'; index: number } | { kind: 'steer'; message: string };
+
+/** "Fix it": a pull-request review starts a task that fixes the finding; any other task is steered. */
+export function fixRequest(task: Pick<Task, 'reviewOf'>, index: number, comment: ReviewComment): FixRequest {
+  return task.reviewOf !== null ? { kind: 'fix_task', index } : { kind: 'steer', message: fixFindingMessage(comment) };
 }
 
 export function replyMessage(file: string, line: number, note: string, reply: string): string {

@@ -78,7 +78,7 @@ function TaskReview({ taskId, navigate, events }: { taskId: string; navigate: (r
             onComment={(comment) => setComments((list) => [...list, comment])}
             onRemove={(comment) => setComments((list) => list.filter((entry) => entry !== comment))}
           />
-          <ReviewSide task={task} detail={detail} findings={findings} comments={comments} onSent={() => setComments([])} onDone={toSession} />
+          <ReviewSide task={task} detail={detail} findings={findings} comments={comments} onSent={(sent) => setComments((list) => list.filter((entry) => !sent.includes(entry)))} onDone={toSession} />
         </div>
       );
   } else if (tab === 'walkthrough') {

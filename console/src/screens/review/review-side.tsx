@@ -6,16 +6,17 @@ import { formatDuration, formatMoney } from '../../frame';
 import { Button, ModelChip, SrOnly } from '../../look';
 import { approvalCopy, modelChipKind } from '../approvals';
 import { failureText } from '../../shared/failure-text';
-import { hasCommandModifier, isEditableTarget } from '../../shared/keys';
+import { hasCommandModifier, isCommandEnter, isEditableTarget } from '../../shared/keys';
 import { useTaskControls } from '../../shared/use-task-controls';
 import { usePelkrowStore, useStoreData, useStoreSelector } from '../../store';
+import { textLeftAfterSend } from '../conversation/composer/composer-model';
 import { latestArtifact } from '../conversation/model';
 import { BrowserCheckView, GatesChecksList } from './checks';
 import {
   browserOfGates,
   changeRequestMessage,
   deliveringApproval,
-  fixFindingMessage,
+  fixRequest,
   type LineComment,
   type ReviewFindings,
 } from './review-model';
@@ -25,8 +26,8 @@ export interface ReviewSideProps {
   detail: TaskDetail | null;
   findings: ReviewFindings;
   comments: readonly LineComment[];
-  /** After the comments and the note went to the agent: the screen forgets its comments. */
-  onSent: () => void;
+  /** After the comments went to the agent: the screen forgets those (not ones added meanwhile). */
+  onSent: (sent: readonly LineComment[]) => void;
   onDone: () => void;
 }
 
@@ -72,15 +73,18 @@ export function ReviewSide({ task, detail, findings, comments, onSent, onDone }:
     if (trimmed === '') return;
     void run(() => store.decide(target, { decision: 'reject', reason: trimmed }), 'Rejected', onDone);
   };
-  const requestChanges = () =>
-    void run(() => controls.steer(task.id, changeRequestMessage(comments, note), 'now'), 'Sent to the agent as one message', () => {
-      setNote('');
-      onSent();
+  const requestChanges = () => {
+    const sentComments = comments;
+    const sentNote = note;
+    void run(() => controls.steer(task.id, changeRequestMessage(sentComments, sentNote), 'now'), 'Sent to the agent as one message', () => {
+      setNote((current) => textLeftAfterSend(current, sentNote));
+      onSent(sentComments);
     });
+  };
   const fix = (index: number) => {
-    const comment = findings.items[index];
+    const request = fixRequest(task, index, findings.items[index]);
     void run(
-      () => (task.reviewOf !== null ? store.fixFinding(task.id, index) : controls.steer(task.id, fixFindingMessage(comment), 'now')),
+      () => (request.kind === 'fix_task' ? store.fixFinding(task.id, request.index) : controls.steer(task.id, request.message, 'now')),
       'Asked the agent to fix it',
     );
   };
@@ -105,7 +109,7 @@ export function ReviewSide({ task, detail, findings, comments, onSent, onDone }:
   }, [hasApproval]);
 
   const onReasonKey = (event: KeyboardEvent<HTMLTextAreaElement>) => {
-    if (event.key === 'Enter' && hasCommandModifier(event)) {
+    if (isCommandEnter(event)) {
       event.preventDefault();
       if (approval !== null && !running) reject(approval);
     } else if (event.key === 'Escape') {

@@ -9,6 +9,7 @@ import type { Approval } from '../../records';
 import { CHROMIUM, launchChromium } from '../../look/testing/chromium';
 import { GIT_DIFF } from '../review/diff/testing/fixture';
 import { bundlePage, type BuiltPage } from '../../look/testing/browser-page';
+import { composingEnterTaken, NOT_TAKEN } from '../../shared/testing/composition';
 
 const approval = (extra: Partial<Approval> = {}): Approval => ({
   ...(approvalFixture as unknown as Approval),
@@ -119,6 +120,11 @@ describe.skipIf(!existsSync(CHROMIUM))('screen components in Chromium', () => {
     await page.getByRole('button', { name: 'Don’t merge…' }).click();
     const reason = page.getByRole('textbox', { name: 'Why not merge it? The pull request stays open.' });
     expect(await reason.evaluate((el) => el === document.activeElement)).toBe(true);
+    // With the reason box open, Enter on the card is not an approval.
+    await page.getByRole('region').focus();
+    await page.keyboard.press('Enter');
+    expect(await page.evaluate(() => window.componentsPage!.calls)).toEqual([]);
+    await reason.focus();
     await reason.fill('   ');
     await page.keyboard.press('Control+Enter');
     expect(await page.getByRole('button', { name: 'Leave it open' }).isDisabled()).toBe(true);
@@ -144,6 +150,8 @@ describe.skipIf(!existsSync(CHROMIUM))('screen components in Chromium', () => {
     await page.keyboard.press('Enter');
     const box = page.getByRole('textbox', { name: 'Your answer' });
     expect(await box.evaluate((el) => el === document.activeElement)).toBe(true);
+    await box.fill('8080');
+    expect(await composingEnterTaken(box)).toEqual(NOT_TAKEN);
     await box.fill('   ');
     await page.keyboard.press('Enter');
     await box.fill('8080');

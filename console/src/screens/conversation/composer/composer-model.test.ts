@@ -7,9 +7,11 @@ import {
   historyUp,
   HISTORY_KEY,
   onFirstLine,
+  onLastLine,
   parseComposerInput,
   readHistory,
   slashSuggestions,
+  textLeftAfterSend,
   withHistoryEntry,
 } from './composer-model';
 
@@ -121,6 +123,8 @@ describe('prompt history', () => {
     expect(historyDown(0)).toBe(null);
     expect(onFirstLine('one\ntwo', 5)).toBe(false);
     expect(onFirstLine('one\ntwo', 2)).toBe(true);
+    expect(onLastLine('one\ntwo', 2)).toBe(false);
+    expect(onLastLine('one\ntwo', 5)).toBe(true);
   });
 });
 
@@ -148,4 +152,13 @@ it.each([
   ['constructor', 'Sent'],
 ])('delivery %s reads %s', (delivery, text) => {
   expect(deliveryText(delivery)).toBe(text);
+});
+
+it.each([
+  ['the sent text alone', 'Keep it short', 'Keep it short', ''],
+  ['words typed after it', 'Keep it short\nand add tests', 'Keep it short', 'and add tests'],
+  ['a sent text edited meanwhile', 'Keep it shorter', 'Keep it  short', 'Keep it shorter'],
+  ['a box emptied meanwhile', '', 'Keep it short', ''],
+])('after sending, the box keeps %s', (_name, current, sent, left) => {
+  expect(textLeftAfterSend(current, sent)).toBe(left);
 });

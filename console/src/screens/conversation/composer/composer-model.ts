@@ -164,3 +164,12 @@ export function rowsFor(text: string, min: number, max: number): number {
   const lines = text.split('\n').length;
   return Math.min(max, Math.max(min, lines));
 }
+
+/**
+ * What a box keeps once the text it held at sending has gone: what was typed after it, else, when
+ * the sent text was edited meanwhile, everything, so that nothing typed is lost.
+ */
+export function textLeftAfterSend(current: string, sent: string): string {
+  if (current === sent) return '';
+  return current.startsWith(sent) ? current.slice(sent.length).trimStart() : current;
+}

@@ -5,6 +5,7 @@ import type { Task, TaskMode, TaskPriority } from '../../../records';
 import { findCommand, goToHash } from '../../../frame';
 import { screenCommands, settingsCommand, settingsPageCommands } from '../../../frame/palette/commands';
 import { failureText } from '../../../shared/failure-text';
+import { isSendEnter } from '../../../shared/keys';
 import { useStoreData, useStoreSelector, usePelkrowStore } from '../../../store';
 import { ModeButton, RoundButton } from './buttons';
 import {
@@ -53,10 +54,14 @@ export function NewTaskComposer({ defaultRepo, onCreated, inputRef, mode = 'auto
   const [historyAt, setHistoryAt] = useState<number | null>(null);
   const checksId = useId();
 
-  const playbooks = useStoreData(online && repo !== null ? `playbooks:${repo}` : null, (current) =>
+  const playbooksKey = online && repo !== null ? `playbooks:${repo}` : null;
+  const playbooks = useStoreData(playbooksKey, (current) =>
     current.playbooks(repo ?? undefined),
   );
-  const repoPlaybooks = playbooks.data?.playbooks ?? NO_PLAYBOOKS;
+  // The hook keeps its last answer across a change of repo, a failed load and going offline:
+  // only a fresh answer for the chosen repo is that repo's.
+  const playbooksFresh = playbooksKey !== null && !playbooks.loading && playbooks.error === null;
+  const repoPlaybooks = (playbooksFresh ? playbooks.data?.playbooks : undefined) ?? NO_PLAYBOOKS;
   const suggestions = useMemo<Suggestion[]>(() => {
     const fromPlaybooks = slashSuggestions(text, [], repoPlaybooks);
     if (fromPlaybooks.length === 0 && slashSuggestions(text, COMMANDS, []).length === 0) return [];
@@ -145,11 +150,10 @@ export function NewTaskComposer({ defaultRepo, onCreated, inputRef, mode = 'auto
 
   const onKeyDown = (event: KeyboardEvent<HTMLTextAreaElement>) => {
     const box = event.currentTarget;
-    const composing = event.nativeEvent.isComposing;
     if (event.key === 'Tab' && !event.shiftKey && suggestions.length > 0) {
       event.preventDefault();
       takeSuggestion(suggestions[0].name);
-    } else if (event.key === 'Enter' && !event.shiftKey && !composing) {
+    } else if (isSendEnter(event)) {
       event.preventDefault();
       void send();
     } else if (event.key === 'ArrowUp' && onFirstLine(box.value, box.selectionStart)) {

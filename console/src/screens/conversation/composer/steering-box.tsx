@@ -6,7 +6,7 @@ import { splitModelRef } from '../../../records';
 import { formatDuration, taskStatus, taskStatusTones } from '../../../frame';
 import { Dot, Mascot, mascotVerb, useTheme } from '../../../look';
 import { failureText } from '../../../shared/failure-text';
-import { isEditableTarget, keyTexts } from '../../../shared/keys';
+import { isEditableTarget, isSendEnter, keyTexts } from '../../../shared/keys';
 import { useTaskControls } from '../../../shared/use-task-controls';
 import { entryOf, taskStateInfo, timeOf, useNow, useStoreSelector } from '../../../store';
 import {
@@ -20,7 +20,7 @@ import {
 } from '../model';
 import { currentModel } from '../../../frame';
 import { ModeButton, RoundButton } from './buttons';
-import { deliveryText, rowsFor } from './composer-model';
+import { deliveryText, rowsFor, textLeftAfterSend } from './composer-model';
 
 export interface SteeringBoxProps {
   task: Task;
@@ -69,11 +69,14 @@ export function SteeringBox({ task, detail, events, blocks, runningSteps, mode, 
 
   const send = async (when: 'now' | 'after') => {
     if (trimmed === '' || busy) return;
+    const sent = text;
     setBusy(true);
     try {
       const result = (await controls.steer(task.id, trimmed, when)) as { delivery?: string } | undefined;
+      // Delivered: only the sent words leave the box (more may have been typed meanwhile), and a
+      // failed resume is retried by Resume alone, never by sending them again.
+      setText((current) => textLeftAfterSend(current, sent));
       if (paused && when === 'now') await controls.resume(task.id);
-      setText('');
       setNote({ text: deliveryText(result?.delivery ?? 'now'), error: false });
     } catch (failure) {
       setNote({ text: failureText(failure), error: true });
@@ -91,7 +94,8 @@ export function SteeringBox({ task, detail, events, blocks, runningSteps, mode, 
     setBusy(true);
     controls
       .resume(task.id)
-      .catch((failure: unknown) => setNote({ text: failureText(failure), error: true }))
+      // A resume that works clears the failure of the one before.
+      .then(() => setNote(null), (failure: unknown) => setNote({ text: failureText(failure), error: true }))
       .finally(() => setBusy(false));
   };
 
@@ -116,7 +120,7 @@ export function SteeringBox({ task, detail, events, blocks, runningSteps, mode, 
       event.preventDefault();
       event.stopPropagation();
       stop();
-    } else if (event.key === 'Enter' && !event.shiftKey && !event.nativeEvent.isComposing) {
+    } else if (isSendEnter(event)) {
       event.preventDefault();
       void send(event.altKey ? 'after' : 'now');
     }

@@ -52,7 +52,7 @@ export function currentFollowUps(
   return stored ?? latestFollowUps(events);
 }
 
-/** The context size of a model from its latest qualification, or null. */
+/** The context size of a model from its latest qualification, or null (also for a size of 0, no limit to measure against). */
 export function contextLimit(model: string | null | undefined, qualifications: readonly Qualification[]): number | null {
   if (model === null || model === undefined || model === '') return null;
   let latest: Qualification | null = null;
@@ -60,5 +60,6 @@ export function contextLimit(model: string | null | undefined, qualifications: r
     if (entry.ref !== model) continue;
     if (latest === null || timeOf(entry.startedAt) >= timeOf(latest.startedAt)) latest = entry;
   }
-  return latest?.report?.contextTokens ?? null;
+  const size = latest?.report?.contextTokens;
+  return typeof size === 'number' && size > 0 ? size : null;
 }

@@ -1,9 +1,9 @@
 import { describe, expect, it } from 'vitest';
-import type { Qualification } from '../../../records';
+import type { Qualification, Step } from '../../../records';
 import { activityPhrase, argsTarget, prettyArgs, recentTools, subAgentCall, terminalRows, todoItems, toolDigest, toolName, toolTarget } from './tools';
 import { contextLimit, contextStats, currentFollowUps, latestFollowUps } from './context';
 import { answerArtifact, findingLocation, latestArtifact, parsePlan, planSections } from './artifacts';
-import { stageLabel, stageTrack, stepLabel } from './stages';
+import { stageLabel, stageTrack, stepLabel, stepStage } from './stages';
 import { canStop, stoppedByYou, taskIdentity, taskLink } from './identity';
 import { artifact, at, detail, ev, progress, step, task, toolBlock } from './testing/records';
 
@@ -119,6 +119,7 @@ describe('context and follow-ups', () => {
     expect(contextLimit('box:qwen', list)).toBe(32000);
     expect(contextLimit(null, list)).toBeNull();
     expect(contextLimit('none:x', list)).toBeNull();
+    expect(contextLimit('box:qwen', [q(at(9), 0)])).toBeNull();
   });
 });
 
@@ -175,6 +176,17 @@ describe('stages and identity', () => {
     expect(running.map((e) => [e.state, e.who])).toEqual([['done', null], ['done', null], ['active', 'checks'], ['done', null]]);
     expect(stepLabel({ kind: 'agent', role: 'coder' })).toBe('Agent · coder');
     expect(stepLabel({ kind: 'command', role: null })).toBe('command');
+  });
+
+  it.each<[Step['kind'], Step['role'], string | null]>([
+    ['agent', 'final_reviewer', 'review'],
+    ['agent', 'local_reviewer', 'review'],
+    ['agent', 'planner', 'plan'],
+    ['agent', 'coder', 'code'],
+    ['gates', null, 'checks'],
+    ['command', null, null],
+  ])('a %s step as %s works in the %s stage', (kind, role, stage) => {
+    expect(stepStage({ kind, role })).toBe(stage);
   });
 
   it('names a task by its worker, else by its last step', () => {

@@ -53,6 +53,22 @@ describe('parseUnifiedDiff on every git header form', () => {
     expect(diffTotals(files)).toEqual({ additions: 7, deletions: 8 });
   });
 
+  it.each<[string, string, (string | number | null)[][]]>([
+    [
+      'a note in the middle of a hunk',
+      '@@ -1 +1 @@\n-old\n\\ No newline at end of file\n+new\n\\ No newline at end of file\n',
+      [['del', 'old', 1, null], ['note', 'No newline at end of file', null, null], ['add', 'new', null, 1], ['note', 'No newline at end of file', null, null]],
+    ],
+    [
+      'a context line once one side is spent',
+      '@@ -1,2 +1 @@\n+x\n c\n-d\n',
+      [['add', 'x', null, 1], ['del', 'd', 1, null]],
+    ],
+  ])('%s', (_name, hunkText, lines) => {
+    const [file] = parseUnifiedDiff(`--- a/f\n+++ b/f\n${hunkText}`);
+    expect(file!.hunks[0]!.lines.map((l) => [l.kind, l.text, l.oldNo, l.newNo])).toEqual(lines);
+  });
+
   it('reads a plain diff without git headers as one file per ---/+++ pair', () => {
     const plain = '--- a/x\n+++ b/x\n@@ -1 +1 @@\n-1\n+2\n--- a/y\n+++ b/y\n@@ -1 +1 @@\n-3\n+4\n';
     expect(parseUnifiedDiff(plain).map((f) => f.path)).toEqual(['x', 'y']);
@@ -97,6 +113,7 @@ describe('quoted paths', () => {
     ['"a/t\\tx" "b/t\\tx"', 't\tx', 't\tx'],
     ['a/plain "b/caf\\303\\251"', 'plain', 'café'],
     ['a/one b/other', 'one', 'other'],
+    ['a/x b/y b/x b/y', 'x b/y', 'x b/y'],
   ])('diff --git %s', (text, oldPath, newPath) => {
     expect(gitHeaderPaths(text)).toEqual({ oldPath, newPath });
   });
