@@ -4,6 +4,7 @@ import {
   addedAs,
   endpointFormState,
   endpointVaultName,
+  lookUpKeyName,
   proposedModel,
   proposedName,
   vaultClash,
@@ -75,6 +76,18 @@ describe('adding a model server', () => {
   ])('form state %#', (input, state) => {
     const result = endpointFormState({ ...input, endpoints });
     expect({ ...result, nameError: result.nameError }).toEqual(state);
+  });
+
+  // A keyed look-up stores its key under a name nothing holds yet, so removing it again after a
+  // failed probe can never take away a secret that was there before.
+  it.each([
+    [[], [], 'local'],
+    [[{ name: 'local' }], [], 'local-2'],
+    [[{ name: 'Local' }], [], 'local-2'],
+    [[], ['endpoint-local'], 'local-2'],
+    [[{ name: 'LOCAL-2' }], ['endpoint-local', 'endpoint-local-3'], 'local-4'],
+  ])('a keyed look-up with endpoints %j and secrets %j stores the key for %s', (configured, secrets, name) => {
+    expect(lookUpKeyName(configured, secrets)).toBe(name);
   });
 
   it('refuses a clashing name once a key is typed', () => {
