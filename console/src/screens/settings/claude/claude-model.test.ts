@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { ClaudeAccount, ClaudeAccountConfig, ClaudeLoginStatus, UsageWindow } from '../../../records';
+import type { ClaudeAccount, ClaudeAccountConfig, UsageWindow } from '../../../records';
 import {
   accountBadge,
   accountName,
@@ -14,16 +14,9 @@ import {
 } from './claude-model';
 import { usageWindow } from '../../../store/testing/supervisor';
 import { waitForRestart } from './wait-for-restart';
+import { loginStatus } from '../testing/fixtures';
 
-const status = (patch: Partial<ClaudeLoginStatus>): ClaudeLoginStatus => ({
-  mode: 'subscription',
-  loggedIn: false,
-  authMethod: null,
-  subscriptionType: null,
-  email: null,
-  lastLoginAt: null,
-  ...patch,
-});
+const status = loginStatus;
 
 const window = (patch: Partial<UsageWindow>): UsageWindow =>
   ({ ...usageWindow('claude@work', 0), utilization: null, usageWindow: 'five_hour', ...patch }) as UsageWindow;
