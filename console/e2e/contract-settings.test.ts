@@ -24,7 +24,15 @@ describe('the stand-in keeps the settings, models and extensions contract', () =
     const before = await contract.api.getSettings();
     expect(before.restartRequired).toBe(false);
     const saved = await contract.api.saveSettings({ workers: { parallel: 4 }, budgets: { api_usd_per_day: 2.5 }, preset: 'frugal' });
-    expect(saved.saved).toEqual({ workers: { parallel: 4 }, budgets: { api_usd_per_day: 2.5 }, preset: 'frugal' });
+    expect(saved.saved).toEqual({
+      workers: { parallel: 4 },
+      budgets: { api_usd_per_day: 2.5 },
+      preset: 'frugal',
+      claude: {
+        accounts: [{ name: 'work', mode: 'api_key', model: 'claude-opus-5', enabled: true, headroom_percent: 40, api_key: { vault: 'claude-account-work' } }],
+        pool: 'failover',
+      },
+    });
     expect(saved.current.workers?.parallel).toBe(2);
     expect(saved.current.budgets?.api_usd_per_day).toBe(2.5);
     expect(saved.restartRequired).toBe(true);
@@ -85,6 +93,21 @@ describe('the stand-in keeps the settings, models and extensions contract', () =
     await waitFor('the accounts restart', async () => ((await contract.api.getClaudeAccounts()).restartRequired ? undefined : true));
     const work = (await contract.api.getClaudeAccounts()).accounts.find((a) => a.name === 'work')!;
     expect([work.enabled, work.model, work.headroomPercent, work.apiKey?.stored]).toEqual([false, 'claude-opus-5', 40, true]);
+    // The settings file keeps what was given; the running account resolves the rest, and follows
+    // the default model when that changes.
+    expect((await contract.api.getSettings()).saved.claude?.accounts?.[1]).toEqual({ name: 'team', mode: 'subscription' });
+    const team = () => contract.api.getClaudeAccounts().then((answer) => answer.accounts.find((a) => a.name === 'team')!);
+    expect([(await team()).model, (await team()).headroomPercent]).toEqual([(await contract.api.getClaude()).current.model, 60]);
+    await contract.api.saveClaude({ model: 'claude-opus-5', restart: true });
+    await waitFor('the model restart', async () => ((await contract.api.getClaude()).restartRequired ? undefined : true));
+    expect((await team()).model).toBe('claude-opus-5');
+    await contract.api.saveClaude({ model: 'claude-sonnet-5', restart: true });
+    await waitFor('the model restart back', async () => ((await contract.api.getClaude()).restartRequired ? undefined : true));
+    // The pool's entries can be saved through the settings too: one file holds them.
+    const stored = (await contract.api.getSettings()).saved.claude?.accounts ?? [];
+    const viaSettings = await contract.api.saveSettings({ claude: { accounts: [...stored].reverse() } });
+    expect(viaSettings.saved.claude?.accounts?.map((a) => a.name)).toEqual(['team', 'work']);
+    expect((await contract.api.getClaudeAccounts()).accounts.map((a) => a.name)).toEqual(['default', 'team', 'work']);
     expect((await contract.api.setClaudeAccountApiKey('work', 'sk-ant-work-two')).accounts.find((a) => a.name === 'work')?.apiKey?.stored).toBe(true);
     expect((await contract.api.deleteClaudeAccountApiKey('work')).accounts.find((a) => a.name === 'work')?.apiKey?.stored).toBe(false);
     expect((await contract.api.claudeAccountStatus('team')).loggedIn).toBe(false);

@@ -3,8 +3,9 @@ import { pageFetch } from './support/browser';
 import { consolePage } from './support/console-page';
 
 // Models & routing and Usage in headless Chromium behind the shell's test host and the
-// stand-in: the preset chooser, adding a model server with a key (a server that never answers
-// first), its background self-test, and the usage charts with their tooltip and table.
+// stand-in: the preset chooser, adding a model server that answers only with its key (a server
+// that never answers first), its background self-test, and the usage charts with their tooltip
+// and table.
 
 process.env.PELKROW_STANDIN_QUALIFY_MS = '1500';
 process.env.PELKROW_STANDIN_PROBE_WAIT_MS = '300';
@@ -41,18 +42,45 @@ describe.each(['dark', 'light'] as const)('models and usage in the %s theme', (t
     );
     expect(await setup.getByRole('form', { name: 'Endpoint' }).count()).toBe(0);
 
-    await lookup.getByLabel('Or paste a server URL').fill('http://192.168.1.20:8000/v1');
+    const secretNames = async () =>
+      ((await pageFetch(page, '/api/v1/secrets', { method: 'GET' })).body.secrets as { name: string }[]).map((entry) => entry.name);
+    // A server on the network that answers only with its key: without one it says so.
+    await lookup.getByLabel('Or paste a server URL').fill('http://192.168.1.20:8001/v1');
+    await lookup.getByRole('button', { name: 'Look up' }).click();
+    await expect.poll(() => lookup.getByRole('alert').textContent()).toBe('192.168.1.20:8001 answered 401 Unauthorized: it needs an API key');
+    // With a key the look-up stores it first; a look-up that fails takes it out again.
     await lookup.getByLabel(/API key, if it needs one/).fill(KEY);
+    await lookup.getByLabel('Or paste a server URL').fill('http://192.168.1.20:9999/v1');
+    await lookup.getByRole('button', { name: 'Look up' }).click();
+    await expect.poll(() => lookup.getByRole('alert').textContent()).toContain('connection refused');
+    await expect.poll(secretNames).not.toContain('endpoint-local-2');
+    expect(await lookup.getByLabel(/API key, if it needs one/).inputValue()).toBe(KEY);
+    await lookup.getByLabel('Or paste a server URL').fill('http://192.168.1.20:8001/v1');
     await lookup.getByRole('button', { name: 'Look up' }).click();
     const endpointForm = setup.getByRole('form', { name: 'Endpoint' });
     await endpointForm.waitFor();
+    // Offered under the name its key was stored for.
     expect(await endpointForm.getByLabel('Name').inputValue()).toBe('local-2');
-    // A name whose vault secret would overwrite another endpoint's key is refused.
+    expect(await secretNames()).toContain('endpoint-local-2');
+    expect(await lookup.getByLabel(/API key, if it needs one/).inputValue()).toBe('');
+
+    // Another name with the key typed again. One whose vault secret would overwrite another
+    // endpoint's key is refused; a secret already in the vault (set by hand) is replaced only
+    // when the user says so.
+    await pageFetch(page, '/api/v1/secrets/endpoint-lab-vllm', { method: 'PUT', body: { value: 'set-by-hand' } });
+    await lookup.getByLabel(/API key, if it needs one/).fill(KEY);
     await endpointForm.getByLabel('Name').fill('Local');
     await endpointForm.getByText(/is already stored as endpoint-local;/).waitFor();
     expect(await endpointForm.getByRole('button', { name: 'Add endpoint' }).isDisabled()).toBe(true);
     await endpointForm.getByLabel('Name').fill('lab-vllm');
     await shoot('add-endpoint');
+    await endpointForm.getByRole('button', { name: 'Add endpoint' }).click();
+    const question = page.getByRole('alertdialog', { name: 'Replace the secret endpoint-lab-vllm?' });
+    await question.waitFor();
+    await shoot('replace-secret');
+    await question.getByRole('button', { name: 'Cancel' }).click();
+    await question.waitFor({ state: 'detached' });
+    expect(carried).not.toContain('PUT /api/v1/secrets/endpoint-lab-vllm');
     // The first add fails after the key is stored: the field is empty, and the retry still names the key.
     let refused = false;
     await page.route('**/api/v1/endpoints', async (route) => {
@@ -61,15 +89,16 @@ describe.each(['dark', 'light'] as const)('models and usage in the %s theme', (t
       await route.fulfill({ status: 503, contentType: 'application/json', body: JSON.stringify({ error: 'busy', message: 'config.toml is being written' }) });
     });
     await endpointForm.getByRole('button', { name: 'Add endpoint' }).click();
+    await question.getByRole('button', { name: 'Replace it' }).click();
     await expect.poll(() => endpointForm.getByRole('alert').textContent()).toBe('config.toml is being written');
     expect(await lookup.getByLabel(/API key, if it needs one/).inputValue()).toBe('');
     await endpointForm.getByRole('button', { name: 'Add endpoint' }).click();
-    await expect.poll(() => setup.getByRole('status').textContent()).toContain('Added lab-vllm at http://192.168.1.20:8000/v1');
-    // The key went to the vault under the endpoint's own name, and nowhere else.
-    const secrets = await pageFetch(page, '/api/v1/secrets', { method: 'GET' });
-    expect((secrets.body.secrets as { name: string }[]).map((entry) => entry.name)).toContain('endpoint-lab-vllm');
-    expect((secrets.body.secrets as { name: string }[]).map((entry) => entry.name)).not.toContain('endpoint-local-2');
-    expect(carried).toEqual(['PUT /api/v1/secrets/endpoint-lab-vllm']);
+    await expect.poll(() => setup.getByRole('status').textContent()).toContain('Added lab-vllm at http://192.168.1.20:8001/v1');
+    // The key went to the vault under the endpoint's own name, the look-up's copy is gone again,
+    // and the key went nowhere else.
+    await expect.poll(secretNames).not.toContain('endpoint-local-2');
+    expect(await secretNames()).toContain('endpoint-lab-vllm');
+    expect(carried).toEqual(['PUT /api/v1/secrets/endpoint-local-2', 'PUT /api/v1/secrets/endpoint-local-2', 'PUT /api/v1/secrets/endpoint-lab-vllm']);
     await setup.getByText('Added to config.toml').click();
     expect(await setup.locator('pre').textContent()).toContain('auth = { vault = "endpoint-lab-vllm" }');
 

@@ -37,12 +37,6 @@ describe.each(['dark', 'light'] as const)('settings in the %s theme', (theme) =>
     expect((await pageFetch(page, '/api/v1/claude', { method: 'GET' })).body.next).toMatchObject({ mode: 'subscription' });
     await claude.getByRole('button', { name: 'Cancel' }).click();
     await expect.poll(() => claude.getByRole('radio', { name: /^Subscription/ }).isChecked()).toBe(true);
-    // A new effort restarts the Supervisor; the panel waits for it and shows the running choice.
-    await claude.getByRole('combobox', { name: /^Effort/ }).selectOption('high');
-    await claude.getByRole('button', { name: 'Save model and effort' }).click();
-    await claude.getByText('Restarting the Supervisor to apply the change…').waitFor();
-    await shoot('restarting');
-    await expect.poll(() => claude.textContent()).toContain('Running: claude-sonnet-5 · effort high');
 
     // Two settings on two pages, one save; a restart key brings the banner.
     await go('#/settings/workers');
@@ -67,6 +61,19 @@ describe.each(['dark', 'light'] as const)('settings in the %s theme', (theme) =>
     await page.getByRole('button', { name: 'Discard edits' }).click();
     await shoot('restart-banner');
 
+    // A new effort restarts the Supervisor; the panel waits for it and shows the running choice,
+    // and the hub reads the settings again: the banner and the badges go.
+    await go('#/settings');
+    await claude.getByRole('combobox', { name: /^Effort/ }).selectOption('high');
+    await claude.getByRole('button', { name: 'Save model and effort' }).click();
+    await claude.getByText('Restarting the Supervisor to apply the change…').waitFor();
+    await shoot('restarting');
+    await expect.poll(() => claude.textContent()).toContain('Running: claude-sonnet-5 · effort high');
+    await expect.poll(() => page.getByText('Saved. Restart the Supervisor to apply.').count()).toBe(0);
+    await go('#/settings/workers');
+    await expect.poll(() => parallel.textContent()).toContain('Running: 4');
+    expect(await parallel.textContent()).not.toContain('changed, applies after restart');
+
     // The account pool: switching one account off keeps its model; a new one waits for the restart.
     await go('#/settings/accounts');
     // A page without fields shows no Save button while nothing is edited.
@@ -74,19 +81,24 @@ describe.each(['dark', 'light'] as const)('settings in the %s theme', (theme) =>
     expect(await page.getByRole('button', { name: 'Discard edits' }).isVisible()).toBe(false);
     const work = page.getByRole('listitem', { name: 'work' });
     await expect.poll(() => work.textContent()).toContain('claude-opus-5');
-    await work.getByRole('switch', { name: 'Use this account' }).click();
-    await expect.poll(() => work.textContent()).toContain('Off');
-    expect(await work.textContent()).toContain('API key · claude-opus-5');
     await page.getByRole('button', { name: 'Add account' }).click();
     const addForm = page.getByRole('form', { name: 'Add a Claude account' });
     await addForm.getByLabel('Name').fill('default');
     await addForm.getByText('Use letters, digits').waitFor();
     await addForm.getByLabel('Name').fill(' Team Two ');
-    await addForm.getByLabel('Model (optional)').fill('claude-haiku-5');
     await addForm.getByRole('button', { name: 'Add account' }).click();
+    // Without a model of its own it runs the default account's.
     const team = page.getByRole('listitem', { name: 'team-two' });
-    await expect.poll(() => team.textContent()).toContain('Subscription · claude-haiku-5');
-    expect(await work.textContent()).toContain('claude-opus-5');
+    await expect.poll(() => team.textContent()).toContain('Subscription · claude-sonnet-5');
+    await work.getByRole('switch', { name: 'Use this account' }).click();
+    await expect.poll(() => work.textContent()).toContain('Off');
+    expect(await work.textContent()).toContain('API key · claude-opus-5');
+    // Switching another account off leaves this one's entry as it was: it still inherits.
+    const settings = (await pageFetch(page, '/api/v1/settings', { method: 'GET' })).body as { saved: { claude: { accounts: unknown } } };
+    expect(settings.saved.claude.accounts).toEqual([
+      { name: 'work', mode: 'api_key', model: 'claude-opus-5', enabled: false, headroom_percent: 40, api_key: { vault: 'claude-account-work' } },
+      { name: 'team-two', mode: 'subscription' },
+    ]);
     await shoot('accounts');
 
     // Extensions: a spec that does not parse says so; a real one waits for approval first.
@@ -208,6 +220,12 @@ describe('bad answers stay where the user acted', () => {
     await claude.getByRole('button', { name: 'Log in' }).waitFor();
     await shoot('bad-answers');
     expect(await page.getByRole('navigation', { name: 'Settings pages' }).isVisible()).toBe(true);
+    // Without a readable settings record the pool is not saved on a guess.
+    await go('#/settings/accounts');
+    const accounts = page.getByRole('region', { name: 'Accounts' });
+    await accounts.getByRole('listitem', { name: 'work' }).getByRole('switch', { name: 'Use this account' }).click();
+    await expect.poll(() => accounts.getByRole('alert').textContent()).toMatch(/^Could not read the stored accounts: .+ Nothing was saved\.$/);
+    expect(await accounts.getByRole('listitem', { name: 'work' }).getByRole('switch').isChecked()).toBe(true);
 
     // The models screen with a refused role table and a usage answer it cannot read.
     await page.route('**/api/v1/roles', (route) =>

@@ -64,6 +64,28 @@ export function vaultClashMessage(name: string, other: string): string {
   return `The key of “${other}” is already stored as ${endpointVaultName(name)}; pick another name so it is not overwritten.`;
 }
 
+/**
+ * The name a keyed look-up stores its key for: the generic server's name, numbered from 2 until
+ * neither an endpoint, another endpoint's vault name nor a secret already in the vault has it, so
+ * the provisional key never replaces one and can be removed again when the probe fails.
+ */
+export function lookUpKeyName(endpoints: readonly Pick<Endpoint, 'name'>[], secrets: readonly string[]): string {
+  const blocked = new Set([...secrets, ...endpoints.map((endpoint) => endpointVaultName(endpoint.name))]);
+  const taken = new Set(endpoints.map((endpoint) => endpoint.name));
+  for (let n = 1; ; n++) {
+    const name = n === 1 ? 'local' : `local-${n}`;
+    if (!taken.has(name) && !blocked.has(endpointVaultName(name))) return name;
+  }
+}
+
+/** The question asked before a typed key replaces a secret the vault already holds. */
+export function replaceSecretQuestion(vault: string): { title: string; body: string } {
+  return {
+    title: `Replace the secret ${vault}?`,
+    body: `The vault already holds a secret called ${vault}: another endpoint, or something set by hand, may use it. Storing this key replaces it for all of them.`,
+  };
+}
+
 export const ENDPOINT_NAME = /^[A-Za-z0-9._-]+$/;
 
 export interface EndpointFormState {

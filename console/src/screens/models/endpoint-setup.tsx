@@ -1,18 +1,21 @@
-// Adding a model server: detect one on this machine or look up a pasted URL, name it, pick the
-// coding model, store its key in the vault and add it; its self-test runs in the background.
+// Adding a model server: detect one on this machine or look up a pasted URL (with its key when it
+// answers only with one), name it, pick the coding model, store its key in the vault and add it;
+// its self-test runs in the background.
 import { useState, type FormEvent } from 'react';
 import type { ApiClient } from '../../api';
 import { Badge, Button, Spinner } from '../../look/kit';
 import type { DetectedEndpoint, EndpointAdded, EndpointRequest } from '../../records';
-import { failureText, useLoader } from '../../shared';
+import { ConfirmDialog, failureText, useLoader } from '../../shared';
 import { usePelkrowStore, useStoreSelector } from '../../store';
 import {
   addedAs,
   endpointFormState,
   endpointVaultName,
   localServerLabels,
+  lookUpKeyName,
   proposedModel,
   proposedName,
+  replaceSecretQuestion,
   vaultClash,
   vaultClashMessage,
 } from './endpoint-model';
@@ -38,37 +41,65 @@ export function EndpointSetup({ api, onAdded }: EndpointSetupProps) {
   const [adding, setAdding] = useState(false);
   const [addError, setAddError] = useState<string | null>(null);
   const [added, setAdded] = useState<EndpointAdded | null>(null);
-  // A key already stored by an earlier attempt: its field is empty by then, so a retry names it.
-  const [stored, setStored] = useState<{ vault: string; name: string } | null>(null);
+  // A key already stored by the look-up or an earlier attempt: its field is empty by then, so a
+  // retry names it. `fresh` when this form made the secret (it replaced none): a key stored
+  // later under another name takes it out again rather than leave it unused in the vault.
+  const [stored, setStoredState] = useState<{ vault: string; name: string; fresh: boolean } | null>(null);
+  const setStored = (next: { vault: string; name: string; fresh: boolean }) => {
+    if (stored !== null && stored.fresh && stored.vault !== next.vault) void api.deleteSecret(stored.vault).catch(() => undefined);
+    setStoredState(next);
+  };
+  // The vault secret a typed key would replace, while the user is asked about it.
+  const [replacing, setReplacing] = useState<string | null>(null);
 
-  const select = (chosen: DetectedEndpoint) => {
+  const select = (chosen: DetectedEndpoint, named: string | null = null) => {
     setServer(chosen);
-    setName(proposedName(chosen.kind, endpoints));
+    setName(named ?? proposedName(chosen.kind, endpoints));
     setModel(proposedModel(chosen.models));
     setAddError(null);
   };
 
   const form = endpointFormState({ url, name, selected: server !== null, busy: adding || lookingUp, endpoints, keyTyped: key.trim() !== '' });
 
-  // The look-up only asks what the URL serves: the key is stored once the endpoint has its name.
+  // A typed key goes into the vault first, under the name the endpoint will then be offered, and
+  // the URL is asked with it: some servers answer only with their key. A failed look-up takes the
+  // key out again.
   const lookUp = async (event: FormEvent) => {
     event.preventDefault();
     if (!form.canLookUp) return;
+    const typedKey = key.trim();
     setLookingUp(true);
     setLookError(null);
+    let provisional: { vault: string; name: string; fresh: boolean } | null = null;
     try {
-      const probe = await api.probeEndpoint(url.trim());
-      if (probe.ok && probe.endpoint !== null) select(probe.endpoint);
-      else setLookError(probe.error ?? 'Nothing answered at that URL');
+      if (typedKey !== '') {
+        const { secrets } = await api.listSecrets();
+        const keyName = lookUpKeyName(
+          endpoints,
+          secrets.map((secret) => secret.name),
+        );
+        await api.setSecret(endpointVaultName(keyName), typedKey);
+        provisional = { vault: endpointVaultName(keyName), name: keyName, fresh: true };
+      }
+      const probe = await api.probeEndpoint(url.trim(), provisional === null ? undefined : { vault: provisional.vault });
+      if (probe.ok && probe.endpoint !== null) {
+        select(probe.endpoint, provisional?.name ?? null);
+        if (provisional !== null) {
+          setKey('');
+          setStored(provisional);
+          provisional = null;
+        }
+      } else setLookError(probe.error ?? 'Nothing answered at that URL');
     } catch (caught) {
       setLookError(failureText(caught));
     } finally {
+      if (provisional !== null) await api.deleteSecret(provisional.vault).catch(() => undefined);
       setLookingUp(false);
     }
   };
 
-  const add = async (event: FormEvent) => {
-    event.preventDefault();
+  // `replace` names the secret the user agreed to replace.
+  const add = async (replace: string | null) => {
     if (!form.canAdd || server === null) return;
     const chosen = name.trim();
     const typedKey = key.trim();
@@ -80,9 +111,17 @@ export function EndpointSetup({ api, onAdded }: EndpointSetupProps) {
         const other = vaultClash(chosen, endpoints);
         if (other !== null) throw new Error(vaultClashMessage(chosen, other));
         vault = endpointVaultName(chosen);
+        // A secret set by hand or named by another endpoint's auth is not one of ours to overwrite unasked.
+        if (replace !== vault && stored?.vault !== vault) {
+          const { secrets } = await api.listSecrets();
+          if (secrets.some((secret) => secret.name === vault)) {
+            setReplacing(vault);
+            return;
+          }
+        }
         await api.setSecret(vault, typedKey);
         setKey('');
-        setStored({ vault, name: chosen });
+        setStored({ vault, name: chosen, fresh: stored?.vault === vault ? stored.fresh : replace !== vault });
       } else if (stored !== null) {
         if (stored.name !== chosen) throw new Error(`Type the API key again: it was stored for “${stored.name}”.`);
         vault = stored.vault;
@@ -161,7 +200,15 @@ export function EndpointSetup({ api, onAdded }: EndpointSetupProps) {
         ) : null}
       </form>
       {server !== null ? (
-        <form className="endpoint-setup__form" aria-label="Endpoint" noValidate onSubmit={add}>
+        <form
+          className="endpoint-setup__form"
+          aria-label="Endpoint"
+          noValidate
+          onSubmit={(event) => {
+            event.preventDefault();
+            void add(null);
+          }}
+        >
           <p>
             {localServerLabels[server.kind]} at <span className="mono">{server.url}</span>
           </p>
@@ -200,6 +247,17 @@ export function EndpointSetup({ api, onAdded }: EndpointSetupProps) {
             {adding ? 'Adding…' : 'Add endpoint'}
           </Button>
         </form>
+      ) : null}
+      {replacing !== null ? (
+        <ConfirmDialog
+          {...replaceSecretQuestion(replacing)}
+          confirmLabel="Replace it"
+          onConfirm={() => {
+            setReplacing(null);
+            void add(replacing);
+          }}
+          onCancel={() => setReplacing(null)}
+        />
       ) : null}
     </div>
   );

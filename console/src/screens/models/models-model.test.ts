@@ -1,14 +1,15 @@
 import { describe, expect, it } from 'vitest';
-import type { Usage, UsageDay } from '../../records';
+import type { Qualification, Usage, UsageDay } from '../../records';
 import {
   addedAs,
   endpointFormState,
   endpointVaultName,
+  lookUpKeyName,
   proposedModel,
   proposedName,
   vaultClash,
 } from './endpoint-model';
-import { qualificationRates, selfTestScore } from './selftest-model';
+import { latestQualifications, qualificationRates, selfTestScore } from './selftest-model';
 import { CHART, barLayout, labelledDay, niceScale, tooltipLeft, usageChart } from './usage-chart';
 
 describe('adding a model server', () => {
@@ -77,6 +78,18 @@ describe('adding a model server', () => {
     expect({ ...result, nameError: result.nameError }).toEqual(state);
   });
 
+  // A keyed look-up stores its key under a name nothing holds yet, so removing it again after a
+  // failed probe can never take away a secret that was there before.
+  it.each([
+    [[], [], 'local'],
+    [[{ name: 'local' }], [], 'local-2'],
+    [[{ name: 'Local' }], [], 'local-2'],
+    [[], ['endpoint-local'], 'local-2'],
+    [[{ name: 'LOCAL-2' }], ['endpoint-local', 'endpoint-local-3'], 'local-4'],
+  ])('a keyed look-up with endpoints %j and secrets %j stores the key for %s', (configured, secrets, name) => {
+    expect(lookUpKeyName(configured, secrets)).toBe(name);
+  });
+
   it('refuses a clashing name once a key is typed', () => {
     const result = endpointFormState({ url: '', name: 'local.box', selected: true, busy: false, keyTyped: true, endpoints });
     expect(result.canAdd).toBe(false);
@@ -85,6 +98,17 @@ describe('adding a model server', () => {
 });
 
 describe('self-test results', () => {
+  it('takes per model the self-test that started last, wherever it stands in the list', () => {
+    const run = (id: string, ref: string, startedAt: string) => ({ id, ref, startedAt }) as unknown as Qualification;
+    const latest = latestQualifications([
+      run('q1', 'lab:a', '2026-12-17T10:00:00Z'),
+      run('q2', 'lab:a', '2026-12-17T12:00:00Z'),
+      run('q3', 'lab:a', '2026-12-17T11:00:00Z'),
+      run('q4', 'lab:b', '2026-12-17T09:00:00Z'),
+    ]);
+    expect([latest.get('lab:a')?.id, latest.get('lab:b')?.id]).toEqual(['q2', 'q4']);
+  });
+
   const rate = (r: number, trials: number) => ({ rate: r, trials });
   const report = {
     model: 'm',
@@ -170,6 +194,12 @@ describe('the usage chart', () => {
     const days: UsageDay[] = [{ ...summary, date: '2026-12-12' }];
     return { since: '2026-12-11T00:00:00.000Z', days, total: summary, today: { spentUsd: 0, limitUsd: null } };
   };
+
+  it('names the first of two days with the same highest total as the peak', () => {
+    const one = usage([model('local:a', 'local', 300)]);
+    const tied: Usage = { ...one, days: [{ ...one.days[0], date: '2026-12-13' }, { ...one.days[0], date: '2026-12-15' }] };
+    expect(usageChart(tied, 'tokens', 7).summary).toMatch(/; highest on Dec 13 at 300\.$/);
+  });
 
   it('keeps six models as six series; seven give the five largest and Other models', () => {
     const six = ['a', 'b', 'c', 'd', 'e', 'f'].map((name, i) => model(`local:${name}`, 'local', 100 - i));

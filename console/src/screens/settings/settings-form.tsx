@@ -7,6 +7,7 @@ import { failureText } from '../../shared';
 import { usePelkrowStore } from '../../store';
 import { SettingField } from './setting-field';
 import {
+  carryHeld,
   countSettings,
   effectiveSettings,
   heldTexts,
@@ -38,10 +39,11 @@ export function SettingsForm({ view, sections, onSaved }: SettingsFormProps) {
   const [heldFor, setHeldFor] = useState(effective);
   const [saving, setSaving] = useState(false);
   const [error, setError] = useState<string | null>(null);
-  // A new view (a save's answer) starts the held texts afresh from it.
+  // A new view (a save's answer, a reload after a restart) starts the held texts afresh from it,
+  // keeping what the user typed and has not saved.
   if (heldFor !== effective) {
     setHeldFor(effective);
-    setHeld(heldTexts(effective));
+    setHeld(carryHeld(held, heldFor, effective));
   }
 
   const reading = readForm(held, effective);

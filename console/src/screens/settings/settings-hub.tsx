@@ -1,13 +1,13 @@
 // The settings hub: a rail of pages in four groups, search over pages and fields, the panels
 // of the current page, and one settings form kept across pages.
-import { useState, type ReactNode } from 'react';
+import { useCallback, useEffect, useRef, useState, type ReactNode } from 'react';
 import { Spinner } from '../../look/kit';
 import type { SettingsState } from '../../records';
 import { searchSettings, settingsPages, useApi, type SettingsPage } from '../../shared';
-import { useStoreData } from '../../store';
+import { usePelkrowStore, useStoreData, useStoreSelector } from '../../store';
 import { readableLoad } from '../../shared/load-problem';
 import { AppearancePanel } from './appearance-panel';
-import { ClaudeAccessPanel } from './claude/claude-access-panel';
+import { ClaudeAccessPanel, type ClaudeAccessState } from './claude/claude-access-panel';
 import { ClaudeAccountsPanel } from './claude/claude-accounts-panel';
 import { ConfigElsewhere } from './config-elsewhere';
 import { ExtensionsPanel } from './extensions/extensions-panel';
@@ -20,14 +20,14 @@ export function pageById(id: string | null | undefined): SettingsPage {
 
 const GROUPS = ['General', 'Models', 'Agents', 'Connect'] as const;
 
-function PagePanels({ page }: { page: SettingsPage }) {
+function PagePanels({ page, onClaudeChange }: { page: SettingsPage; onClaudeChange: (state: ClaudeAccessState) => void }) {
   const api = useApi();
   const panels: ReactNode[] = [];
   for (const panel of page.panels) {
     if (panel === 'appearance') panels.push(<AppearancePanel key={panel} />);
     if (panel === 'elsewhere') panels.push(<ConfigElsewhere key={panel} />);
     if (api === null) continue;
-    if (panel === 'claude') panels.push(<ClaudeAccessPanel key={panel} api={api} />);
+    if (panel === 'claude') panels.push(<ClaudeAccessPanel key={panel} api={api} onChange={onClaudeChange} />);
     if (panel === 'accounts' && typeof api.getClaudeAccounts === 'function') panels.push(<ClaudeAccountsPanel key={panel} api={api} />);
     if (panel === 'extensions' && typeof api.listExtensions === 'function' && typeof api.listMcpServers === 'function') {
       panels.push(<ExtensionsPanel key={panel} api={api} />);
@@ -45,8 +45,9 @@ export function SettingsHub({ pageId }: { pageId?: string | null }) {
     readableLoad(store.settings()),
   );
   const [search, setSearch] = useState('');
-  const [saved, setSaved] = useState<SettingsState | null>(null);
-  const view = saved ?? loaded.data ?? null;
+  const [latest, setLatest] = useState<SettingsState | null>(null);
+  const view = latest ?? loaded.data ?? null;
+  const reloadAfterRestart = useReloadAfterRestart(setLatest);
   const page = pageById(pageId);
   const searching = search.trim() !== '';
   const results = searching ? searchSettings(search) : [];
@@ -114,7 +115,7 @@ export function SettingsHub({ pageId }: { pageId?: string | null }) {
               </ul>
             </div>
           ) : (
-            <PagePanels page={page} />
+            <PagePanels page={page} onClaudeChange={reloadAfterRestart.claudeChanged} />
           )}
           {view === null && loadError !== null ? (
             <p className="settings__error" role="alert">
@@ -122,7 +123,7 @@ export function SettingsHub({ pageId }: { pageId?: string | null }) {
             </p>
           ) : null}
           {view !== null ? (
-            <SettingsForm view={view} sections={searching ? [] : page.sections} onSaved={setSaved} />
+            <SettingsForm view={view} sections={searching ? [] : page.sections} onSaved={reloadAfterRestart.saved} />
           ) : loadError === null ? (
             <Spinner label="Loading settings" />
           ) : null}
@@ -130,4 +131,52 @@ export function SettingsHub({ pageId }: { pageId?: string | null }) {
       </div>
     </section>
   );
+}
+
+/**
+ * Reads the settings again once the Supervisor is back from a restart, so the banner and the
+ * "changed, applies after restart" badges follow it: when the event stream reconnects after it
+ * was lost, or when the Claude panel's restart wait ends. A save's answer counts as newer than
+ * any reload still out.
+ */
+function useReloadAfterRestart(show: (state: SettingsState) => void) {
+  const store = usePelkrowStore();
+  const status = useStoreSelector((state) => state.status);
+  const round = useRef(0);
+  const reload = useCallback(() => {
+    const mine = ++round.current;
+    store.settings().then(
+      (answer) => {
+        if (mine === round.current) show(answer);
+      },
+      () => undefined,
+    );
+  }, [store, show]);
+  const connection = useRef<{ seenOnline: boolean; lost: boolean }>({ seenOnline: false, lost: false });
+  useEffect(() => {
+    const seen = connection.current;
+    if (status !== 'online') {
+      seen.lost = seen.seenOnline;
+      return;
+    }
+    if (seen.lost) reload();
+    seen.seenOnline = true;
+    seen.lost = false;
+  }, [status, reload]);
+  const claudeRestarting = useRef(false);
+  const claudeChanged = useCallback(
+    ({ access }: ClaudeAccessState) => {
+      if (claudeRestarting.current && !access.restartRequired) reload();
+      claudeRestarting.current = access.restartRequired;
+    },
+    [reload],
+  );
+  const saved = useCallback(
+    (answer: SettingsState) => {
+      round.current++;
+      show(answer);
+    },
+    [show],
+  );
+  return { claudeChanged, saved };
 }

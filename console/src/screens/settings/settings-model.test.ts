@@ -2,6 +2,7 @@ import { describe, expect, it } from 'vitest';
 import type { SettingsState } from '../../records';
 import { searchSettings } from '../../shared';
 import {
+  carryHeld,
   countSettings,
   effectiveSettings,
   fieldByKey,
@@ -123,6 +124,21 @@ describe('the form against running and saved values', () => {
     expect(pendingValue(view, 'workers.parallel')).toBe(4);
     expect(pendingValue(view, 'preset')).toBeUndefined();
     expect(pendingValue(state({ budgets: { api_usd_per_task: null } }), 'budgets.api_usd_per_task')).toBeNull();
+    // A key the running record does not hold counts as null there: a saved value waits over it.
+    expect(pendingValue(state({ claude: { effort: 'high' } }, { preset: 'balanced' }), 'claude.effort')).toBe('high');
+    expect(pendingValue(state({ claude: { effort: null } }, { preset: 'balanced' }), 'claude.effort')).toBeUndefined();
+  });
+
+  it('keeps unsaved edits across a reload and drops those the new view already holds', () => {
+    const before = effectiveSettings(state({ workers: { parallel: 4 } }));
+    const after = effectiveSettings(state({}, { ...running, workers: { parallel: 4 }, routing: { ...running.routing, max_fix_loops: 5 } }));
+    const held = { ...heldTexts(before), 'routing.ci_fix_loops': '7', 'budgets.api_usd_per_day': 'lots', 'routing.max_fix_loops': '5' };
+    const carried = carryHeld(held, before, after);
+    expect([carried['routing.ci_fix_loops'], carried['budgets.api_usd_per_day']]).toEqual(['7', 'lots']);
+    expect(carried['routing.max_fix_loops']).toBe('5');
+    expect(carried['workers.parallel']).toBe('4');
+    // Nothing edited: the form is the new view's.
+    expect(carryHeld(heldTexts(before), before, after)).toEqual(heldTexts(after));
   });
 
   it('counts edits across pages once, drops one edited back, and sends an emptied budget as null', () => {

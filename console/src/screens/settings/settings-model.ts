@@ -319,3 +319,21 @@ export function isEdited(key: SettingKey, reading: FormReading, effective: FlatS
   if (reading.invalid.has(key)) return true;
   return Object.hasOwn(reading.edited, key) && orNull(reading.edited[key]) !== orNull(effective[key]);
 }
+
+/**
+ * The held texts for a newer view of the same settings (a reload after a restart): an edit that
+ * still differs from the new value is kept, every other field starts from the new value.
+ */
+export function carryHeld(
+  held: Readonly<Partial<Record<SettingKey, HeldText>>>,
+  before: FlatSettings,
+  after: FlatSettings,
+): Partial<Record<SettingKey, HeldText>> {
+  const next = heldTexts(after);
+  const reading = readForm(held, before);
+  for (const field of settingsFields) {
+    if (!isEdited(field.key, reading, before)) continue;
+    if (reading.invalid.has(field.key) || orNull(reading.edited[field.key]) !== orNull(after[field.key])) next[field.key] = held[field.key];
+  }
+  return next;
+}

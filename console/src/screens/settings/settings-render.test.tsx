@@ -4,6 +4,10 @@ import { describe, expect, it } from 'vitest';
 import { ConfigElsewhere, configPath } from './config-elsewhere';
 import { SettingField } from './setting-field';
 import { fieldByKey } from './settings-model';
+import { SignInSteps } from './claude/sign-in-steps';
+import { PendingExtensionCard } from './extensions/pending-extension-card';
+import { pendingExtension } from './testing/fixtures';
+import { noPermissions } from '../../records/extensions';
 
 describe('settings markup', () => {
   it.each([
@@ -38,5 +42,37 @@ describe('settings markup', () => {
     expect(html).toContain('Running: —');
     expect(html).toContain('changed, applies after restart');
     expect(html).toContain('placeholder="No limit"');
+  });
+
+  it.each([
+    ['javascript:alert(1)', false],
+    ['data:text/html,<b>x</b>', false],
+    ['https://claude.ai/oauth/authorize?state=1', true],
+  ])('the sign-in steps link %s only when it is http or https', (url, linked) => {
+    const html = renderToStaticMarkup(
+      <SignInSteps
+        login={{ id: 'l1', url, expiresAt: '2026-12-17T12:00:00Z' }}
+        firstStep="Sign in."
+        finishLabel="Finish"
+        strictCode
+        busy={false}
+        onFinish={() => {}}
+        onCancel={() => {}}
+      />,
+    );
+    expect(html.includes('Open the sign-in page')).toBe(linked);
+    expect(html.includes('href="javascript:') || html.includes('href="data:')).toBe(false);
+  });
+
+  it('shows an update that asks for nothing new as nothing beyond its own files', () => {
+    const update = pendingExtension({
+      replaces: '0.9.0',
+      requested: { ...noPermissions(), network: ['hooks.slack.com'] },
+      added: noPermissions(),
+    });
+    const html = renderToStaticMarkup(<PendingExtensionCard pending={update} busy={false} onApprove={() => {}} onReject={() => {}} />);
+    expect(html).toContain('Asks for more than you approved before:');
+    expect(html).toContain('<li>Nothing beyond its own files</li>');
+    expect(html).not.toContain('hooks.slack.com');
   });
 });

@@ -11,11 +11,17 @@ export function AccountLogin({ api, name, onError }: { api: ApiClient; name: str
   const [round, setRound] = useState(0);
   const [login, setLogin] = useState<BrowserLogin | null>(null);
   const [busy, setBusy] = useState(false);
+  const [failed, setFailed] = useState(false);
   useEffect(() => {
     let live = true;
+    setFailed(false);
     api.claudeAccountStatus(name).then(
       (answer) => live && setStatus(answer),
-      (caught: unknown) => live && onError(failureText(caught)),
+      (caught: unknown) => {
+        if (!live) return;
+        setFailed(true);
+        onError(failureText(caught));
+      },
     );
     return () => {
       live = false;
@@ -33,7 +39,16 @@ export function AccountLogin({ api, name, onError }: { api: ApiClient; name: str
       setBusy(false);
     }
   };
-  if (status === null) return <Spinner label="Checking the login" />;
+  if (status === null) {
+    // The failure's message is on the panel's error line; the check can be asked again here.
+    return failed ? (
+      <Button size="sm" onClick={reload}>
+        Check again
+      </Button>
+    ) : (
+      <Spinner label="Checking the login" />
+    );
+  }
   return (
     <div className="accounts-list__meta">
       {status.loggedIn

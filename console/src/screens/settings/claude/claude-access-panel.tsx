@@ -55,17 +55,21 @@ export function ClaudeAccessPanel({ api, onChange, headingLevel = 2 }: ClaudeAcc
   }, [api]);
 
   const subscriptionRunning = access?.current.mode === 'subscription';
+  // Every check and every status handed up counts one round: an answer from an older round
+  // never replaces a newer status.
+  const statusRound = useRef(0);
   const check = useCallback(() => {
+    const mine = ++statusRound.current;
     setChecking(true);
     setCheckError(null);
     api.claudeStatus().then(
       (answer) => {
-        if (!mounted.current) return;
+        if (!mounted.current || mine !== statusRound.current) return;
         setStatus(answer);
         setChecking(false);
       },
       (caught: unknown) => {
-        if (!mounted.current) return;
+        if (!mounted.current || mine !== statusRound.current) return;
         setCheckError(failureText(caught));
         setChecking(false);
       },
@@ -84,9 +88,14 @@ export function ClaudeAccessPanel({ api, onChange, headingLevel = 2 }: ClaudeAcc
     if (access !== null) onChangeRef.current?.({ access, status });
   }, [access, status]);
 
+  // One wait at a time: a save during the wait joins the running one.
+  const waiting = useRef(false);
   const startRestartWait = useCallback(() => {
+    if (waiting.current) return;
+    waiting.current = true;
     setRestarting(true);
     void waitForRestart(api, () => mounted.current).then((answer) => {
+      waiting.current = false;
       if (!mounted.current) return;
       setRestarting(false);
       if (answer !== null) setAccess(answer);
@@ -193,6 +202,8 @@ export function ClaudeAccessPanel({ api, onChange, headingLevel = 2 }: ClaudeAcc
           checkError={checkError}
           onCheck={check}
           onStatus={(answer) => {
+            statusRound.current++;
+            setChecking(false);
             setStatus(answer);
             api.getClaude().then((fresh) => mounted.current && setAccess(fresh), () => undefined);
           }}
@@ -218,6 +229,7 @@ export function ClaudeAccessPanel({ api, onChange, headingLevel = 2 }: ClaudeAcc
         key={`${access.next.model}\n${access.next.effort ?? ''}`}
         access={access}
         saving={busy === 'model'}
+        locked={locked}
         Heading={Sub}
         onSave={(update) => void save(update, 'model')}
       />

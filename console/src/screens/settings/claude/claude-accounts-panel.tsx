@@ -1,14 +1,16 @@
 // The Claude accounts panel: further accounts used together with the default one, and how
-// they share work. Every save sends every further account with all its fields.
+// they share work. A save of the accounts sends each one as the settings file holds it, with only
+// the user's change made.
 import { useCallback, useEffect, useState } from 'react';
 import type { ApiClient } from '../../../api';
 import { Badge, Button, Spinner } from '../../../look/kit';
-import type { ClaudeAccount, ClaudeAccounts, ClaudeAccountsUpdate } from '../../../records';
+import type { ClaudeAccount, ClaudeAccountConfig, ClaudeAccounts, ClaudeAccountsUpdate } from '../../../records';
 import { failureText } from '../../../shared';
+import { readableLoad } from '../../../shared/load-problem';
 import { AccountApiKey } from './account-api-key';
 import { AccountLogin } from './account-login';
 import { AddAccountForm, type NewAccount } from './add-account-form';
-import { accountBadge, accountWindowLine, poolBodies, poolModes } from './claude-model';
+import { accountBadge, accountWindowLine, missingAccountMessage, poolBodies, poolModes, storedAccountConfigs } from './claude-model';
 
 export function ClaudeAccountsPanel({ api }: { api: ApiClient }) {
   const [view, setView] = useState<ClaudeAccounts | null>(null);
@@ -58,10 +60,27 @@ export function ClaudeAccountsPanel({ api }: { api: ApiClient }) {
     }
   };
   const save = (key: string, body: ClaudeAccountsUpdate) => guard(key, () => api.saveClaudeAccounts(body));
+  // Read fresh for every save: what the settings file holds for each account, never the
+  // running record's resolved values.
+  const storedConfigs = async (): Promise<ClaudeAccountConfig[]> => {
+    let settings;
+    try {
+      settings = await readableLoad(api.getSettings());
+    } catch (caught) {
+      throw new Error(`Could not read the stored accounts: ${failureText(caught)}. Nothing was saved.`);
+    }
+    const stored = settings.saved.claude?.accounts ?? settings.current.claude?.accounts;
+    const found = storedAccountConfigs(view.accounts, stored);
+    if ('missing' in found) throw new Error(missingAccountMessage(found.missing));
+    return found.configs;
+  };
+  const saveAccounts = (key: string, body: (configs: ClaudeAccountConfig[]) => ClaudeAccountsUpdate) =>
+    guard(key, async () => api.saveClaudeAccounts(body(await storedConfigs())));
   const add = async ({ config, key }: NewAccount) => {
     const done = await guard(`add:${config.name}`, async () => {
+      const configs = await storedConfigs();
       if (key !== null) await api.setClaudeAccountApiKey(config.name, key);
-      return api.saveClaudeAccounts(poolBodies.add(view.accounts, config));
+      return api.saveClaudeAccounts(poolBodies.add(configs, config));
     });
     if (done) setAdding(false);
   };
@@ -124,8 +143,10 @@ export function ClaudeAccountsPanel({ api }: { api: ApiClient }) {
               api={api}
               account={account}
               busy={busy !== null}
-              onToggle={(enabled) => void save(`enable:${account.name}`, poolBodies.enable(view.accounts, account.name, enabled))}
-              onRemove={() => void save(`remove:${account.name}`, poolBodies.remove(view.accounts, account.name))}
+              onToggle={(enabled) =>
+                void saveAccounts(`enable:${account.name}`, (configs) => poolBodies.enable(configs, account.name, enabled))
+              }
+              onRemove={() => void saveAccounts(`remove:${account.name}`, (configs) => poolBodies.remove(configs, account.name))}
               onView={setView}
               onError={showError}
             />

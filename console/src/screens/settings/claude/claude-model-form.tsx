@@ -8,12 +8,14 @@ import { modelSummary } from './claude-model';
 export interface ClaudeModelFormProps {
   access: ClaudeSettings;
   saving: boolean;
+  /** Another save or the restart wait runs. */
+  locked: boolean;
   Heading: 'h3' | 'h4';
   onSave: (update: ClaudeSettingsUpdate) => void;
 }
 
 /** Keyed by the next model and effort by its parent, so it starts afresh whenever they change. */
-export function ClaudeModelForm({ access, saving, Heading, onSave }: ClaudeModelFormProps) {
+export function ClaudeModelForm({ access, saving, locked, Heading, onSave }: ClaudeModelFormProps) {
   const [model, setModel] = useState(access.next.model);
   const [effort, setEffort] = useState<string>(access.next.effort ?? '');
   const trimmed = model.trim();
@@ -22,7 +24,7 @@ export function ClaudeModelForm({ access, saving, Heading, onSave }: ClaudeModel
   const ready = trimmed !== '' && (modelChanged || effortChanged);
   const submit = (event: FormEvent) => {
     event.preventDefault();
-    if (!ready || saving) return;
+    if (!ready || locked) return;
     const update: ClaudeSettingsUpdate = {};
     if (modelChanged) update.model = trimmed;
     if (effortChanged) update.effort = effort === '' ? null : (effort as Effort);
@@ -46,7 +48,7 @@ export function ClaudeModelForm({ access, saving, Heading, onSave }: ClaudeModel
             ))}
           </select>
         </label>
-        <Button type="submit" variant="primary" disabled={!ready || saving}>
+        <Button type="submit" variant="primary" disabled={!ready || locked}>
           {saving ? 'Saving…' : 'Save model and effort'}
         </Button>
       </div>

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { ClaudeAccount, ClaudeLoginStatus, UsageWindow } from '../../../records';
+import type { ClaudeAccount, ClaudeAccountConfig, UsageWindow } from '../../../records';
 import {
   accountBadge,
   accountName,
@@ -10,19 +10,13 @@ import {
   loginSummary,
   poolBodies,
   presetNote,
+  storedAccountConfigs,
 } from './claude-model';
 import { usageWindow } from '../../../store/testing/supervisor';
 import { waitForRestart } from './wait-for-restart';
+import { loginStatus } from '../testing/fixtures';
 
-const status = (patch: Partial<ClaudeLoginStatus>): ClaudeLoginStatus => ({
-  mode: 'subscription',
-  loggedIn: false,
-  authMethod: null,
-  subscriptionType: null,
-  email: null,
-  lastLoginAt: null,
-  ...patch,
-});
+const status = loginStatus;
 
 const window = (patch: Partial<UsageWindow>): UsageWindow =>
   ({ ...usageWindow('claude@work', 0), utilization: null, usageWindow: 'five_hour', ...patch }) as UsageWindow;
@@ -112,41 +106,41 @@ describe('accounts', () => {
     expect(cleanSignInCode(typed)).toBe(code);
   });
 
-  // Saving the pool sends every further account whole: another account's model, headroom and
-  // key stay as they were.
+  // Saving the pool sends each further account as the settings file holds it: an account that
+  // inherits the default model or the global headroom keeps inheriting them.
   const pool = [
     account({ name: 'default', mode: 'subscription', apiKey: null, model: 'claude-sonnet-5', headroomPercent: 60 }),
     account({}),
-    account({ name: 'team', mode: 'subscription', apiKey: null, model: 'claude-haiku-5', headroomPercent: 70, enabled: false }),
+    account({ name: 'team', mode: 'subscription', apiKey: null, model: 'claude-sonnet-5', headroomPercent: 60, enabled: false }),
     account({ name: 'old', status: 'removed' }),
     account({ name: 'fromenv', apiKey: { source: 'env', name: 'TEAM_KEY', stored: true, editable: false } }),
   ];
+  const stored: ClaudeAccountConfig[] = [
+    { name: 'work', mode: 'api_key', model: 'claude-opus-5', headroom_percent: 40, api_key: { vault: 'claude-account-work' } },
+    { name: 'team', mode: 'subscription', enabled: false },
+    { name: 'fromenv', mode: 'api_key' },
+  ];
+  const configs = (() => {
+    const found = storedAccountConfigs(pool, stored);
+    if (!('configs' in found)) throw new Error('stored entries missing');
+    return found.configs;
+  })();
   it.each([
     [
-      'switching one off',
-      poolBodies.enable(pool, 'team', true),
-      [
-        { name: 'work', mode: 'api_key', enabled: true, model: 'claude-opus-5', headroom_percent: 40, api_key: { vault: 'claude-account-work' } },
-        { name: 'team', mode: 'subscription', enabled: true, model: 'claude-haiku-5', headroom_percent: 70 },
-        { name: 'fromenv', mode: 'api_key', enabled: true, model: 'claude-opus-5', headroom_percent: 40 },
-      ],
+      'switching one on',
+      poolBodies.enable(configs, 'team', true),
+      [stored[0], { name: 'team', mode: 'subscription', enabled: true }, { name: 'fromenv', mode: 'api_key' }],
     ],
-    [
-      'removing one',
-      poolBodies.remove(pool, 'work'),
-      [
-        { name: 'team', mode: 'subscription', enabled: false, model: 'claude-haiku-5', headroom_percent: 70 },
-        { name: 'fromenv', mode: 'api_key', enabled: true, model: 'claude-opus-5', headroom_percent: 40 },
-      ],
-    ],
+    ['removing one', poolBodies.remove(configs, 'work'), [stored[1], stored[2]]],
+    ['adding one', poolBodies.add(configs, { name: 'new', mode: 'subscription' }), [...stored, { name: 'new', mode: 'subscription' }]],
   ])('the save body when %s', (_what, body, accounts) => {
     expect(body).toEqual({ accounts, restart: true });
   });
 
-  it('adds a new account after all the others, whole', () => {
-    const body = poolBodies.add(pool, { name: 'new', mode: 'subscription' });
-    expect(body.accounts.map((config) => config.name)).toEqual(['work', 'team', 'fromenv', 'new']);
-    expect(body.accounts[0].model).toBe('claude-opus-5');
+  it('refuses to build a body when an account has no stored entry', () => {
+    expect(storedAccountConfigs(pool, stored.slice(0, 2))).toEqual({ missing: 'fromenv' });
+    expect(storedAccountConfigs(pool, undefined)).toEqual({ missing: 'work' });
+    expect(storedAccountConfigs(pool.slice(0, 1), undefined)).toEqual({ configs: [] });
   });
 });
 

@@ -101,24 +101,27 @@ export function accountWindowLine(account: ClaudeAccount): string | null {
 }
 
 /**
- * One further account as the settings file keeps it. Every field the running account carries is
- * written back, so saving the pool never drops another account's model, headroom or key.
+ * The further accounts a pool save keeps (all but `default` and the removed ones), each as the
+ * settings file holds it: the running record carries resolved values (the default model, the
+ * global headroom), and writing those back would pin them. `stored` is the settings record's
+ * `claude.accounts`; an account without an entry there makes the save impossible.
  */
-export function accountConfig(account: ClaudeAccount): ClaudeAccountConfig {
-  const config: ClaudeAccountConfig = { name: account.name, mode: account.mode, enabled: account.enabled };
-  if (account.model.trim() !== '') config.model = account.model;
-  if (Number.isInteger(account.headroomPercent) && account.headroomPercent >= 1 && account.headroomPercent <= 100) {
-    config.headroom_percent = account.headroomPercent;
+export function storedAccountConfigs(
+  accounts: readonly ClaudeAccount[],
+  stored: readonly ClaudeAccountConfig[] | undefined,
+): { configs: ClaudeAccountConfig[] } | { missing: string } {
+  const configs: ClaudeAccountConfig[] = [];
+  for (const account of accounts) {
+    if (account.name === 'default' || account.status === 'removed') continue;
+    const entry = stored?.find((config) => config.name === account.name);
+    if (entry === undefined) return { missing: account.name };
+    configs.push(structuredClone(entry));
   }
-  if (account.apiKey !== null && account.apiKey.source === 'vault' && account.apiKey.name !== '') {
-    config.api_key = { vault: account.apiKey.name };
-  }
-  return config;
+  return { configs };
 }
 
-/** The further accounts as the save request wants them: all but `default` and the removed ones. */
-export function accountConfigs(accounts: readonly ClaudeAccount[]): ClaudeAccountConfig[] {
-  return accounts.filter((account) => account.name !== 'default' && account.status !== 'removed').map(accountConfig);
+export function missingAccountMessage(name: string): string {
+  return `The settings file holds no entry for the account “${name}”, so its own model, headroom and key cannot be kept: nothing was saved.`;
 }
 
 export function accountName(typed: string): string | null {
@@ -167,18 +170,18 @@ export const RESTART_POLL_MS = 1_000;
 /** The provider's API-key prefix, as the key fields' placeholder. */
 export const API_KEY_PLACEHOLDER = 'sk-ant-…';
 
-/** The pool's save bodies: every further account with all its fields, one of them changed. */
+/** The pool's save bodies: the stored entries with only the user's change made. */
 export const poolBodies = {
-  enable: (accounts: readonly ClaudeAccount[], name: string, enabled: boolean) => ({
-    accounts: accountConfigs(accounts).map((config) => (config.name === name ? { ...config, enabled } : config)),
+  enable: (configs: readonly ClaudeAccountConfig[], name: string, enabled: boolean) => ({
+    accounts: configs.map((config) => (config.name === name ? { ...config, enabled } : config)),
     restart: true,
   }),
-  remove: (accounts: readonly ClaudeAccount[], name: string) => ({
-    accounts: accountConfigs(accounts).filter((config) => config.name !== name),
+  remove: (configs: readonly ClaudeAccountConfig[], name: string) => ({
+    accounts: configs.filter((config) => config.name !== name),
     restart: true,
   }),
-  add: (accounts: readonly ClaudeAccount[], config: ClaudeAccountConfig) => ({
-    accounts: [...accountConfigs(accounts), config],
+  add: (configs: readonly ClaudeAccountConfig[], config: ClaudeAccountConfig) => ({
+    accounts: [...configs, config],
     restart: true,
   }),
 };

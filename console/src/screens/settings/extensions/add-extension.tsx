@@ -2,15 +2,17 @@
 // before the user approves what it asks for.
 import { useState, type FormEvent } from 'react';
 import { Button } from '../../../look/kit';
-import type { Extension } from '../../../records';
+import type { Extension, PendingExtension } from '../../../records';
 import { notifierExtensions } from './extension-model';
 
 export function AddExtension({
   installed,
+  pending,
   busy,
   onInstall,
 }: {
   installed: readonly Extension[];
+  pending: readonly PendingExtension[];
   busy: boolean;
   onInstall: (spec: string) => Promise<boolean>;
 }) {
@@ -32,8 +34,10 @@ export function AddExtension({
         <div className="ext-pending__actions">
           {notifierExtensions.map((notifier) => {
             const done = installed.some((extension) => extension.extensionId === notifier.id);
+            // Its install already waits for approval: a second one would queue beside it.
+            const waiting = pending.some((entry) => entry.extensionId === notifier.id && entry.replaces === null);
             return (
-              <Button key={notifier.name} title={`Then store ${notifier.secret}`} disabled={busy || done} onClick={() => void onInstall(notifier.spec)}>
+              <Button key={notifier.name} title={`Then store ${notifier.secret}`} disabled={busy || done || waiting} onClick={() => void onInstall(notifier.spec)}>
                 {done ? `${notifier.label} ✓` : `Add ${notifier.label}`}
               </Button>
             );

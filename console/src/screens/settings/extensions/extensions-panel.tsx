@@ -18,8 +18,10 @@ export function ExtensionsPanel({ api }: { api: ApiClient }) {
   const [error, setError] = useState<string | null>(null);
   const [tab, setTab] = useState<Tab>('installed');
 
+  // Actions stay locked until the list reloaded after the last one is in: until then a pending
+  // card or a notifier button would still offer what was just done.
   const act = async (key: string, work: () => Promise<unknown>): Promise<boolean> => {
-    if (busy !== null) return false;
+    if (busy !== null || list.loading) return false;
     setBusy(key);
     setError(null);
     try {
@@ -54,7 +56,7 @@ export function ExtensionsPanel({ api }: { api: ApiClient }) {
     const step = event.key === 'ArrowRight' ? 1 : event.key === 'ArrowLeft' ? -1 : 0;
     if (step !== 0) setTab(TABS[(TABS.indexOf(tab) + step + TABS.length) % TABS.length]);
   };
-  const locked = busy !== null;
+  const locked = busy !== null || list.loading;
 
   return (
     <section className="claude-settings" aria-label="Extensions">
@@ -126,6 +128,7 @@ export function ExtensionsPanel({ api }: { api: ApiClient }) {
           {tab === 'add' ? (
             <AddExtension
               installed={extensions}
+              pending={pending}
               busy={locked}
               onInstall={async (spec) => {
                 const done = await act(`install:${spec}`, () => api.installExtension({ spec }));

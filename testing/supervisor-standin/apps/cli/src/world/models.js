@@ -15,10 +15,12 @@ function envMs(name, fallback) {
   return raw !== undefined && /^\d+$/.test(raw) ? Number(raw) : fallback;
 }
 
-// What answers where: a server found by its port; a host named "never-answers" never does.
+// What answers where: a server found by its port; a host named "never-answers" never does. A
+// server with `keyed` answers only a request that carries its key.
 const SERVERS = [
   { port: "1234", kind: "lmstudio", style: "openai-chat", models: ["qwen2.5-coder-14b-instruct", "nomic-embed-text-v1.5"] },
   { port: "8000", kind: "vllm", style: "openai-chat", models: ["Qwen/Qwen3-Coder-30B-A3B-Instruct"] },
+  { port: "8001", kind: "vllm", style: "openai-chat", models: ["Qwen/Qwen3-Coder-30B-A3B-Instruct"], keyed: true },
   { port: "11434", kind: "ollama", style: "openai-chat", models: ["standin-coder", "standin-mini"] },
 ];
 
@@ -79,6 +81,9 @@ export class ModelWorld {
     }
     const server = SERVERS.find((entry) => entry.port === url.port);
     if (server === undefined) return { ok: false, error: `Nothing answered at ${body.url}: connection refused`, endpoint: null };
+    if (server.keyed && body.auth?.vault === undefined) {
+      return { ok: false, error: `${url.host} answered 401 Unauthorized: it needs an API key`, endpoint: null };
+    }
     const kind = server.kind === "vllm" && url.hostname !== "127.0.0.1" ? "openai-compatible" : server.kind;
     return { ok: true, error: null, endpoint: { url: body.url, style: server.style, kind, models: server.models } };
   }

@@ -2,6 +2,7 @@
 // whether a restart is needed. Keys that the Supervisor reads only at start wait for a restart;
 // the rest apply at once.
 import { nowIso } from "../json.js";
+import { claudeOf } from "./claude.js";
 import { choosePreset } from "./preset.js";
 import {
   ACCOUNT_NAME, EFFORTS, MODEL_ID, VAULT_NAME, bad, boolean, isObject, oneOf, requireObject, stateSlot, strict, textMatching,
@@ -79,6 +80,9 @@ export function settingsPatch(raw) {
   return body;
 }
 
+/** Kept by the Claude world, which resolves them into the running accounts. */
+const CLAUDE_POOL_KEYS = ["claude.accounts", "claude.pool"];
+
 /** Read by the Supervisor only when it starts. */
 export const RESTART_KEYS = ["workers.parallel", "routing.endpoint_pool", "claude.headroom_percent", "claude.check_on_resume", "compat.user_claude"];
 
@@ -118,6 +122,10 @@ export class SettingsStore {
     if (this.state.catalog.preset !== undefined) this.current.preset = this.state.catalog.preset;
     const current = structuredClone(this.current);
     const saved = structuredClone(this.saved);
+    // The account entries as settings.json holds them (optional fields left out), not as they run.
+    const claude = claudeOf(this.state);
+    Object.assign((current.claude ??= {}), { accounts: structuredClone(claude.runningAccounts), pool: claude.pool.current });
+    Object.assign((saved.claude ??= {}), { accounts: structuredClone(claude.savedAccounts), pool: claude.pool.next });
     const running = flat(current);
     const restartRequired = Object.entries(flat(saved)).some(
       ([key, value]) => RESTART_KEYS.includes(key) && value !== (running[key] ?? null),
@@ -127,7 +135,11 @@ export class SettingsStore {
 
   save(raw) {
     const patch = settingsPatch(raw);
+    const claude = claudeOf(this.state);
+    if (patch.claude?.accounts !== undefined) claude.savedAccounts = structuredClone(patch.claude.accounts);
+    if (patch.claude?.pool !== undefined) claude.pool.next = patch.claude.pool;
     for (const [key, value] of Object.entries(flat(patch))) {
+      if (CLAUDE_POOL_KEYS.includes(key)) continue;
       setKey(this.saved, key, value);
       if (!RESTART_KEYS.includes(key)) setKey(this.current, key, value);
       if (key === "preset") choosePreset(this.state, value);
