@@ -6,7 +6,13 @@
 #include "shell/supervisor/tests/test_support.hpp"
 #include "shell/tray/tests/fixture_supervisor.hpp"
 
+#include "shell/updater/build_config.hpp"
+
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace pelkrow {
 namespace {
@@ -16,17 +22,30 @@ struct Wired {
   std::shared_ptr<UpdateState> state;
 };
 
-Wired wire(const std::vector<std::string>& templates, const std::string& config_toml) {
+// An installed app folder, as `cmake --install` lays it out.
+struct AppFolder {
+  test::TempDir dir;
+  std::filesystem::path path = dir.path() / "pelkrow-desktop";
+  AppFolder() { test::write_file(path / ".pelkrow-app-folder", "installed\n"); }
+};
+
+Wired wire_at(const std::optional<std::filesystem::path>& app_folder, const std::vector<std::string>& templates,
+              const std::string& config_toml) {
   test::TempDir home;
   if (!config_toml.empty()) test::write_file(home.path() / "config.toml", config_toml);
   Runtime runtime(1, 1);
   auto slot = std::make_shared<UpdateStateSlot>();
   testing_support::StderrCapture log;
   start_updates(std::make_shared<test::FakeApp>(), runtime, templates,
-                std::make_shared<Supervisor>(home.path(), std::nullopt), slot);
+                std::make_shared<Supervisor>(home.path(), std::nullopt), slot, app_folder);
   Wired wired{log.finish(), slot->get()};
   runtime.shutdown();  // the task was waiting for its first check
   return wired;
+}
+
+Wired wire(const std::vector<std::string>& templates, const std::string& config_toml) {
+  AppFolder installed;
+  return wire_at(installed.path, templates, config_toml);
 }
 
 TEST(UpdateWiring, LogsOneLineAndStartsTheTaskOnlyWhenEveryTemplateGivesAnHttpsUrl) {
@@ -47,6 +66,64 @@ TEST(UpdateWiring, LogsOneLineAndStartsTheTaskOnlyWhenEveryTemplateGivesAnHttpsU
   auto off = wire({"https://a.example/{{channel}}"}, "[updates]\ncheck = false\nchannel = \"beta\"\n");
   EXPECT_EQ(off.log, "[pelkrow-desktop] updates: checking is off ([updates] check = false)\n");
   EXPECT_FALSE(off.state);
+}
+
+// Known before any download: no task, so nothing is fetched and no Supervisor
+// is stopped for an install that would fail.
+TEST(UpdateWiring, UpdatesAreOffWhereNoInstallCanSucceed) {
+  const std::vector<std::string> endpoint{"https://a.example/{{channel}}"};
+  test::TempDir build_tree;
+  auto unmarked = wire_at(build_tree.path(), endpoint, "");
+  EXPECT_EQ(unmarked.log, "[pelkrow-desktop] updates: off: the program does not run from an installed app folder (" +
+                              std::filesystem::canonical(build_tree.path()).string() + " holds no .pelkrow-app-folder)\n");
+  EXPECT_FALSE(unmarked.state);
+
+  auto unknown = wire_at(std::nullopt, endpoint, "");
+  EXPECT_EQ(unknown.log, "[pelkrow-desktop] updates: off: the app folder is unknown\n");
+  EXPECT_FALSE(unknown.state);
+
+  // A folder the user cannot write, as another user sees a system-wide install.
+  AppFolder system_wide;
+  std::filesystem::permissions(system_wide.dir.path(), std::filesystem::perms(0755));
+  int out[2];
+  ASSERT_EQ(::pipe(out), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(out[0]);
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
+    if (::geteuid() != 0) ::chmod(system_wide.dir.path().c_str(), 0555);
+    auto refused = wire_at(system_wide.path, endpoint, "");
+    const std::string text = refused.log + (refused.state ? "task started" : "");
+    (void)!::write(out[1], text.data(), text.size());
+    ::_exit(0);
+  }
+  ::close(out[1]);
+  std::string text;
+  char buf[512];
+  for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) text.append(buf, std::size_t(n));
+  ::close(out[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ::chmod(system_wide.dir.path().c_str(), 0755);
+  EXPECT_EQ(text.rfind("[pelkrow-desktop] updates: off: the app folder " +
+                           std::filesystem::canonical(system_wide.path).string() + " is not writable (",
+                       0),
+            0u)
+      << text;
+  EXPECT_EQ(text.find("task started"), std::string::npos) << text;
+}
+
+TEST(UpdateWiring, TheShippedBuildKeepsTheSpecifiedRhythm) {
+  const auto& timing = updater_build().timing;
+  EXPECT_EQ(timing.first_check, std::chrono::seconds(30));
+  EXPECT_EQ(timing.between_checks, std::chrono::seconds(6 * 60 * 60));
+  EXPECT_EQ(timing.between_installs, std::chrono::seconds(60));
+  auto on = wire({"https://a.example/{{channel}}"}, "");
+  ASSERT_TRUE(on.state);
+  EXPECT_EQ(on.state->timing.first_check, timing.first_check);
+  EXPECT_EQ(on.state->timing.between_checks, timing.between_checks);
+  EXPECT_EQ(on.state->timing.between_installs, timing.between_installs);
 }
 
 TEST(UpdateWiring, TheExitHookDoesNothingWhileNoTaskRuns) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -79,12 +81,32 @@ TEST_F(PackageInstall, SwapsInTheNewFolderAndKeepsTheOldOneAsPrevious) {
             (std::vector<std::string>{"pelkrow-desktop", "pelkrow-desktop.previous"}));
 
   // The next install replaces the previous version with the one it swaps out,
-  // and clears what an install cut short left behind.
-  test::write_file(dir.path() / "lib" / ".pelkrow-desktop.staging-0badc0ffee00" / "part", "half");
+  // and clears what an install cut short left behind, but not the staging
+  // folder of an install that runs now in another instance (it holds its lock).
+  const fs::path lib = dir.path() / "lib";
+  test::write_file(lib / ".pelkrow-desktop.staging-0badc0ffee00" / "part", "half");
+  test::write_file(lib / ".pelkrow-desktop.staging-0000running00" / "part", "unpacking");
+  const int running = ::open((lib / ".pelkrow-desktop.staging-0000running00").c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(running, 0);
+  ASSERT_EQ(::flock(running, LOCK_EX | LOCK_NB), 0);
   ASSERT_EQ(install_package(app, test::make_tar(good("newer program"))), std::nullopt);
   EXPECT_EQ(test::read_text(app / "pelkrow-desktop"), "newer program");
   EXPECT_EQ(test::read_text(previous_folder_of(app) / "pelkrow-desktop"), "new program");
-  EXPECT_EQ(siblings(dir.path() / "lib").size(), 2u);
+  EXPECT_EQ(siblings(lib), (std::vector<std::string>{".pelkrow-desktop.staging-0000running00", "pelkrow-desktop",
+                                                     "pelkrow-desktop.previous"}));
+  ::close(running);
+}
+
+TEST_F(PackageInstall, NothingInstalledIsWritableByOthers) {
+  ASSERT_EQ(install_package(app, test::make_tar({{Kind::Dir, "./", "", 0777},
+                                                 {Kind::File, "./.pelkrow-app-folder", "", 0666},
+                                                 {Kind::File, "./pelkrow-desktop", "p", 0777},
+                                                 {Kind::Dir, "./engine", "", 0775}})),
+            std::nullopt);
+  EXPECT_EQ(fs::status(app).permissions(), fs::perms(0755));
+  EXPECT_EQ(fs::status(app / ".pelkrow-app-folder").permissions(), fs::perms(0644));
+  EXPECT_EQ(fs::status(app / "pelkrow-desktop").permissions(), fs::perms(0755));
+  EXPECT_EQ(fs::status(app / "engine").permissions(), fs::perms(0755));
 }
 
 TEST_F(PackageInstall, RefusesUnsafeOrBrokenPackagesAndChangesNothing) {
@@ -108,6 +130,15 @@ TEST_F(PackageInstall, RefusesUnsafeOrBrokenPackagesAndChangesNothing) {
       {"hard link out", with({Kind::Hardlink, "./passwd", "../../etc/passwd"}), "a link that leaves its folder"},
       {"dot-dot after a link to the folder", with({Kind::Symlink, "./up", "engine/../.."}),
        "a link that leaves its folder: \"./up\""},
+      {"dot-dot through an earlier link", [&] {
+         auto entries = good();
+         entries.push_back({Kind::Symlink, "./engine/top", ".."});
+         entries.push_back({Kind::Symlink, "./engine/out", "top/.."});
+         return test::make_tar(entries);
+       }(),
+       "a link that leaves its folder: \"./engine/out\""},
+      {"no marker", test::make_tar({{Kind::File, "./pelkrow-desktop", "p", 0755}}),
+       "the package holds no .pelkrow-app-folder marker"},
       {"hard link to a link", with({Kind::Hardlink, "./up", "./engine/up.mjs"}),
        "a hard link to something other than a file"},
       {"hard link to nothing yet", with({Kind::Hardlink, "./early", "./later"}),
@@ -115,7 +146,7 @@ TEST_F(PackageInstall, RefusesUnsafeOrBrokenPackagesAndChangesNothing) {
       {"write through a link", with({Kind::File, "./engine/current.mjs/x", "x"}), "does not unpack"},
       {"character device", with({Kind::CharDevice, "./null"}), "device or special file: \"./null\""},
       {"fifo", with({Kind::Fifo, "./pipe"}), "device or special file"},
-      {"no program", test::make_tar({{Kind::File, "./readme", "r"}}), "holds no pelkrow-desktop program"},
+      {"no program", test::make_tar({{Kind::File, "./.pelkrow-app-folder", ""}}), "holds no pelkrow-desktop program"},
       {"program not executable", test::make_tar({{Kind::File, "./pelkrow-desktop", "p", 0644}}),
        "holds no pelkrow-desktop program"},
       {"program is a folder", test::make_tar({{Kind::Dir, "./pelkrow-desktop/", "", 0755}}),
@@ -140,6 +171,18 @@ TEST_F(PackageInstall, RefusesUnsafeOrBrokenPackagesAndChangesNothing) {
 }
 
 TEST_F(PackageInstall, BoundsWhatAPackageMayUnpackTo) {
+  // good() unpacks 8 entries holding its program and "new engine"; the
+  // hard link adds no bytes. Exactly at each bound is allowed.
+  const std::uint64_t bytes = std::string("new program").size() + std::string("new engine").size();
+  EXPECT_EQ(install_package(app, test::make_tar(good()), UnpackLimits{bytes, 8}), std::nullopt);
+  auto over_bytes = install_package(app, test::make_tar(good()), UnpackLimits{bytes - 1, 8});
+  ASSERT_TRUE(over_bytes);
+  EXPECT_NE(over_bytes->find("more than " + std::to_string(bytes - 1) + " bytes"), std::string::npos) << *over_bytes;
+  auto over_entries = install_package(app, test::make_tar(good()), UnpackLimits{bytes, 7});
+  ASSERT_TRUE(over_entries);
+  EXPECT_NE(over_entries->find("more than 7 entries"), std::string::npos) << *over_entries;
+  before = tree(app);
+
   auto error = install_package(app, test::make_tar(good(std::string(5000, 'p'))), UnpackLimits{4096, 100});
   ASSERT_TRUE(error);
   EXPECT_NE(error->find("more than 4096 bytes"), std::string::npos) << *error;
