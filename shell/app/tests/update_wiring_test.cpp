@@ -7,12 +7,10 @@
 #include "shell/tray/tests/fixture_supervisor.hpp"
 
 #include "shell/updater/build_config.hpp"
+#include "shell/updater/tests/without_write_rights.hpp"
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace pelkrow {
 namespace {
@@ -85,27 +83,10 @@ TEST(UpdateWiring, UpdatesAreOffWhereNoInstallCanSucceed) {
   // A folder the user cannot write, as another user sees a system-wide install.
   AppFolder system_wide;
   std::filesystem::permissions(system_wide.dir.path(), std::filesystem::perms(0755));
-  int out[2];
-  ASSERT_EQ(::pipe(out), 0);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::close(out[0]);
-    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
-    if (::geteuid() != 0) ::chmod(system_wide.dir.path().c_str(), 0555);
+  const std::string text = test::without_write_rights(system_wide.dir.path(), [&] {
     auto refused = wire_at(system_wide.path, endpoint, "");
-    const std::string text = refused.log + (refused.state ? "task started" : "");
-    (void)!::write(out[1], text.data(), text.size());
-    ::_exit(0);
-  }
-  ::close(out[1]);
-  std::string text;
-  char buf[512];
-  for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) text.append(buf, std::size_t(n));
-  ::close(out[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  ::chmod(system_wide.dir.path().c_str(), 0755);
+    return refused.log + (refused.state ? "task started" : "");
+  });
   EXPECT_EQ(text.rfind("[pelkrow-desktop] updates: off: the app folder " +
                            std::filesystem::canonical(system_wide.path).string() + " is not writable (",
                        0),

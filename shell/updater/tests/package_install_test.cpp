@@ -1,13 +1,13 @@
 #include "shell/updater/package_install.hpp"
 
 #include "shell/updater/tests/update_test_support.hpp"
+#include "shell/updater/tests/without_write_rights.hpp"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace pelkrow {
@@ -207,30 +207,10 @@ TEST_F(PackageInstall, ReplacesOnlyAnInstalledAppFolder) {
 TEST_F(PackageInstall, AFolderThatIsNotWritableFailsCleanly) {
   const std::string archive = test::make_tar(good());
   fs::permissions(dir.path(), fs::perms(0755));  // others may look, not write
-  int pipe_fds[2];
-  ASSERT_EQ(::pipe(pipe_fds), 0);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::close(pipe_fds[0]);
-    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
-    if (::geteuid() != 0) {
-      // Not root: make the folder's parent read-only for ourselves instead.
-      ::chmod(app.parent_path().c_str(), 0555);
-    }
+  const std::string text = test::without_write_rights(app.parent_path(), [&] {
     auto error = install_package(app, archive);
-    const std::string text = error ? *error : std::string("installed");
-    (void)!::write(pipe_fds[1], text.data(), text.size());
-    ::_exit(0);
-  }
-  ::close(pipe_fds[1]);
-  std::string text;
-  char buf[512];
-  for (ssize_t n; (n = ::read(pipe_fds[0], buf, sizeof buf)) > 0;) text.append(buf, std::size_t(n));
-  ::close(pipe_fds[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  ::chmod(app.parent_path().c_str(), 0755);
+    return error ? *error : std::string("installed");
+  });
   EXPECT_NE(text.find("the app folder " + fs::canonical(app).string() + " is not writable"), std::string::npos)
       << text;
   EXPECT_EQ(tree(app), before);
