@@ -202,6 +202,30 @@ TEST_F(PackageInstall, ReplacesOnlyAnInstalledAppFolder) {
   EXPECT_EQ(tree(app), before);
 }
 
+// The older copy makes way only once the swap is done: a swap that fails
+// keeps it. Here the swap is refused by the sticky bit of a shared folder, to
+// a user who may write the app folder but does not own it.
+TEST_F(PackageInstall, AFailedSwapKeepsTheOlderCopy) {
+  if (::geteuid() != 0) GTEST_SKIP() << "sets up folders of two users: runs as root";
+  const std::string archive = test::make_tar(good());
+  const fs::path lib = dir.path() / "lib";
+  const fs::path previous = previous_folder_of(app);
+  test::write_file(previous / "pelkrow-desktop", "older program");
+  for (const auto& path : {previous, previous / "pelkrow-desktop"}) ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+  fs::permissions(dir.path(), fs::perms(0755));
+  fs::permissions(lib, fs::perms(01777));
+  fs::permissions(app, fs::perms(0777));
+  const std::string text = test::as_nobody([&] {
+    auto error = install_package(app, archive);
+    return error ? *error : std::string("installed");
+  });
+  fs::permissions(lib, fs::perms(0755));
+  EXPECT_NE(text.find("cannot swap in the new version: "), std::string::npos) << text;
+  EXPECT_EQ(tree(app), before);
+  EXPECT_EQ(test::read_text(previous / "pelkrow-desktop"), "older program");
+  EXPECT_EQ(siblings(lib), (std::vector<std::string>{"pelkrow-desktop", "pelkrow-desktop.previous"}));
+}
+
 // An app folder installed by the system belongs to root: another user's app
 // cannot replace it. Run as a user without rights (the suite runs as root on CI).
 TEST_F(PackageInstall, AFolderThatIsNotWritableFailsCleanly) {

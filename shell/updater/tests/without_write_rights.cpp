@@ -6,15 +6,15 @@
 
 namespace pelkrow::test {
 
-std::string without_write_rights(const std::filesystem::path& folder, const std::function<std::string()>& fn) {
+namespace {
+
+std::string in_child(bool switch_to_nobody, const std::function<std::string()>& fn) {
   int pipe_fds[2];
   if (::pipe(pipe_fds) != 0) return "no pipe";
-  const bool as_nobody = ::geteuid() == 0;
-  if (!as_nobody) ::chmod(folder.c_str(), 0555);
   const pid_t child = ::fork();
   if (child == 0) {
     ::close(pipe_fds[0]);
-    if (as_nobody && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
+    if (switch_to_nobody && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
     const std::string text = fn();
     (void)!::write(pipe_fds[1], text.data(), text.size());
     ::_exit(0);
@@ -26,8 +26,19 @@ std::string without_write_rights(const std::filesystem::path& folder, const std:
   ::close(pipe_fds[0]);
   int status = 0;
   if (child > 0) ::waitpid(child, &status, 0);
-  if (!as_nobody) ::chmod(folder.c_str(), 0755);
   return child > 0 ? text : "no child";
+}
+
+}  // namespace
+
+std::string as_nobody(const std::function<std::string()>& fn) { return in_child(true, fn); }
+
+std::string without_write_rights(const std::filesystem::path& folder, const std::function<std::string()>& fn) {
+  const bool root = ::geteuid() == 0;
+  if (!root) ::chmod(folder.c_str(), 0555);
+  std::string text = in_child(root, fn);
+  if (!root) ::chmod(folder.c_str(), 0755);
+  return text;
 }
 
 }  // namespace pelkrow::test
