@@ -1,6 +1,7 @@
 """The installed app folder, its desktop files, and a signed update that the
 real app finds, downloads and installs at a quiet moment, after which the
 next start runs the new version."""
+import json
 import os
 import shutil
 import subprocess
@@ -54,6 +55,9 @@ class InstalledApp(unittest.TestCase):
         subprocess.run(["desktop-file-validate", desktop], check=True)
         subprocess.run(["appstreamcli", "validate", "--no-net", "--pedantic", metainfo], check=True,
                        stdout=subprocess.DEVNULL)
+        # The menu starts the installed program by its absolute path.
+        with open(desktop) as f:
+            self.assertIn(f'\nExec="{prefix}/bin/pelkrow-desktop"\n', f.read())
         for size in ("32x32", "128x128", "256x256"):
             self.assertTrue(os.path.isfile(os.path.join(prefix, "share", "icons", "hicolor", size, "apps",
                                                         APP_ID + ".png")), size)
@@ -147,6 +151,65 @@ class InstalledApp(unittest.TestCase):
             s.wait_for_log("serving the UI on", timeout=30)
             lines = [line for line in s.log() if "updates:" in line]
         self.assertEqual(lines, ["[pelkrow-desktop] updates: checking is off ([updates] check = false)"])
+
+
+@unittest.skipUnless(BUILD and OLD and NEW, "run through ctest")
+class PackagingScript(unittest.TestCase):
+    """The package's version is the packed program's own version."""
+
+    def setUp(self):
+        self.tmp = tempfile.mkdtemp(prefix="pelkrow-package-")
+        self.addCleanup(shutil.rmtree, self.tmp, True)
+        self.app = install(os.path.join(self.tmp, "prefix"))
+        shutil.copy2(OLD, os.path.join(self.app, "pelkrow-desktop"))
+
+    def pack(self, *extra):
+        out = os.path.join(self.tmp, "out")
+        shutil.rmtree(out, True)
+        env = dict(os.environ, PELKROW_UPDATER_PRIVATE_KEY=os.path.join(E2E, "test.key"))
+        ran = subprocess.run([sys.executable, os.path.join(ROOT, "packaging", "package-update.py"),
+                              "--app-folder", self.app, "--base-url", "https://updates.pelkrow.test/packages/",
+                              "--out", out, *extra], env=env, capture_output=True, text=True)
+        return ran, out
+
+    def test_packs_the_programs_own_version_and_refuses_any_other(self):
+        self.assertEqual(subprocess.run([OLD, "--version"], capture_output=True, text=True, check=True).stdout,
+                         f"pelkrow-desktop {OLD_VERSION}\n")
+        for extra in ((), ("--version", OLD_VERSION)):
+            ran, out = self.pack(*extra)
+            self.assertEqual(ran.returncode, 0, ran.stderr)
+            with open(os.path.join(out, "manifest.json")) as f:
+                manifest = json.load(f)
+            self.assertEqual(manifest["version"], OLD_VERSION)
+            (entry,) = manifest["platforms"].values()
+            self.assertTrue(entry["url"].endswith(f"/pelkrow-desktop-{OLD_VERSION}-{next(iter(manifest['platforms']))}.tar.gz"))
+            self.assertIn(f"trusted comment: pelkrow-desktop {OLD_VERSION} ", entry["signature"])
+
+        # The README's old mistake: a build of one version labelled as another.
+        ran, out = self.pack("--version", "0.2.0")
+        self.assertEqual(ran.returncode, 1)
+        self.assertIn(f"--version 0.2.0 does not match the program's version {OLD_VERSION}", ran.stderr)
+        self.assertFalse(os.path.exists(out))
+
+    def test_refuses_a_program_without_a_semantic_version_or_a_folder_without_the_marker(self):
+        program = os.path.join(self.app, "pelkrow-desktop")
+        for reported in ("1.0", "v1.0.0", "01.0.0", "1.0.0-"):
+            with open(program, "w") as f:
+                f.write(f"#!/bin/sh\necho pelkrow-desktop {reported}\n")
+            ran, _ = self.pack()
+            self.assertEqual(ran.returncode, 1, reported)
+            self.assertIn(f"the program's version '{reported}' is not a semantic version", ran.stderr)
+        with open(program, "w") as f:
+            f.write("#!/bin/sh\necho something else\n")
+        ran, _ = self.pack()
+        self.assertIn("--version did not name its version", ran.stderr)
+
+        shutil.copy2(OLD, program)
+        os.remove(os.path.join(self.app, ".pelkrow-app-folder"))
+        ran, out = self.pack()
+        self.assertEqual(ran.returncode, 1)
+        self.assertIn("holds no .pelkrow-app-folder marker", ran.stderr)
+        self.assertFalse(os.path.exists(out))
 
 
 if __name__ == "__main__":

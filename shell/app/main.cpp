@@ -1,7 +1,18 @@
 #include "shell/app/startup.hpp"
 #include "shell/common/process_guards.hpp"
+#include "shell/updater/build_config.hpp"
 
-int main() {
+#include <cstdio>
+#include <string_view>
+
+int main(int argc, char** argv) {
+  // The version updates compare with: what the packaging script reads from
+  // the program it packs. Answered before anything else starts.
+  if (argc == 2 && std::string_view(argv[1]) == "--version") {
+    const auto version = pelkrow::updater_build().app_version;
+    std::printf("pelkrow-desktop %.*s\n", static_cast<int>(version.size()), version.data());
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
   // Before anything opens a descriptor or starts a thread.
   pelkrow::guard_standard_streams();
   pelkrow::raise_descriptor_limit();

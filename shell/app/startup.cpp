@@ -32,7 +32,7 @@ namespace {
 
 void run() {
   const auto home = resolve_home_folder(read_home_inputs());
-  log_line("Pelkrow home: " + display_text(home));
+  log_line("Pelkrow home: " + one_line(display_text(home)));
 
   std::shared_ptr<const bundle::Context> context;
   bool context_failed = false;
@@ -50,7 +50,7 @@ void run() {
 
   std::optional<std::vector<std::string>> update_templates;
   auto updates = updater_settings_from_build();
-  if (auto* off = std::get_if<std::string>(&updates)) log_line("updates: off: " + *off);
+  if (auto* off = std::get_if<std::string>(&updates)) log_line("updates: off: " + one_line(*off));
   else update_templates = std::get<std::vector<std::string>>(updates);
 
   const auto& identity = context->identity();

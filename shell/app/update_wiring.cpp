@@ -38,7 +38,8 @@ FetchTrust test_trust() {
   return trust;
 }
 
-std::shared_ptr<UpdateService> make_service(const std::shared_ptr<AppHandle>& app) {
+std::shared_ptr<UpdateService> make_service(const std::shared_ptr<AppHandle>& app,
+                                            const std::optional<std::filesystem::path>& app_folder) {
   SignedUpdateConfig config;
   if (auto plugins = build_plugin_settings())
     if (const auto* key = plugins->if_contains("updater"); key && key->is_object())
@@ -46,7 +47,7 @@ std::shared_ptr<UpdateService> make_service(const std::shared_ptr<AppHandle>& ap
         config.public_key = std::string(text->as_string());
   config.current_version = std::string(updater_build().app_version);
   config.platform = std::string(updater_build().platform);
-  if (auto executable = current_executable()) config.app_folder = executable->parent_path();
+  config.app_folder = app_folder;
   config.end_app = [app] { app->exit(0); };
   config.trust = test_trust();
   return make_signed_update_service(std::move(config));
@@ -63,6 +64,11 @@ std::string joined_urls(const std::vector<boost::urls::url>& urls) {
 
 }  // namespace
 
+std::optional<std::filesystem::path> running_app_folder() {
+  if (auto executable = current_executable()) return executable->parent_path();
+  return std::nullopt;
+}
+
 UpdateSettingsResult updater_settings_from_build() {
   auto plugins = build_plugin_settings();
   if (!plugins) return std::string("the build's plugin settings do not read");
@@ -72,7 +78,8 @@ UpdateSettingsResult updater_settings_from_build() {
 void start_updates(const std::shared_ptr<AppHandle>& app, Runtime& runtime,
                    const std::vector<std::string>& templates,
                    const std::shared_ptr<Supervisor>& supervisor,
-                   const std::shared_ptr<UpdateStateSlot>& slot) {
+                   const std::shared_ptr<UpdateStateSlot>& slot,
+                   const std::optional<std::filesystem::path>& app_folder) {
   const auto settings = read_user_update_settings(supervisor->home());
   if (!settings.check) {
     log_line("updates: checking is off ([updates] check = false)");
@@ -82,19 +89,26 @@ void start_updates(const std::shared_ptr<AppHandle>& app, Runtime& runtime,
   for (const auto& endpoint_template : templates) {
     auto url = endpoint_for_channel(endpoint_template, settings.channel);
     if (auto* error = std::get_if<std::string>(&url)) {
-      log_line("updates: off: " + *error);
+      log_line("updates: off: " + one_line(*error));
       return;
     }
     urls.push_back(std::move(std::get<boost::urls::url>(url)));
   }
+  // An install known to fail (a build tree, a folder the user cannot write)
+  // is not worth a download, nor a stopped Supervisor.
+  auto service = make_service(app, app_folder);
+  if (auto blocked = service->install_blocker()) {
+    log_line("updates: off: " + one_line(*blocked));
+    return;
+  }
   log_line("updates: " + std::string(channel_word(settings.channel)) + " channel, signed updates from " +
-           joined_urls(urls));
+           one_line(joined_urls(urls)));
 
   auto state = std::make_shared<UpdateState>();
   state->endpoint_urls = std::move(urls);
   state->home = supervisor->home();
   state->supervisor = supervisor;
-  state->service = make_service(app);
+  state->service = std::move(service);
   state->executor = runtime.executor();
   state->blocking = &runtime.blocking_pool();
   state->timing = updater_build().timing;

@@ -159,7 +159,7 @@ std::optional<std::string> Supervisor::try_start() {
     return "Cannot run " + display_text(cmd.node) + ": " + *failure;
   }
   auto& child = std::get<ChildProcess>(spawned);
-  log_line("started the Supervisor (pid " + std::to_string(child.pid()) + ") for " + display_text(home_));
+  log_line("started the Supervisor (pid " + std::to_string(child.pid()) + ") for " + one_line(display_text(home_)));
   child_ = std::move(child);  // an older record, if any, only has its pipe closed
   return std::nullopt;
 }
@@ -189,7 +189,7 @@ void Supervisor::stop() {
 
 std::shared_ptr<Supervisor> supervisor_launch_plan(fs::path home, const LaunchInputs& inputs) {
   auto source = choose_source(inputs);
-  if (source) log_line("Supervisor engine: " + debug_text(*source));
+  if (source) log_line("Supervisor engine: " + one_line(debug_text(*source)));
   return std::make_shared<Supervisor>(std::move(home), std::move(source));
 }
 

@@ -3,8 +3,10 @@
 #include <curl/curl.h>
 #include <dlfcn.h>
 
+#include <cctype>
 #include <memory>
 #include <mutex>
+#include <string_view>
 
 namespace pelkrow {
 
@@ -71,6 +73,14 @@ const Curl* curl() {
   return loaded;
 }
 
+bool is_https_address(std::string_view url) {
+  constexpr std::string_view scheme = "https://";
+  if (url.size() < scheme.size()) return false;
+  for (std::size_t i = 0; i < scheme.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(url[i])) != scheme[i]) return false;
+  return true;
+}
+
 struct EasyDeleter {
   void operator()(CURL* handle) const { curl()->easy_cleanup(handle); }
 };
@@ -94,23 +104,37 @@ FetchResult https_get(const std::string& url, const FetchLimits& limits, const F
   for (const auto& rule : trust.connect_to)
     connect_to.reset(api->slist_append(connect_to.release(), rule.c_str()));
 
-  api->easy_setopt(c, CURLOPT_URL, url.c_str());
-  api->easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https");
-  api->easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-  api->easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-  api->easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
-  api->easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-  api->easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-  api->easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-  api->easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(limits.total.count()));
-  api->easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.connect.count()));
-  api->easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.max_bytes));
-  api->easy_setopt(c, CURLOPT_WRITEFUNCTION, on_data);
-  api->easy_setopt(c, CURLOPT_WRITEDATA, &sink);
-  api->easy_setopt(c, CURLOPT_ERRORBUFFER, error_text);
-  api->easy_setopt(c, CURLOPT_USERAGENT, user_agent.c_str());
-  if (!trust.ca_file.empty()) api->easy_setopt(c, CURLOPT_CAINFO, trust.ca_file.c_str());
-  if (connect_to) api->easy_setopt(c, CURLOPT_CONNECT_TO, connect_to.get());
+  // Every option counts: a library that refuses one (the https-only limits
+  // need libcurl 7.85) would otherwise fetch without it.
+  std::string refused;
+  auto set = [&](const char* name, CURLoption option, auto value) {
+    if (!refused.empty()) return;
+    CURLcode code = CURLE_OK;
+    std::optional<int> answer;
+    if (trust.library_answer) answer = trust.library_answer(name);
+    if (answer) code = static_cast<CURLcode>(*answer);
+    else code = api->easy_setopt(c, option, value);
+    if (code != CURLE_OK) refused = std::string(name) + " (" + api->easy_strerror(code) + ")";
+  };
+  set("CURLOPT_URL", CURLOPT_URL, url.c_str());
+  set("CURLOPT_PROTOCOLS_STR", CURLOPT_PROTOCOLS_STR, "https");
+  set("CURLOPT_REDIR_PROTOCOLS_STR", CURLOPT_REDIR_PROTOCOLS_STR, "https");
+  set("CURLOPT_FOLLOWLOCATION", CURLOPT_FOLLOWLOCATION, 1L);
+  set("CURLOPT_MAXREDIRS", CURLOPT_MAXREDIRS, 5L);
+  set("CURLOPT_SSL_VERIFYPEER", CURLOPT_SSL_VERIFYPEER, 1L);
+  set("CURLOPT_SSL_VERIFYHOST", CURLOPT_SSL_VERIFYHOST, 2L);
+  set("CURLOPT_NOSIGNAL", CURLOPT_NOSIGNAL, 1L);
+  set("CURLOPT_TIMEOUT_MS", CURLOPT_TIMEOUT_MS, static_cast<long>(limits.total.count()));
+  set("CURLOPT_CONNECTTIMEOUT_MS", CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.connect.count()));
+  set("CURLOPT_MAXFILESIZE_LARGE", CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.max_bytes));
+  set("CURLOPT_WRITEFUNCTION", CURLOPT_WRITEFUNCTION, on_data);
+  set("CURLOPT_WRITEDATA", CURLOPT_WRITEDATA, &sink);
+  set("CURLOPT_ERRORBUFFER", CURLOPT_ERRORBUFFER, error_text);
+  set("CURLOPT_USERAGENT", CURLOPT_USERAGENT, user_agent.c_str());
+  if (!trust.ca_file.empty()) set("CURLOPT_CAINFO", CURLOPT_CAINFO, trust.ca_file.c_str());
+  if (connect_to) set("CURLOPT_CONNECT_TO", CURLOPT_CONNECT_TO, connect_to.get());
+  if (!refused.empty())
+    return {std::nullopt, url + ": not fetched: the transfer library (libcurl.so.4) refused " + refused};
 
   const CURLcode code = api->easy_perform(c);
   if (sink.too_big || code == CURLE_FILESIZE_EXCEEDED)
@@ -119,8 +143,15 @@ FetchResult https_get(const std::string& url, const FetchLimits& limits, const F
     std::string detail = error_text[0] ? error_text : api->easy_strerror(code);
     return {std::nullopt, url + ": " + detail};
   }
+  // Where the answer came from, after any redirects: https or nothing.
+  const char* effective = nullptr;
+  if (api->easy_getinfo(c, CURLINFO_EFFECTIVE_URL, &effective) != CURLE_OK || !effective ||
+      !is_https_address(effective))
+    return {std::nullopt, url + ": the answer came from " + (effective ? effective : std::string("an unknown address")) +
+                              ", which is not https"};
   long status = 0;
-  api->easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+  if (api->easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK)
+    return {std::nullopt, url + ": the answer's status is unknown"};
   if (status != 200) return {std::nullopt, url + ": the server answered " + std::to_string(status)};
   return {std::move(sink.body), {}};
 }

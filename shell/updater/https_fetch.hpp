@@ -1,8 +1,10 @@
 #pragma once
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pelkrow {
@@ -20,6 +22,10 @@ struct FetchLimits {
 struct FetchTrust {
   std::string ca_file;
   std::vector<std::string> connect_to;
+  // Tests only: stands for an older transfer library. Given an option's name
+  // ("CURLOPT_PROTOCOLS_STR"), an answer replaces setting it: 0 accepted
+  // without effect, anything else refused with that code.
+  std::function<std::optional<int>(std::string_view option)> library_answer;
 };
 
 struct FetchResult {
@@ -28,7 +34,9 @@ struct FetchResult {
 };
 
 // GET `url` over HTTPS with peer and host verification, following redirects
-// only to https addresses, within `limits`. Blocking; any thread.
+// only to https addresses, within `limits`. Refuses to fetch when the
+// transfer library refuses any of its options, and refuses an answer whose
+// final address is not https. Blocking; any thread.
 FetchResult https_get(const std::string& url, const FetchLimits& limits, const FetchTrust& trust = {},
                       const std::string& user_agent = "pelkrow-desktop");
 

@@ -11,8 +11,10 @@
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <variant>
 #include <vector>
 
 namespace pelkrow {
@@ -149,7 +151,8 @@ std::optional<std::string> unpack_package(std::string_view bytes, const fs::path
       if (total > limits.max_total_bytes)
         return "the package unpacks to more than " + std::to_string(limits.max_total_bytes) + " bytes";
     }
-    archive_entry_set_perm(entry, archive_entry_perm(entry) & 0777);
+    // Nothing in the app folder is writable by group or others.
+    archive_entry_set_perm(entry, archive_entry_perm(entry) & 0755);
     archive_entry_set_pathname(entry, joined(into, *parts).c_str());
 
     if (archive_write_header(out, entry) < ARCHIVE_WARN)
@@ -184,8 +187,7 @@ fs::path previous_folder_of(const fs::path& app_folder) {
   return app_folder.parent_path() / (app_folder.filename().string() + ".previous");
 }
 
-std::optional<std::string> install_package(const fs::path& app_folder_in, std::string_view archive,
-                                           const UnpackLimits& limits) {
+std::optional<std::string> install_blocker(const fs::path& app_folder_in) {
   std::error_code ec;
   const fs::path app_folder = fs::canonical(app_folder_in, ec);
   if (ec || !fs::is_directory(app_folder))
@@ -197,19 +199,74 @@ std::optional<std::string> install_package(const fs::path& app_folder_in, std::s
   if (::access(parent.c_str(), W_OK | X_OK) != 0 || ::access(app_folder.c_str(), W_OK) != 0)
     return "the app folder " + display_text(app_folder) + " is not writable (" +
            std::strerror(errno) + "); install the update with the tool that installed the app";
-  if (sodium_init() < 0) return std::string("the random source did not start");
+  return std::nullopt;
+}
 
-  // An install cut short (the process ended while unpacking) leaves its
-  // staging folder behind; it is of no use to anyone now.
-  const std::string staging_prefix = "." + app_folder.filename().string() + ".staging-";
-  for (const auto& entry : fs::directory_iterator(parent, ec))
-    if (entry.path().filename().string().rfind(staging_prefix, 0) == 0) {
+namespace {
+
+// A staging folder and the lock that tells the other instances it is in use.
+struct Staging {
+  fs::path path;
+  int fd = -1;
+  ~Staging() {
+    if (fd >= 0) ::close(fd);  // releases the lock
+  }
+};
+
+// Removes the staging folders of installs cut short (their process ended
+// while unpacking). A folder whose lock is held belongs to an install that
+// runs now, in another instance, and is left alone.
+void remove_stale_staging(const fs::path& parent, const std::string& prefix) {
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(parent, ec)) {
+    if (entry.path().filename().string().rfind(prefix, 0) != 0) continue;
+    const int fd = ::open(entry.path().c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) continue;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
       std::error_code ignored;
       fs::remove_all(entry.path(), ignored);
     }
-  const fs::path staging = parent / (staging_prefix + random_suffix());
-  if (::mkdir(staging.c_str(), 0755) != 0)
-    return "cannot make the staging folder " + display_text(staging) + ": " + std::strerror(errno);
+    ::close(fd);
+  }
+}
+
+// Makes and locks a fresh staging folder. A folder that a clean-up in another
+// instance removed between its making and its locking is made again.
+std::variant<std::unique_ptr<Staging>, std::string> make_staging(const fs::path& parent,
+                                                                 const std::string& prefix) {
+  std::string last_error = "no attempt";
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    auto staging = std::make_unique<Staging>();
+    staging->path = parent / (prefix + random_suffix());
+    if (::mkdir(staging->path.c_str(), 0755) != 0)
+      return "cannot make the staging folder " + display_text(staging->path) + ": " + std::strerror(errno);
+    staging->fd = ::open(staging->path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat seen{};
+    if (staging->fd >= 0 && ::flock(staging->fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(staging->fd, &seen) == 0 &&
+        seen.st_nlink > 0)
+      return staging;
+    last_error = "the staging folder " + display_text(staging->path) + " was taken away";
+  }
+  return last_error;
+}
+
+}  // namespace
+
+std::optional<std::string> install_package(const fs::path& app_folder_in, std::string_view archive,
+                                           const UnpackLimits& limits) {
+  if (auto blocked = install_blocker(app_folder_in)) return blocked;
+  std::error_code ec;
+  const fs::path app_folder = fs::canonical(app_folder_in, ec);
+  if (ec) return "the app folder " + display_text(app_folder_in) + " is not there";
+  const fs::path parent = app_folder.parent_path();
+  if (sodium_init() < 0) return std::string("the random source did not start");
+
+  const std::string staging_prefix = "." + app_folder.filename().string() + ".staging-";
+  remove_stale_staging(parent, staging_prefix);
+  auto made = make_staging(parent, staging_prefix);
+  if (auto* error = std::get_if<std::string>(&made)) return *error;
+  const auto held = std::move(std::get<std::unique_ptr<Staging>>(made));
+  const fs::path staging = held->path;
   auto give_up = [&](std::string reason) -> std::optional<std::string> {
     std::error_code ignored;
     fs::remove_all(staging, ignored);
@@ -222,16 +279,22 @@ std::optional<std::string> install_package(const fs::path& app_folder_in, std::s
   if (::lstat(program_path.c_str(), &program) != 0 || !S_ISREG(program.st_mode) ||
       (program.st_mode & S_IXUSR) == 0)
     return give_up("the package holds no " + std::string(kAppProgramName) + " program");
+  // Without its marker the new folder could never be replaced by a later update.
+  struct stat marker{};
+  if (::lstat((staging / kAppFolderMarker).c_str(), &marker) != 0 || !S_ISREG(marker.st_mode))
+    return give_up("the package holds no " + std::string(kAppFolderMarker) + " marker");
 
-  const fs::path previous = previous_folder_of(app_folder);
-  fs::remove_all(previous, ec);
-  if (ec)
-    return give_up("cannot remove the older version at " + display_text(previous) + ": " +
-                   ec.message());
+  // After the swap the old version carries the staging name: locked as well,
+  // so that no clean-up elsewhere takes it before it becomes the older copy.
+  Staging old_version{app_folder, ::open(app_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+  if (old_version.fd >= 0) (void)::flock(old_version.fd, LOCK_EX | LOCK_NB);
   if (::renameat2(AT_FDCWD, staging.c_str(), AT_FDCWD, app_folder.c_str(), RENAME_EXCHANGE) != 0)
     return give_up("cannot swap in the new version: " + std::string(std::strerror(errno)));
-  // The swap is done. Should the old version not take its name, it stays
-  // under the staging name: still intact, and the new one is in place.
+  // The swap is done; only now does the older copy make way. Should the old
+  // version not take its name, it stays under the staging name: still
+  // intact, and the new one is in place.
+  const fs::path previous = previous_folder_of(app_folder);
+  fs::remove_all(previous, ec);
   (void)::rename(staging.c_str(), previous.c_str());
   return std::nullopt;
 }

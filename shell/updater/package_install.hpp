@@ -26,10 +26,17 @@ inline constexpr std::string_view kAppFolderMarker = ".pelkrow-app-folder";
 std::optional<std::string> unpack_package(std::string_view archive, const std::filesystem::path& into,
                                           const UnpackLimits& limits = {});
 
-// Installs `archive` over `app_folder` (which must hold the marker): unpacks it into a staging folder
-// beside it, checks that it holds the program, swaps the two folders in one
-// step and keeps the old one as `<name>.previous`. On any failure the app
-// folder is unchanged and the staging folder gone; the reason comes back.
+// Why no package can be installed over `app_folder`, known before any
+// download: it is not there, holds no marker (a build tree), or the user
+// cannot write it or its parent (a system-wide install). Nothing: it can.
+std::optional<std::string> install_blocker(const std::filesystem::path& app_folder);
+
+// Installs `archive` over `app_folder` (see install_blocker): unpacks it into
+// a locked staging folder beside it, checks that it holds the program and the
+// marker, swaps the two folders in one step and then keeps the old one as
+// `<name>.previous`. On any failure the app folder is unchanged and the
+// staging folder gone; the reason comes back. Staging folders of other
+// installs are removed only when no running install holds their lock.
 std::optional<std::string> install_package(const std::filesystem::path& app_folder,
                                            std::string_view archive, const UnpackLimits& limits = {});
 

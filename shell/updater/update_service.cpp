@@ -81,6 +81,11 @@ class SignedUpdateService final : public UpdateService {
     return std::nullopt;
   }
 
+  std::optional<std::string> install_blocker() override {
+    if (!config_.app_folder) return std::string("the app folder is unknown");
+    return pelkrow::install_blocker(*config_.app_folder);
+  }
+
   void end_app() override {
     if (config_.end_app) config_.end_app();
   }

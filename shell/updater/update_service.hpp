@@ -44,6 +44,9 @@ class UpdateService {
                                              const std::string& bytes) = 0;
   // After an install: asks the application to end with exit code 0.
   virtual void end_app() {}
+  // Why no install can succeed here (known before any download); nothing
+  // when one can.
+  virtual std::optional<std::string> install_blocker() { return std::nullopt; }
 };
 
 struct SignedUpdateConfig {

@@ -1,5 +1,6 @@
 #include "shell/updater/update_settings.hpp"
 
+#include "shell/common/files.hpp"
 #include "shell/common/log.hpp"
 #include "shell/common/paths.hpp"
 #include "shell/supervisor/discovery.hpp"
@@ -24,8 +25,6 @@
 #define TOML_UNREACHABLE __builtin_unreachable()
 #include <toml++/toml.h>
 
-#include <fstream>
-#include <iterator>
 #include <optional>
 
 namespace pelkrow {
@@ -59,14 +58,6 @@ std::string invalid_type(const toml::node& node, std::string_view expected) {
 void replace_all(std::string& text, std::string_view from, std::string_view to) {
   for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
     text.replace(at, from.size(), to);
-}
-
-std::optional<std::string> read_bytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return bytes;
 }
 
 }  // namespace
@@ -125,12 +116,12 @@ std::variant<UpdateSettings, std::string> parse_update_settings(std::string_view
 
 UpdateSettings read_user_update_settings(const std::filesystem::path& home) {
   const auto path = home / "config.toml";
-  auto text = read_bytes(path);
+  auto text = read_regular_file(path);
   if (!text || utf8_lossy(*text) != *text) return {};
   auto read = parse_update_settings(*text);
   if (auto* settings = std::get_if<UpdateSettings>(&read)) return *settings;
-  log_line("updates: ignoring [updates] in " + display_text(path) + " (" +
-           std::get<std::string>(read) + "); using the stable channel");
+  log_line("updates: ignoring [updates] in " + one_line(display_text(path)) + " (" +
+           one_line(std::get<std::string>(read)) + "); using the stable channel");
   return {};
 }
 

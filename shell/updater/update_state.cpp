@@ -30,6 +30,27 @@ void UpdateState::put_pending(PendingUpdate update) {
   pending = std::move(update);
 }
 
+std::optional<PendingUpdate> UpdateState::take_for_install() {
+  std::lock_guard guard(lock);
+  std::optional<PendingUpdate> taken = std::move(pending);
+  pending.reset();
+  if (taken) installing_ = true;
+  return taken;
+}
+
+void UpdateState::install_done() {
+  {
+    std::lock_guard guard(lock);
+    installing_ = false;
+  }
+  install_ended_.notify_all();
+}
+
+bool UpdateState::wait_for_install(std::chrono::seconds bound) {
+  std::unique_lock guard(lock);
+  return install_ended_.wait_for(guard, bound, [this] { return !installing_; });
+}
+
 void UpdateStateSlot::fill(std::shared_ptr<UpdateState> state) {
   std::lock_guard guard(mutex_);
   if (!state_) state_ = std::move(state);
@@ -59,10 +80,19 @@ asio::awaitable<bool> install_when_quiet(std::shared_ptr<UpdateState> state, std
     if (debug_enabled()) log_line("updates: waiting (" + activity.debug_text() + ")");
     co_return false;
   }
-  auto taken = state->take_pending();
+  auto taken = state->take_for_install();
   if (!taken) co_return false;
-  log_line("updates: installing " + taken->update.version + " " + reason + " (no task running)");
+  struct Done {
+    UpdateState& state;
+    ~Done() { state.install_done(); }
+  } done{*state};
+  log_line("updates: installing " + one_line(taken->update.version) + " " + reason + " (no task running)");
 
+  // What is known to fail stops nothing: the Supervisor keeps running.
+  if (auto blocked = state->service->install_blocker()) {
+    log_line("updates: install failed: " + one_line(*blocked));
+    co_return false;
+  }
   auto supervisor = state->supervisor;
   auto stop = run_blocking(*state->blocking, [supervisor] {
     if (supervisor) supervisor->stop();
@@ -75,17 +105,30 @@ asio::awaitable<bool> install_when_quiet(std::shared_ptr<UpdateState> state, std
       *state->blocking, [service, pending] { return service->install(pending->update, pending->bytes); });
   auto failed = co_await std::move(install);
   if (failed) {
-    log_line("updates: install failed: " + *failed);
+    log_line("updates: install failed: " + one_line(*failed));
     co_return false;
   }
-  log_line("updates: Pelkrow " + pending->update.version +
+  log_line("updates: Pelkrow " + one_line(pending->update.version) +
            " is installed and starts next time the app opens");
   // Only now: the app may end as soon as it is asked, and the line above must be out first.
   service->end_app();
   co_return true;
 }
 
+namespace {
+
+// An install the update task runs now ends before the app does, within bounds.
+bool waited_for_running_install(UpdateState& state) {
+  if (state.wait_for_install(state.quit_waits_for_install)) return true;
+  log_line("updates: the install still runs after " + std::to_string(state.quit_waits_for_install.count()) +
+           " seconds; quitting");
+  return false;
+}
+
+}  // namespace
+
 void install_on_quit(const std::shared_ptr<UpdateState>& state) {
+  if (!waited_for_running_install(*state)) return;
   if (!state->has_pending()) return;
   std::promise<bool> done;
   auto finished = done.get_future();
@@ -94,6 +137,8 @@ void install_on_quit(const std::shared_ptr<UpdateState>& state) {
                    done.set_value(!error && installed);
                  });
   if (finished.get()) return;
+  // The update task may have taken the update first: its install ends first.
+  if (!waited_for_running_install(*state)) return;
   if (state->has_pending())
     log_line("updates: tasks are running; the update waits for the next quiet moment");
 }

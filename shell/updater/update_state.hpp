@@ -10,6 +10,7 @@
 #include <boost/url/url.hpp>
 
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -49,9 +50,22 @@ struct UpdateState {
   // GET /tasks lists every task: allow a far larger body than the tray's calls.
   RequestLimits limits{.body_bytes = 64 * 1024 * 1024};
 
+  // How long the exit handling waits for an install that runs.
+  std::chrono::seconds quit_waits_for_install{120};
+
   bool has_pending();
   std::optional<PendingUpdate> take_pending();
   void put_pending(PendingUpdate update);
+  // Takes the pending update for an install, which then counts as running
+  // until install_done.
+  std::optional<PendingUpdate> take_for_install();
+  void install_done();
+  // Waits up to `bound` while an install runs; false when one still runs.
+  bool wait_for_install(std::chrono::seconds bound);
+
+ private:
+  bool installing_ = false;  // guarded by `lock`
+  std::condition_variable install_ended_;
 };
 
 // Filled at most once, by the setup hook; read by the exit handling.
@@ -77,7 +91,8 @@ boost::asio::awaitable<bool> install_when_quiet(std::shared_ptr<UpdateState> sta
                                                 std::string reason);
 
 // The exit handling's last attempt: blocks the calling (main) thread until the
-// check and any install have finished. Nothing pending: returns at once.
+// check and any install have finished. An install the update task runs is
+// waited for, up to `quit_waits_for_install`. Nothing pending: returns at once.
 void install_on_quit(const std::shared_ptr<UpdateState>& state);
 
 }  // namespace pelkrow

@@ -29,7 +29,7 @@ asio::awaitable<bool> check_and_download(UpdateState& state) {
       });
   auto checked = co_await std::move(checking);
   if (auto* error = std::get_if<std::string>(&checked)) {
-    log_line("updates: check failed: " + *error);
+    log_line("updates: check failed: " + one_line(*error));
     co_return false;
   }
   auto& found = std::get<std::optional<UpdateDescription>>(checked);
@@ -37,13 +37,13 @@ asio::awaitable<bool> check_and_download(UpdateState& state) {
     if (debug_enabled()) log_line("updates: up to date");
     co_return false;
   }
-  log_line("updates: " + found->version + " is available (this is " + found->current_version +
-           "); downloading");
+  log_line("updates: " + one_line(found->version) + " is available (this is " +
+           one_line(found->current_version) + "); downloading");
   auto downloading = call_service<DownloadOutcome>(
       *state.blocking, [service = state.service, update = *found] { return service->download(update); });
   auto downloaded = co_await std::move(downloading);
   if (auto* error = std::get_if<std::string>(&downloaded)) {
-    log_line("updates: download failed: " + *error);
+    log_line("updates: download failed: " + one_line(*error));
     co_return false;
   }
   state.put_pending({std::move(*found), std::move(std::get<DownloadedPackage>(downloaded).bytes)});

@@ -32,7 +32,7 @@ std::string scheme_of(const std::string& url) {
 void open_external(const std::string& url) {
   const std::string scheme = scheme_of(url);
   if (scheme != "https" && scheme != "http") {
-    log_line("blocked navigation to " + scheme);
+    log_line("blocked navigation to " + one_line(scheme));
     return;
   }
   // No shell in between: the URL is one argument, whatever it holds.
@@ -52,7 +52,7 @@ void open_external(const std::string& url) {
   int rc = posix_spawnp(&pid, "xdg-open", &actions, nullptr, argv, envp.data());
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) {
-    log_line("could not open " + url + ": " + std::strerror(rc));
+    log_line("could not open " + one_line(url) + ": " + std::strerror(rc));
     return;
   }
   // Reaped off the caller's thread so no zombie is left behind.

@@ -67,7 +67,7 @@ void open_view_window(const WindowContext& ctx, const std::string& url) {
   ctx.app->post_main([ctx, label, url] {
     WindowSpec spec = build_webview_window(ctx, label, url);
     spec.size = kViewWindowSize;
-    if (auto error = ctx.app->build_window(spec)) log_line("could not open a window: " + *error);
+    if (auto error = ctx.app->build_window(spec)) log_line("could not open a window: " + one_line(*error));
   });
 }
 

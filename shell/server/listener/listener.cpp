@@ -205,7 +205,7 @@ asio::awaitable<bool> serve_one(tcp::socket& socket, beast::flat_buffer& buffer,
   } else if (auto* forward = std::get_if<Forward>(&decision)) {
     ForwardOutcome outcome = co_await forward_to_supervisor(PageConnection{socket, buffer, parser}, *forward, blocking);
     if (debug_enabled())
-      log_line("proxied " + forward->path_and_query + " -> " + status_line_text(outcome.status));
+      log_line("proxied " + one_line(forward->path_and_query) + " -> " + status_line_text(outcome.status));
     if (!outcome.answer) co_return outcome.keep_alive;
     answer = std::move(outcome.answer);
   } else if (std::holds_alternative<NotifyEndpoint>(decision)) {
@@ -253,7 +253,7 @@ asio::awaitable<void> connection_task(tcp::socket accepted, std::shared_ptr<cons
     }
   } catch (const std::exception& error) {
     // Nothing a request does may take the process down: this exchange ends, the server goes on.
-    log_line(std::string("connection ended by an internal error: ") + error.what());
+    log_line(std::string("connection ended by an internal error: ") + one_line(error.what()));
   } catch (...) {
     log_line("connection ended by an internal error");
   }

@@ -186,7 +186,7 @@ boost::asio::awaitable<Answer> serve_notify(const ProxyState& state, http::verb 
     case NotifyKind::Failed:
       break;
   }
-  log_line("notification not shown: " + outcome.error);
+  log_line("notification not shown: " + one_line(outcome.error));
   co_return json_error(http::status::service_unavailable, "notifications_unavailable",
                        "The notification could not be shown");
 }

@@ -419,7 +419,7 @@ asio::awaitable<ForwardOutcome> forward_to_supervisor(PageConnection page, const
     failure = "unknown error";
   }
   // Whatever went wrong ends this one exchange only.
-  log_line("forwarding " + forward.path_and_query + " failed: " + failure);
+  log_line("forwarding " + one_line(forward.path_and_query) + " failed: " + one_line(failure));
   if (page_written) co_return ForwardOutcome{std::nullopt, 0, false};
   ForwardOutcome out = outcome_of(supervisor_unavailable(forward.events));
   out.answer->keep_alive(false);

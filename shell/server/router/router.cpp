@@ -29,7 +29,7 @@ Answer method_not_allowed() {
 
 RouteDecision route_request(const ProxyState& state, const RequestHead& head) {
   if (auto reason = ambiguity_in(head)) {
-    if (debug_enabled()) log_line("refused " + std::string(head.method_string()) + ": " + *reason);
+    if (debug_enabled()) log_line("refused " + one_line(head.method_string()) + ": " + one_line(*reason));
     Answer refused = json_error(http::status::bad_request, "bad_request", "Bad request: " + *reason);
     refused.keep_alive(false);
     return Respond{std::move(refused)};
@@ -44,7 +44,7 @@ RouteDecision route_request(const ProxyState& state, const RequestHead& head) {
   if (api || shell) {
     if (auto reason = check_request(head)) {
       if (debug_enabled())
-        log_line("refused " + std::string(head.method_string()) + " " + target.path_and_query + ": " + *reason);
+        log_line("refused " + one_line(head.method_string()) + " " + one_line(target.path_and_query) + ": " + one_line(*reason));
       if (upgrade) return Respond{close_response(http::status::forbidden)};
       return Respond{json_error(http::status::forbidden, "forbidden", refusal_message(*reason))};
     }
@@ -52,7 +52,7 @@ RouteDecision route_request(const ProxyState& state, const RequestHead& head) {
 
   if (!has_session_cookie(*state.session, head)) {
     if (debug_enabled())
-      log_line("refused " + std::string(head.method_string()) + " " + target.path_and_query + ": no session");
+      log_line("refused " + one_line(head.method_string()) + " " + one_line(target.path_and_query) + ": no session");
     if (upgrade) return Respond{close_response(http::status::unauthorized)};
     return Respond{json_error(http::status::unauthorized, "unauthorized",
                               "Only the Pelkrow app's own window can use this server.")};

@@ -1,5 +1,6 @@
 #include "shell/updater/https_fetch.hpp"
 
+#include "shell/tray/tests/fixture_supervisor.hpp"
 #include "shell/updater/tests/update_test_support.hpp"
 
 #include <gtest/gtest.h>
@@ -65,6 +66,37 @@ TEST_F(HttpsFetch, RefusesWhatItCannotTrustOrWillNotHold) {
     EXPECT_FALSE(got.body) << c.what;
     EXPECT_NE(got.error.find(c.error_part), std::string::npos) << c.what << ": " << got.error;
   }
+}
+
+// An older libcurl refuses the https-only options; then nothing is fetched.
+// Were they ever lost silently, the final address still has to be https.
+TEST_F(HttpsFetch, ARefusedSafetyOptionOrAPlainHttpAnswerFetchesNothing) {
+  test::FixtureSupervisor plain([](const test::RecordedRequest&) { return test::Reply::json(200, "{}"); });
+  const std::string http_url = plain.url() + "/manifest.json";
+  for (const char* option : {"CURLOPT_PROTOCOLS_STR", "CURLOPT_REDIR_PROTOCOLS_STR", "CURLOPT_SSL_VERIFYPEER",
+                             "CURLOPT_MAXFILESIZE_LARGE", "CURLOPT_CAINFO"}) {
+    FetchTrust old_library = trust;
+    old_library.library_answer = [option](std::string_view name) -> std::optional<int> {
+      if (name == option) return 48;  // CURLE_UNKNOWN_OPTION
+      return std::nullopt;
+    };
+    auto got = https_get(server->url("manifest.json"), limits, old_library);
+    EXPECT_FALSE(got.body) << option;
+    EXPECT_NE(got.error.find(std::string("not fetched: the transfer library (libcurl.so.4) refused ") + option),
+              std::string::npos)
+        << got.error;
+  }
+  EXPECT_TRUE(plain.requests().empty());
+
+  FetchTrust limits_lost = trust;
+  limits_lost.library_answer = [](std::string_view name) -> std::optional<int> {
+    if (name.ends_with("PROTOCOLS_STR")) return 0;
+    return std::nullopt;
+  };
+  auto got = https_get(http_url, limits, limits_lost);
+  EXPECT_FALSE(got.body);
+  EXPECT_EQ(got.error, http_url + ": the answer came from " + http_url + ", which is not https");
+  EXPECT_EQ(plain.requests().size(), 1u);
 }
 
 TEST_F(HttpsFetch, AStalledServerIsBoundedByTheTotalTime) {

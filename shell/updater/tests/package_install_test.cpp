@@ -1,11 +1,13 @@
 #include "shell/updater/package_install.hpp"
 
 #include "shell/updater/tests/update_test_support.hpp"
+#include "shell/updater/tests/without_write_rights.hpp"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace pelkrow {
@@ -79,12 +81,32 @@ TEST_F(PackageInstall, SwapsInTheNewFolderAndKeepsTheOldOneAsPrevious) {
             (std::vector<std::string>{"pelkrow-desktop", "pelkrow-desktop.previous"}));
 
   // The next install replaces the previous version with the one it swaps out,
-  // and clears what an install cut short left behind.
-  test::write_file(dir.path() / "lib" / ".pelkrow-desktop.staging-0badc0ffee00" / "part", "half");
+  // and clears what an install cut short left behind, but not the staging
+  // folder of an install that runs now in another instance (it holds its lock).
+  const fs::path lib = dir.path() / "lib";
+  test::write_file(lib / ".pelkrow-desktop.staging-0badc0ffee00" / "part", "half");
+  test::write_file(lib / ".pelkrow-desktop.staging-0000running00" / "part", "unpacking");
+  const int running = ::open((lib / ".pelkrow-desktop.staging-0000running00").c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(running, 0);
+  ASSERT_EQ(::flock(running, LOCK_EX | LOCK_NB), 0);
   ASSERT_EQ(install_package(app, test::make_tar(good("newer program"))), std::nullopt);
   EXPECT_EQ(test::read_text(app / "pelkrow-desktop"), "newer program");
   EXPECT_EQ(test::read_text(previous_folder_of(app) / "pelkrow-desktop"), "new program");
-  EXPECT_EQ(siblings(dir.path() / "lib").size(), 2u);
+  EXPECT_EQ(siblings(lib), (std::vector<std::string>{".pelkrow-desktop.staging-0000running00", "pelkrow-desktop",
+                                                     "pelkrow-desktop.previous"}));
+  ::close(running);
+}
+
+TEST_F(PackageInstall, NothingInstalledIsWritableByOthers) {
+  ASSERT_EQ(install_package(app, test::make_tar({{Kind::Dir, "./", "", 0777},
+                                                 {Kind::File, "./.pelkrow-app-folder", "", 0666},
+                                                 {Kind::File, "./pelkrow-desktop", "p", 0777},
+                                                 {Kind::Dir, "./engine", "", 0775}})),
+            std::nullopt);
+  EXPECT_EQ(fs::status(app).permissions(), fs::perms(0755));
+  EXPECT_EQ(fs::status(app / ".pelkrow-app-folder").permissions(), fs::perms(0644));
+  EXPECT_EQ(fs::status(app / "pelkrow-desktop").permissions(), fs::perms(0755));
+  EXPECT_EQ(fs::status(app / "engine").permissions(), fs::perms(0755));
 }
 
 TEST_F(PackageInstall, RefusesUnsafeOrBrokenPackagesAndChangesNothing) {
@@ -108,6 +130,15 @@ TEST_F(PackageInstall, RefusesUnsafeOrBrokenPackagesAndChangesNothing) {
       {"hard link out", with({Kind::Hardlink, "./passwd", "../../etc/passwd"}), "a link that leaves its folder"},
       {"dot-dot after a link to the folder", with({Kind::Symlink, "./up", "engine/../.."}),
        "a link that leaves its folder: \"./up\""},
+      {"dot-dot through an earlier link", [&] {
+         auto entries = good();
+         entries.push_back({Kind::Symlink, "./engine/top", ".."});
+         entries.push_back({Kind::Symlink, "./engine/out", "top/.."});
+         return test::make_tar(entries);
+       }(),
+       "a link that leaves its folder: \"./engine/out\""},
+      {"no marker", test::make_tar({{Kind::File, "./pelkrow-desktop", "p", 0755}}),
+       "the package holds no .pelkrow-app-folder marker"},
       {"hard link to a link", with({Kind::Hardlink, "./up", "./engine/up.mjs"}),
        "a hard link to something other than a file"},
       {"hard link to nothing yet", with({Kind::Hardlink, "./early", "./later"}),
@@ -115,7 +146,7 @@ TEST_F(PackageInstall, RefusesUnsafeOrBrokenPackagesAndChangesNothing) {
       {"write through a link", with({Kind::File, "./engine/current.mjs/x", "x"}), "does not unpack"},
       {"character device", with({Kind::CharDevice, "./null"}), "device or special file: \"./null\""},
       {"fifo", with({Kind::Fifo, "./pipe"}), "device or special file"},
-      {"no program", test::make_tar({{Kind::File, "./readme", "r"}}), "holds no pelkrow-desktop program"},
+      {"no program", test::make_tar({{Kind::File, "./.pelkrow-app-folder", ""}}), "holds no pelkrow-desktop program"},
       {"program not executable", test::make_tar({{Kind::File, "./pelkrow-desktop", "p", 0644}}),
        "holds no pelkrow-desktop program"},
       {"program is a folder", test::make_tar({{Kind::Dir, "./pelkrow-desktop/", "", 0755}}),
@@ -140,6 +171,18 @@ TEST_F(PackageInstall, RefusesUnsafeOrBrokenPackagesAndChangesNothing) {
 }
 
 TEST_F(PackageInstall, BoundsWhatAPackageMayUnpackTo) {
+  // good() unpacks 8 entries holding its program and "new engine"; the
+  // hard link adds no bytes. Exactly at each bound is allowed.
+  const std::uint64_t bytes = std::string("new program").size() + std::string("new engine").size();
+  EXPECT_EQ(install_package(app, test::make_tar(good()), UnpackLimits{bytes, 8}), std::nullopt);
+  auto over_bytes = install_package(app, test::make_tar(good()), UnpackLimits{bytes - 1, 8});
+  ASSERT_TRUE(over_bytes);
+  EXPECT_NE(over_bytes->find("more than " + std::to_string(bytes - 1) + " bytes"), std::string::npos) << *over_bytes;
+  auto over_entries = install_package(app, test::make_tar(good()), UnpackLimits{bytes, 7});
+  ASSERT_TRUE(over_entries);
+  EXPECT_NE(over_entries->find("more than 7 entries"), std::string::npos) << *over_entries;
+  before = tree(app);
+
   auto error = install_package(app, test::make_tar(good(std::string(5000, 'p'))), UnpackLimits{4096, 100});
   ASSERT_TRUE(error);
   EXPECT_NE(error->find("more than 4096 bytes"), std::string::npos) << *error;
@@ -159,35 +202,39 @@ TEST_F(PackageInstall, ReplacesOnlyAnInstalledAppFolder) {
   EXPECT_EQ(tree(app), before);
 }
 
+// The older copy makes way only once the swap is done: a swap that fails
+// keeps it. Here the swap is refused by the sticky bit of a shared folder, to
+// a user who may write the app folder but does not own it.
+TEST_F(PackageInstall, AFailedSwapKeepsTheOlderCopy) {
+  if (::geteuid() != 0) GTEST_SKIP() << "sets up folders of two users: runs as root";
+  const std::string archive = test::make_tar(good());
+  const fs::path lib = dir.path() / "lib";
+  const fs::path previous = previous_folder_of(app);
+  test::write_file(previous / "pelkrow-desktop", "older program");
+  for (const auto& path : {previous, previous / "pelkrow-desktop"}) ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+  fs::permissions(dir.path(), fs::perms(0755));
+  fs::permissions(lib, fs::perms(01777));
+  fs::permissions(app, fs::perms(0777));
+  const std::string text = test::as_nobody([&] {
+    auto error = install_package(app, archive);
+    return error ? *error : std::string("installed");
+  });
+  fs::permissions(lib, fs::perms(0755));
+  EXPECT_NE(text.find("cannot swap in the new version: "), std::string::npos) << text;
+  EXPECT_EQ(tree(app), before);
+  EXPECT_EQ(test::read_text(previous / "pelkrow-desktop"), "older program");
+  EXPECT_EQ(siblings(lib), (std::vector<std::string>{"pelkrow-desktop", "pelkrow-desktop.previous"}));
+}
+
 // An app folder installed by the system belongs to root: another user's app
 // cannot replace it. Run as a user without rights (the suite runs as root on CI).
 TEST_F(PackageInstall, AFolderThatIsNotWritableFailsCleanly) {
   const std::string archive = test::make_tar(good());
   fs::permissions(dir.path(), fs::perms(0755));  // others may look, not write
-  int pipe_fds[2];
-  ASSERT_EQ(::pipe(pipe_fds), 0);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::close(pipe_fds[0]);
-    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
-    if (::geteuid() != 0) {
-      // Not root: make the folder's parent read-only for ourselves instead.
-      ::chmod(app.parent_path().c_str(), 0555);
-    }
+  const std::string text = test::without_write_rights(app.parent_path(), [&] {
     auto error = install_package(app, archive);
-    const std::string text = error ? *error : std::string("installed");
-    (void)!::write(pipe_fds[1], text.data(), text.size());
-    ::_exit(0);
-  }
-  ::close(pipe_fds[1]);
-  std::string text;
-  char buf[512];
-  for (ssize_t n; (n = ::read(pipe_fds[0], buf, sizeof buf)) > 0;) text.append(buf, std::size_t(n));
-  ::close(pipe_fds[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  ::chmod(app.parent_path().c_str(), 0755);
+    return error ? *error : std::string("installed");
+  });
   EXPECT_NE(text.find("the app folder " + fs::canonical(app).string() + " is not writable"), std::string::npos)
       << text;
   EXPECT_EQ(tree(app), before);

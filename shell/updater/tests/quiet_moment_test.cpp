@@ -3,6 +3,7 @@
 #include "shell/updater/update_state.hpp"
 
 #include "shell/server/tests/stderr_capture.hpp"
+#include "shell/supervisor/tests/test_support.hpp"
 #include "shell/tray/tests/fixture_supervisor.hpp"
 #include "shell/tray/tests/run_task.hpp"
 
@@ -10,6 +11,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <future>
 
 namespace {
 const bool debug_on = [] { return ::setenv("PELKROW_DESKTOP_DEBUG", "", 1) == 0; }();
@@ -18,6 +20,7 @@ const bool debug_on = [] { return ::setenv("PELKROW_DESKTOP_DEBUG", "", 1) == 0;
 namespace pelkrow {
 namespace {
 
+namespace fs = std::filesystem;
 using test::FixtureHome;
 using test::FixtureSupervisor;
 using test::Reply;
@@ -26,6 +29,9 @@ class CountingService final : public UpdateService {
  public:
   std::atomic<int> installs{0};
   std::optional<std::string> install_error;
+  std::optional<std::string> blocker;
+  std::function<void()> during_install;
+  std::optional<std::string> install_blocker() override { return blocker; }
   std::variant<std::optional<UpdateDescription>, std::string> check(const std::vector<boost::urls::url>&) override {
     return std::string("not used");
   }
@@ -34,6 +40,7 @@ class CountingService final : public UpdateService {
   }
   std::optional<std::string> install(const UpdateDescription&, const std::string&) override {
     ++installs;
+    if (during_install) during_install();
     return install_error;
   }
 };
@@ -131,6 +138,90 @@ TEST_F(QuietMoment, TwoCallersAtOnceInstallTheUpdateOnlyOnce) {
       boost::asio::co_spawn(runtime.executor(), install_when_quiet(state, "on quit"), boost::asio::use_future);
   EXPECT_NE(first.get(), second.get());
   EXPECT_EQ(service->installs, 1);
+}
+
+// A Supervisor child of this shell: a stand-in for node that passes the
+// version check and then waits for the end of its input, as the real one does.
+std::shared_ptr<Supervisor> started_supervisor(const fs::path& home, const fs::path& dir) {
+  test::make_checkout(dir / "checkout");
+  test::write_file(dir / "node", "#!/bin/sh\n[ \"$1\" = --version ] && { echo v22.12.0; exit 0; }\nexec cat >/dev/null\n");
+  fs::permissions(dir / "node", fs::perms::owner_all);
+  test::ScopedEnv node("PELKROW_NODE", (dir / "node").c_str());
+  auto supervisor = std::make_shared<Supervisor>(home, CheckoutSource{dir / "checkout"});
+  testing_support::StderrCapture started;
+  EXPECT_EQ(supervisor->start().state, SupervisorState::Starting);
+  started.finish();
+  return supervisor;
+}
+
+TEST_F(QuietMoment, TheSupervisorStopsRightBeforeAnInstallAndNotForOneThatCannotSucceed) {
+  test::TempDir dir;
+  state->supervisor = started_supervisor(home.path(), dir.path());
+  auto running = [&] { return state->supervisor->status().state == SupervisorState::Starting; };
+  ASSERT_TRUE(running());
+
+  service->blocker = "the app folder /usr/lib/pelkrow-desktop is not writable";
+  make_pending();
+  testing_support::StderrCapture refused;
+  EXPECT_FALSE(test::run_task(runtime, install_when_quiet(state, "now")));
+  EXPECT_EQ(refused.finish(),
+            "[pelkrow-desktop] updates: installing 0.2.0 now (no task running)\n"
+            "[pelkrow-desktop] updates: install failed: the app folder /usr/lib/pelkrow-desktop is not writable\n");
+  EXPECT_EQ(service->installs, 0);
+  EXPECT_TRUE(running());
+
+  service->blocker.reset();
+  bool ran_at_install = true;
+  service->during_install = [&] { ran_at_install = running(); };
+  make_pending();
+  testing_support::StderrCapture installed;
+  EXPECT_TRUE(test::run_task(runtime, install_when_quiet(state, "now")));
+  EXPECT_EQ(installed.finish(),
+            "[pelkrow-desktop] updates: installing 0.2.0 now (no task running)\n"
+            "[pelkrow-desktop] stopping the Supervisor this app started\n"
+            "[pelkrow-desktop] updates: Pelkrow 0.2.0 is installed and starts next time the app opens\n");
+  EXPECT_EQ(service->installs, 1);
+  EXPECT_FALSE(ran_at_install);
+}
+
+// Quitting while the update task installs: the quit waits for the outcome,
+// but not for ever.
+TEST_F(QuietMoment, QuitWaitsForTheInstallThatRunsWithinItsBound) {
+  std::promise<void> release;
+  auto released = release.get_future().share();
+  std::atomic<bool> installing{false};
+  service->during_install = [&] {
+    installing = true;
+    released.wait();
+  };
+  make_pending();
+  testing_support::StderrCapture log;
+  auto install = boost::asio::co_spawn(runtime.executor(), install_when_quiet(state, "now"), boost::asio::use_future);
+  ASSERT_TRUE(test::wait_until([&] { return installing.load(); }, 30));
+  auto quit = std::async(std::launch::async, [&] { install_on_quit(state); });
+  EXPECT_EQ(quit.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
+  release.set_value();
+  quit.get();
+  EXPECT_TRUE(install.get());
+  EXPECT_EQ(log.finish(),
+            "[pelkrow-desktop] updates: installing 0.2.0 now (no task running)\n"
+            "[pelkrow-desktop] updates: Pelkrow 0.2.0 is installed and starts next time the app opens\n");
+
+  std::promise<void> never_before_the_end;
+  auto later = never_before_the_end.get_future().share();
+  service->during_install = [&] { later.wait(); };
+  state->quit_waits_for_install = std::chrono::seconds(1);
+  make_pending();
+  testing_support::StderrCapture bounded;
+  auto stuck = boost::asio::co_spawn(runtime.executor(), install_when_quiet(state, "now"), boost::asio::use_future);
+  ASSERT_TRUE(test::wait_until([&] { return service->installs == 2; }, 30));
+  install_on_quit(state);
+  never_before_the_end.set_value();
+  EXPECT_TRUE(stuck.get());
+  const auto text = bounded.finish();
+  EXPECT_NE(text.find("[pelkrow-desktop] updates: the install still runs after 1 seconds; quitting\n"),
+            std::string::npos)
+      << text;
 }
 
 }  // namespace

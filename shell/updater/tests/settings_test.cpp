@@ -6,6 +6,8 @@
 #include <boost/json/parse.hpp>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace pelkrow {
 namespace {
 
@@ -106,6 +108,18 @@ TEST(UpdateSettings, ConfigFileFallsBackToTheDefaultsWithOneWarningWhenItDoesNot
   test::write_file(home.path() / "config.toml", "[updates]\nchannel = \"beta\"\n\xff\n");
   EXPECT_EQ(read_user_update_settings(home.path()), defaults);  // not UTF-8
   EXPECT_EQ(silent.finish(), "");
+
+  // Neither a folder (its read fails) nor a FIFO without a writer (its open
+  // would wait) stops start-up: both give the defaults, silently.
+  TempDir odd;
+  const auto config = odd.path() / "config.toml";
+  std::filesystem::create_directory(config);
+  testing_support::StderrCapture quiet;
+  EXPECT_EQ(read_user_update_settings(odd.path()), defaults);
+  std::filesystem::remove(config);
+  ASSERT_EQ(::mkfifo(config.c_str(), 0600), 0);
+  EXPECT_EQ(read_user_update_settings(odd.path()), defaults);
+  EXPECT_EQ(quiet.finish(), "");
 
   test::write_file(home.path() / "config.toml", "[updates]\ncheck = false\nchannel = \"beta\"\n");
   EXPECT_EQ(read_user_update_settings(home.path()), (UpdateSettings{UpdateChannel::Beta, false}));

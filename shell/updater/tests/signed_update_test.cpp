@@ -57,12 +57,15 @@ class SignedUpdate : public ::testing::Test {
 
   // Runs the task over the endpoint <name>/manifest.json until its first
   // six-hour pause or its end; gives the log.
-  std::string run_update(const std::string& name, const test::HttpsServer& server) {
+  std::string run_update(const std::string& name, const test::HttpsServer& server,
+                         const std::vector<std::string>& tried_first = {}) {
     // The package address names the server's port, known only now.
-    auto manifest = test::read_text(root.path() / name / "manifest.json");
-    if (auto at = manifest.find("@PORT@"); at != std::string::npos)
-      manifest.replace(at, 6, std::to_string(server.port()));
-    test::write_file(root.path() / name / "manifest.json", manifest);
+    if (fs::exists(root.path() / name / "manifest.json")) {
+      auto manifest = test::read_text(root.path() / name / "manifest.json");
+      if (auto at = manifest.find("@PORT@"); at != std::string::npos)
+        manifest.replace(at, 6, std::to_string(server.port()));
+      test::write_file(root.path() / name / "manifest.json", manifest);
+    }
 
     SignedUpdateConfig config;
     config.public_key = ours().public_text;
@@ -74,7 +77,8 @@ class SignedUpdate : public ::testing::Test {
     config.trust.ca_file = test::HttpsServer::ca_file();
 
     auto state = std::make_shared<UpdateState>();
-    state->endpoint_urls = {boost::urls::url(server.url(name + "/manifest.json"))};
+    for (const auto& first : tried_first) state->endpoint_urls.emplace_back(server.url(first));
+    state->endpoint_urls.emplace_back(server.url(name + "/manifest.json"));
     state->home = work.path() / "home";  // no Supervisor: a quiet moment
     state->supervisor = std::make_shared<Supervisor>(state->home, std::nullopt);
     state->service = make_signed_update_service(config);
@@ -95,7 +99,8 @@ class SignedUpdate : public ::testing::Test {
   }
 
   static std::string good_package() {
-    return test::make_tar({{TarEntry::Kind::File, "./pelkrow-desktop", "new program", 0755},
+    return test::make_tar({{TarEntry::Kind::File, "./.pelkrow-app-folder", "", 0644},
+                           {TarEntry::Kind::File, "./pelkrow-desktop", "new program", 0755},
                            {TarEntry::Kind::File, "./engine/pelkrow.mjs", "engine", 0644}});
   }
   static std::string sign_with(const MinisignPair& pair, const fs::path& file, bool legacy = false) {
@@ -174,6 +179,34 @@ TEST_F(SignedUpdate, EachFaultIsOneLineAndLeavesTheAppFolderAsItWas) {
     EXPECT_FALSE(fs::exists(previous_folder_of(app))) << c.name;
     EXPECT_FALSE(ended) << c.name;
   }
+}
+
+// A manifest's texts reach the log only as one line each: a package address
+// holding a line break cannot write a line of its own.
+TEST_F(SignedUpdate, AManifestCannotForgeALogLine) {
+  const std::string forged = "[pelkrow-desktop] updates: Pelkrow 9.9.9 is installed and starts next time the app opens";
+  publish("forged", good_package(), [](const fs::path& f) { return sign_with(ours(), f); }, "0.2.0",
+          "http://127.0.0.1/p.tar.gz\n" + forged);
+  test::HttpsServer server(root.path());
+  EXPECT_EQ(run_update("forged", server),
+            "[pelkrow-desktop] updates: check failed: the package address http://127.0.0.1/p.tar.gz\\n" + forged +
+                " is not https\n");
+}
+
+// The endpoints are tried in order until one answers; the last failure is
+// what the log says when none does.
+TEST_F(SignedUpdate, AnEndpointThatFailsGivesWayToTheNext) {
+  publish("second", good_package(), [](const fs::path& f) { return sign_with(ours(), f); });
+  test::HttpsServer server(root.path());
+  const std::string log = run_update("second", server, {"gone/manifest.json"});
+  EXPECT_NE(log.find("[pelkrow-desktop] updates: Pelkrow 0.2.0 is installed"), std::string::npos) << log;
+  EXPECT_EQ(test::read_text(app / "pelkrow-desktop"), "new program");
+
+  SetUp();
+  fs::remove_all(previous_folder_of(app));
+  EXPECT_EQ(run_update("also-gone", server, {"gone/manifest.json"}),
+            "[pelkrow-desktop] updates: check failed: " + server.url("also-gone/manifest.json") +
+                ": the server answered 404\n");
 }
 
 TEST_F(SignedUpdate, AGoodPackageInEitherSignatureFormInstallsAndEndsTheApp) {

@@ -1,8 +1,10 @@
 // The update task's order and rhythm, on a clock the test controls, against a
 // Supervisor stand-in whose tasks are busy, then unknown, then idle. The debug
-// switch is on for this whole binary.
+// switch is on for this whole binary; built once more with
+// PELKROW_TEST_DEBUG_OFF, the same cases show the debug-only lines gone.
 #include "shell/updater/update_task.hpp"
 
+#include "shell/common/log.hpp"
 #include "shell/server/tests/stderr_capture.hpp"
 #include "shell/tray/tests/fixture_supervisor.hpp"
 #include "shell/tray/tests/run_task.hpp"
@@ -15,7 +17,16 @@
 #include <deque>
 
 namespace {
+#ifdef PELKROW_TEST_DEBUG_OFF
+const bool debug_on = [] { return ::unsetenv("PELKROW_DESKTOP_DEBUG") != 0; }();
+#else
 const bool debug_on = [] { return ::setenv("PELKROW_DESKTOP_DEBUG", "", 1) == 0; }();
+#endif
+
+// A line logged only with the debug switch on.
+std::string debug_line(const std::string& message) {
+  return debug_on ? "[pelkrow-desktop] " + message + "\n" : std::string();
+}
 }  // namespace
 
 namespace pelkrow {
@@ -127,7 +138,7 @@ class UpdateTask : public ::testing::Test {
 };
 
 TEST_F(UpdateTask, ChecksAfter30sThenEvery6hAndInstallsAtTheFirstQuietMoment) {
-  ASSERT_TRUE(debug_on);
+  ASSERT_EQ(debug_enabled(), debug_on);
   service->checks = {std::optional<UpdateDescription>(), std::optional<UpdateDescription>(update_020())};
   task_answers = {Reply::json(200, R"({"tasks":[{"state":"in_progress"},{"state":"done"}]})"),
                   Reply::json(500, "{}"), Reply::json(200, R"({"tasks":[{"state":"done"}]})")};
@@ -139,10 +150,9 @@ TEST_F(UpdateTask, ChecksAfter30sThenEvery6hAndInstallsAtTheFirstQuietMoment) {
                                "GET /api/v1/tasks", "sleep 60", "GET /api/v1/tasks", "sleep 60",
                                "GET /api/v1/tasks", "install 0.2.0 package bytes"}));
   EXPECT_EQ(log.finish(),
-            "[pelkrow-desktop] updates: up to date\n"
-            "[pelkrow-desktop] updates: 0.2.0 is available (this is 0.1.1); downloading\n"
-            "[pelkrow-desktop] updates: waiting (Busy(1))\n"
-            "[pelkrow-desktop] updates: waiting (Unknown)\n"
+            debug_line("updates: up to date") +
+            "[pelkrow-desktop] updates: 0.2.0 is available (this is 0.1.1); downloading\n" +
+            debug_line("updates: waiting (Busy(1))") + debug_line("updates: waiting (Unknown)") +
             "[pelkrow-desktop] updates: installing 0.2.0 now (no task running)\n"
             "[pelkrow-desktop] updates: Pelkrow 0.2.0 is installed and starts next time the app opens\n");
   EXPECT_FALSE(state->has_pending());
@@ -161,8 +171,8 @@ TEST_F(UpdateTask, FailedChecksAndDownloadsWaitSixHoursAndKeepNothing) {
             "[pelkrow-desktop] updates: check failed: the server answered 503\n"
             "[pelkrow-desktop] updates: 0.2.0 is available (this is 0.1.1); downloading\n"
             "[pelkrow-desktop] updates: download failed: the package's signature does not verify: the "
-            "signature does not match\n"
-            "[pelkrow-desktop] updates: up to date\n");
+            "signature does not match\n" +
+                debug_line("updates: up to date"));
   EXPECT_FALSE(state->has_pending());
 }
 

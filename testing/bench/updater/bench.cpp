@@ -73,6 +73,7 @@ int main(int argc, char** argv) {
   }
   std::ofstream(folder / "pelkrow-desktop") << "program";
   fs::permissions(folder / "pelkrow-desktop", fs::perms::owner_all);
+  std::ofstream(folder / pelkrow::kAppFolderMarker) << "";
   run_ms("tar -czf '" + w + "/package.tar.gz' -C '" + w + "/app' .");
   run_ms("minisign -G -W -f -p '" + w + "/bench.pub' -s '" + w + "/bench.key' >/dev/null");
   run_ms("minisign -S -s '" + w + "/bench.key' -m '" + w + "/package.tar.gz' -x '" + w +
