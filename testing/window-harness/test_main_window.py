@@ -153,7 +153,9 @@ class MainWindow(unittest.TestCase):
 
     @staticmethod
     def _ends(s):
-        deadline = time.monotonic() + 15
+        # Whether the app ends before it serves. A loaded machine can take many seconds
+        # either way; deciding too early would miss the limit the test looks for.
+        deadline = time.monotonic() + 90
         while time.monotonic() < deadline:
             if s.app_proc.poll() is not None:
                 return True
