@@ -4,6 +4,8 @@ import { useEffect, useMemo, useRef, useState, type KeyboardEvent, type ReactNod
 import type { Artifact, ReviewComment, Task } from '../../records';
 import { Button, Spinner } from '../../look';
 import { failureText } from '../../shared/failure-text';
+import { OutsideText } from '../../shared/outside-text';
+import { SafeName } from '../../shared/safe-name';
 import { hasCommandModifier } from '../../shared/keys';
 import { useTaskControls } from '../../shared/use-task-controls';
 import { useArtifactContent } from '../../store';
@@ -114,7 +116,7 @@ function ChangedFiles({ task, text, findings, comments, onComment, onRemove }: R
             aria-current={k === index ? 'true' : undefined}
             onClick={() => setSelected(k)}
           >
-            <span>{entry.path}</span>
+            <SafeName text={entry.path} />
             <span className="tone-success">+{entry.additions}</span>
             {entry.deletions > 0 ? <span className="tone-danger">−{entry.deletions}</span> : null}
           </button>
@@ -197,7 +199,7 @@ export function ReviewerNote({ task, file, line, text }: { task: Task; file: str
         <span className="line-note__who">Reviewer</span>
         <span>on this line</span>
       </div>
-      <p className="line-note__text">{text}</p>
+      <OutsideText className="line-note__text" text={text} />
       <form
         onSubmit={(event) => {
           event.preventDefault();

@@ -19,6 +19,7 @@ import {
   ticketStatusLabels,
   waitingReply,
 } from './tickets-model';
+import { OutsideText } from '../../shared/outside-text';
 
 function TicketMessageItem({ message, assignees }: { message: TicketMessage; assignees: readonly Assignee[] }) {
   const reply = message.reply;
@@ -38,7 +39,7 @@ function TicketMessageItem({ message, assignees }: { message: TicketMessage; ass
         <span className="muted">{formatClock(message.createdAt)}</span>
       </div>
       {message.kind === 'outbound' && message.to.length > 0 ? <p className="muted">To {message.to.join(', ')}</p> : null}
-      <div className="ticket-message__body">{message.text === '' ? '(empty)' : message.text}</div>
+      <OutsideText as="div" className="ticket-message__body" text={message.text === '' ? '(empty)' : message.text} />
       {reply?.error ? <p className="tone-danger">{reply.error}</p> : null}
       {message.attachments.length > 0 ? (
         <ul aria-label="Attachments">

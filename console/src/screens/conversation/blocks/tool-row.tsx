@@ -1,6 +1,7 @@
 // A tool call of the agent: a to-do update, a sub-agent, or any other call with its arguments
 // and result.
 import { SrOnly } from '../../../look';
+import { OutsideText } from '../../../shared';
 import { useNow } from '../../../store';
 import {
   prettyArgs,
@@ -13,7 +14,7 @@ import {
   toolTarget,
   type TimelineBlock,
 } from '../model';
-import { cutPreview, Result, Row } from './row';
+import { Result, Row, resultText } from './row';
 
 type ToolBlock = Extract<TimelineBlock, { kind: 'tool' }>;
 
@@ -67,7 +68,7 @@ export function ToolRow({ block, running }: { block: ToolBlock; running: boolean
             {agent.description !== '' ? <span className="tl-agent__note"> {agent.description}</span> : null}
             <Digest block={block} running={running} />
           </summary>
-          {block.result !== null ? <pre className="tr-pre">{cutPreview(block.result.preview)}</pre> : null}
+          {block.result !== null ? <OutsideText as="pre" className="tr-pre" text={resultText(block.result.preview)} /> : null}
         </details>
       </Row>
     );
@@ -85,11 +86,11 @@ export function ToolRow({ block, running }: { block: ToolBlock; running: boolean
       </summary>
       <div className="tl__detail">
         <p className="tr-label">Arguments</p>
-        <pre className="tr-pre">{prettyArgs(block.call.args)}</pre>
+        <OutsideText as="pre" className="tr-pre" text={prettyArgs(block.call.args)} />
         {block.result !== null ? (
           <>
             <p className="tr-label">Result{block.result.ok ? '' : ' (failed)'}</p>
-            <pre className="tr-pre">{cutPreview(block.result.preview)}</pre>
+            <OutsideText as="pre" className="tr-pre" text={resultText(block.result.preview)} />
           </>
         ) : null}
       </div>
