@@ -18,6 +18,7 @@ The task is opened twice (opened, left, opened again). A case still busy after t
 """
 import json
 import os
+import random
 import subprocess
 import sys
 import time
@@ -98,7 +99,11 @@ class Standin:
 
 
 def long_word(size, mark):
-    return mark + "x" * (size - len(mark))
+    """One word of `size` characters: the mark, then base64-like letters (a blob a model may
+    paste; varied letters, unlike one repeated letter, are measured glyph by glyph)."""
+    letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/"
+    rng = random.Random(size)
+    return mark + "".join(rng.choices(letters, k=size - len(mark)))
 
 
 def review(task_id, standin, comment):
@@ -174,14 +179,19 @@ def task_case(app, make):
         s.close()
 
 
-# One word of 50,000 characters, pre-wrapped in a 600 px box inside a flex row (as the
-# transcript's rows are), laid out once per way of wrapping: ms of the forced layout.
+# One word of 4,000, 16,000 and 50,000 characters, pre-wrapped in a 600 px box inside a flex
+# row, laid out once per way of wrapping that keeps the word inside the box: ms of the forced
+# layout. (Plain break-word in a flex item would not wrap: the item grows to the word.)
 CSS_PROBE = """
-const ways = {'overflow-wrap: anywhere': 'overflow-wrap:anywhere', 'overflow-wrap: break-word': 'overflow-wrap:break-word',
-              'word-break: break-all': 'word-break:break-all', 'break-word + min-width: 0': 'overflow-wrap:break-word;min-width:0'};
-const word = 'x'.repeat(50000);
+const ways = {'overflow-wrap: anywhere': 'overflow-wrap:anywhere', 'word-break: break-all': 'word-break:break-all',
+              'break-word + min-width: 0': 'overflow-wrap:break-word;min-width:0'};
+const letters = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/';
 const out = {};
-for (const [name, css] of Object.entries(ways)) {
+for (const size of [4000, 16000, 50000]) {
+let word = '';
+for (let i = 0; i < size; i++) word += letters[(i * 7919 + (i >> 3)) % 64];
+for (const [way, css] of Object.entries(ways)) {
+  const name = `${size}: ${way}`;
   const row = document.createElement('div');
   row.style.cssText = 'display:flex;width:600px';
   const cell = document.createElement('div');
@@ -193,6 +203,7 @@ for (const [name, css] of Object.entries(ways)) {
   void row.offsetHeight;
   out[name] = Math.round(performance.now() - t);
   row.remove();
+}
 }
 return out;
 """
@@ -253,9 +264,9 @@ def main():
     for case in cases:
         if case == "css":
             window, chromium = css_in_window(app), css_in_chromium()
-            print("layout of one 50,000-character word, ms (WebKitGTK window / Chromium):")
-            for name in window:
-                print(f"  {name:<28} {window[name]:>7} / {chromium.get(name, float('nan')):>7}")
+            print("layout of one long word (characters: way of wrapping), ms (WebKitGTK window / Chromium):")
+            for name in sorted(window, key=lambda n: (int(n.split(":")[0]), n)):
+                print(f"  {name:<36} {window[name]:>7} / {chromium.get(name, float('nan')):>7}")
             continue
         make = {"comment": make_comment, "five": make_five}[case]
         first, again = task_case(app, make)

@@ -20,6 +20,7 @@ import {
   waitingReply,
 } from './tickets-model';
 import { OutsideText } from '../../shared/outside-text';
+import { SafeName } from '../../shared/safe-name';
 
 function TicketMessageItem({ message, assignees }: { message: TicketMessage; assignees: readonly Assignee[] }) {
   const reply = message.reply;
@@ -177,7 +178,7 @@ export function TicketDetailView({ id, onBack, openTask }: { id: string; onBack:
     <section className="page ticket" aria-label={`Ticket ${ticketRef(ticket)}`}>
       {back}
       <h1>
-        {ticketRef(ticket)} {ticket.subject} {ticket.erased ? <Badge tone="danger">Erased</Badge> : null}
+        {ticketRef(ticket)} <SafeName text={ticket.subject} /> {ticket.erased ? <Badge tone="danger">Erased</Badge> : null}
       </h1>
       <TicketFields thread={thread.data} assignees={assignees} openTask={openTask} />
       <ol className="ticket__thread" aria-label="Thread">
