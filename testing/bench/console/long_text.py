@@ -13,7 +13,8 @@ app's home before the app, so the app finds it running.
 For each opening of the task: the time from the route change until the page has been quiet
 for a second (no gap between frames over 50 ms) with the long text on the page, the longest
 gap between two frames (the longest block), and the longest wait of a WebDriver script call.
-The task is opened twice (opened, left, opened again). A case still busy after the cap
+The task is opened twice (opened, left, opened again), and where the console offers "Show all"
+the whole comment is asked for and waited for. A case still busy after the cap
 (PELKROW_BENCH_CAP seconds, default 420) is printed as such.
 """
 import json
@@ -47,7 +48,8 @@ const tick = (now) => {
   if (window.__longText === m) requestAnimationFrame(tick);
 };
 requestAnimationFrame(tick);
-location.hash = arguments[0];
+if (arguments[0].startsWith('#')) location.hash = arguments[0];
+else [...document.querySelectorAll('button')].find(b => b.textContent.startsWith(arguments[0]))?.click();
 return null;
 """
 
@@ -114,8 +116,9 @@ def review(task_id, standin, comment):
 
 def make_comment(standin):
     task_id = standin.running_task("One long review comment")
-    review(task_id, standin, long_word(MIB, "COMMENT-START"))
-    return task_id, "COMMENT-START"
+    comment = long_word(MIB, "COMMENT-START")
+    review(task_id, standin, comment)
+    return task_id, "COMMENT-START", comment[-40:]
 
 
 def make_five(standin):
@@ -132,7 +135,7 @@ def make_five(standin):
                                            "timedOut": False, "durationMs": 10, "output": long_word(MIB, "GATE-START")}]}
     artifact("gates", "gates.json", "application/json", json.dumps(gates))
     review(task_id, standin, long_word(MIB, "COMMENT-START"))
-    return task_id, "COMMENT-START"
+    return task_id, "COMMENT-START", None
 
 
 def execute(driver, script, *args):
@@ -144,7 +147,13 @@ def execute(driver, script, *args):
 
 def open_task(driver, task_id, needle):
     """Opens the task's route: (s to settle or None past the cap, longest block s, longest script wait s)."""
-    _, longest_call = execute(driver, MONITOR, f"#/tasks/{task_id}")
+    return settle(driver, f"#/tasks/{task_id}", needle)
+
+
+def settle(driver, action, needle):
+    """Goes to a route (`#...`) or presses the first button whose text starts with `action`, then
+    waits for `needle` on a quiet page: (s to settle or None, longest block s, longest script wait s)."""
+    _, longest_call = execute(driver, MONITOR, action)
     deadline = time.monotonic() + CAP
     while True:
         state, waited = execute(driver, STATE, needle)
@@ -169,12 +178,16 @@ def task_case(app, make):
         s.start_driver()
         wait_until(lambda: "What should Pelkrow work on?" in (s.driver.execute(
             "return document.querySelector('.app__main')?.textContent ?? ''") or ""), timeout=60, what="the console online")
-        task_id, needle = make(standin)
+        task_id, needle, tail = make(standin)
         first = open_task(s.driver, task_id, needle)
         execute(s.driver, "location.hash = '#/'; return null;")
         wait_until(lambda: execute(s.driver, "return !document.querySelector('[role=log]')")[0], timeout=CAP, what="the home screen")
         again = open_task(s.driver, task_id, needle)
-        return first, again
+        rows = [("opened", first), ("reopened", again)]
+        # The whole comment on request, where the console offers it.
+        if tail is not None and execute(s.driver, "return [...document.querySelectorAll('button')].some(b => b.textContent.startsWith('Show all'))")[0]:
+            rows.append(("show all", settle(s.driver, "Show all", tail)))
+        return rows
     finally:
         s.close()
 
@@ -269,10 +282,10 @@ def main():
                 print(f"  {name:<36} {window[name]:>7} / {chromium.get(name, float('nan')):>7}")
             continue
         make = {"comment": make_comment, "five": make_five}[case]
-        first, again = task_case(app, make)
+        rows = task_case(app, make)
         print(f"{case}: reference before the bounded rendering: {REFERENCE[case]}")
-        for label, (settle, block, call) in (("opened", first), ("reopened", again)):
-            print(f"  {label:<9} settled {seconds(settle)}, longest block {block:6.2f} s, longest script wait {call:6.2f} s")
+        for label, (settled, block, call) in rows:
+            print(f"  {label:<9} settled {seconds(settled)}, longest block {block:6.2f} s, longest script wait {call:6.2f} s")
 
 
 if __name__ == "__main__":
