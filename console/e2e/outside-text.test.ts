@@ -10,14 +10,28 @@ import { consolePage, standinControl, type GroupPage } from './support/console-p
 const openConsole = consolePage('outside-text');
 const MIB = 1024 * 1024;
 
-/** Input to paint, by the page's own clock: from a click's event time to the frame after it. */
-const LATENCY_PROBE = `
-  window.__clickLatency = [];
+/**
+ * How long the page could not have answered, by its own clock: the longest gap between two
+ * frames, and the time from a click's event to the frame after it, since the last reset.
+ */
+const BUSY_PROBE = `
+  const busy = (window.__busy = { longest: 0, clicks: 0, last: performance.now() });
+  const tick = (now) => {
+    busy.longest = Math.max(busy.longest, now - busy.last);
+    busy.last = now;
+    requestAnimationFrame(tick);
+  };
+  requestAnimationFrame(tick);
   document.addEventListener('click', (event) => {
     const at = event.timeStamp;
-    requestAnimationFrame(() => setTimeout(() => window.__clickLatency.push(performance.now() - at), 0));
+    requestAnimationFrame(() => setTimeout(() => {
+      busy.longest = Math.max(busy.longest, performance.now() - at);
+      busy.clicks++;
+    }, 0));
   }, true);
 `;
+type Busy = { longest: number; clicks: number; last: number };
+const busyOf = (page: GroupPage['page']) => page.evaluate(() => (window as unknown as { __busy: Busy }).__busy);
 
 /** A hand-driven task whose agent step runs, open on its page. */
 async function openRunningTask(console: GroupPage, title: string): Promise<string> {
@@ -42,33 +56,36 @@ const review = (comment: string) => ({
 
 describe.each(['dark', 'light'] as const)('outside text in the %s theme', (theme) => {
   test('a review comment of 1 MiB shows its head at once, answers clicks, and shows all of itself on request', async (ctx) => {
-    const console = await openConsole(ctx, theme, { hostEnv: { PELKROW_STANDIN_STEP_MS: '0' }, initScript: LATENCY_PROBE });
+    const console = await openConsole(ctx, theme, { hostEnv: { PELKROW_STANDIN_STEP_MS: '0' }, initScript: BUSY_PROBE });
     const { page } = console;
     const taskId = await openRunningTask(console, `Long comment ${theme}`);
     const toggle = page.getByRole('button', { name: /^(Show|Hide) the workspace$/ });
     const box = (await toggle.boundingBox())!;
 
-    // Each comment arrives while the task is open; a real click right as it shows is answered
-    // within 200 ms of input to paint. The best of three keeps a busy machine from failing it.
-    const latencies: number[] = [];
+    // Each comment arrives while the task is open, and a real click comes as it shows: the page
+    // stays able to answer within 200 ms throughout. The best of three rounds keeps a busy
+    // machine from failing it.
+    const longest: number[] = [];
     const comments = page.getByRole('list', { name: 'Review comments' });
     let comment = '';
-    for (let round = 1; round <= 3 && !(latencies.length > 0 && Math.min(...latencies) < 200); round++) {
+    for (let round = 1; round <= 3 && !(longest.length > 0 && Math.min(...longest) < 200); round++) {
       comment = `round${round}:${randomBytes((3 * MIB) / 4).toString('base64')}`.slice(0, MIB);
+      await page.evaluate(() => {
+        const busy = (window as unknown as { __busy: Busy }).__busy;
+        busy.longest = 0;
+        busy.last = performance.now();
+      });
+      const clicks = (await busyOf(page)).clicks;
       await send(console, `/__standin/tasks/${encodeURIComponent(taskId)}/progress`, review(comment));
-      const head = comment.slice(0, 80);
-      await page.waitForFunction((text) => document.querySelector('[role=log]')?.textContent?.includes(text), head, {
+      await page.waitForFunction((text) => document.querySelector('[role=log]')?.textContent?.includes(text), comment.slice(0, 80), {
         polling: 'raf',
         timeout: 60_000,
       });
-      const before = await page.evaluate(() => (window as unknown as { __clickLatency: number[] }).__clickLatency.length);
       await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
-      await expect
-        .poll(() => page.evaluate(() => (window as unknown as { __clickLatency: number[] }).__clickLatency.length), { timeout: 60_000 })
-        .toBeGreaterThan(before);
-      latencies.push(await page.evaluate(() => (window as unknown as { __clickLatency: number[] }).__clickLatency.at(-1)!));
+      await expect.poll(async () => (await busyOf(page)).clicks, { timeout: 60_000 }).toBeGreaterThan(clicks);
+      longest.push((await busyOf(page)).longest);
     }
-    expect(Math.min(...latencies), `input to paint, ms: ${latencies.map(Math.round).join(', ')}`).toBeLessThan(200);
+    expect(Math.min(...longest), `longest wait for the page, ms: ${longest.map(Math.round).join(', ')}`).toBeLessThan(200);
 
     // Only the head is on the page, with the way to the rest.
     const last = comments.last();
