@@ -51,7 +51,10 @@ export class RowBoundary extends Component<{ children: ReactNode }, { failed: bo
   }
 }
 
-/** A tool result's preview as shown: "(empty)" when empty. */
-export function resultText(text: string): string {
-  return text === '' ? '(empty)' : text;
+/** A preview cut to 4,000 characters (never through a surrogate pair), "(empty)" when empty. */
+export function cutPreview(text: string): string {
+  if (text === '') return '(empty)';
+  const chars = Array.from(text);
+  if (chars.length <= 4000) return text;
+  return `${chars.slice(0, 4000).join('')}\n…`;
 }

@@ -4,6 +4,7 @@ import { Task } from '../../../records';
 import { AT, taskFixture } from '../../../records/test-fixtures/tasks';
 import type { TimelineBlock } from '../model';
 import { diffCounts } from '../diff-counts';
+import { cutPreview } from './row';
 import { sameBlock, TimelineRow } from './timeline-block';
 
 const task = Task.parse(taskFixture);
@@ -31,6 +32,19 @@ describe('timeline rows', () => {
     expect(sameBlock(a as never, { ...a, live: { inputTokens: 1, outputTokens: 3 } } as never)).toBe(false);
     expect(sameBlock(a as never, { ...a, step: { id: 's1', state: 'succeeded' } } as never)).toBe(false);
     expect(sameBlock(a as never, { ...a, message: { ...message, text: 'hi!' } } as never)).toBe(false);
+  });
+});
+
+describe('cutPreview', () => {
+  it.each([
+    ['', '(empty)'],
+    ['short', 'short'],
+    ['x'.repeat(4000), 'x'.repeat(4000)],
+    ['x'.repeat(5000), `${'x'.repeat(4000)}\n…`],
+    // Cut by code points: a surrogate pair at the edge stays whole.
+    [`${'x'.repeat(3999)}😀tail`, `${'x'.repeat(3999)}😀\n…`],
+  ])('%#', (text, shown) => {
+    expect(cutPreview(text)).toBe(shown);
   });
 });
 

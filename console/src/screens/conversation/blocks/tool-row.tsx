@@ -14,7 +14,7 @@ import {
   toolTarget,
   type TimelineBlock,
 } from '../model';
-import { Result, Row, resultText } from './row';
+import { cutPreview, Result, Row } from './row';
 
 type ToolBlock = Extract<TimelineBlock, { kind: 'tool' }>;
 
@@ -68,7 +68,7 @@ export function ToolRow({ block, running }: { block: ToolBlock; running: boolean
             {agent.description !== '' ? <span className="tl-agent__note"> {agent.description}</span> : null}
             <Digest block={block} running={running} />
           </summary>
-          {block.result !== null ? <OutsideText as="pre" className="tr-pre" text={resultText(block.result.preview)} /> : null}
+          {block.result !== null ? <pre className="tr-pre">{cutPreview(block.result.preview)}</pre> : null}
         </details>
       </Row>
     );
@@ -90,7 +90,7 @@ export function ToolRow({ block, running }: { block: ToolBlock; running: boolean
         {block.result !== null ? (
           <>
             <p className="tr-label">Result{block.result.ok ? '' : ' (failed)'}</p>
-            <OutsideText as="pre" className="tr-pre" text={resultText(block.result.preview)} />
+            <pre className="tr-pre">{cutPreview(block.result.preview)}</pre>
           </>
         ) : null}
       </div>
