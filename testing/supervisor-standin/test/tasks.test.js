@@ -43,6 +43,29 @@ describe("a created task", () => {
   const post = (id, action, body) => s.call("POST", `/api/v1/tasks/${id}/${action}`, { body });
   const decide = (approvalId, body) => s.call("POST", `/api/v1/approvals/${approvalId}/decide`, { body });
 
+  test("takes outside text from a test: progress of the running step, artifacts, repo files", async () => {
+    const task = await create({ prompt: "Long text" });
+    const progress = (body) => s.call("POST", `/__standin/tasks/${task.id}/progress`, { body });
+    const say = { type: "assistant", turn: 1, text: "x".repeat(2 * 1024 * 1024) };
+    assert.equal((await progress(say)).status, 409, "no step runs yet");
+    for (let i = 0; i < 3; i++) await advance(task.id); // the agent step runs
+    assert.equal((await progress({ text: "no type" })).status, 400);
+    assert.equal((await progress(say)).status, 200, "a body past the API's own limit");
+    assert.equal((await events(task.id)).at(-1).data.message.text.length, say.text.length);
+
+    const artifact = (body) => s.call("POST", `/__standin/tasks/${task.id}/artifacts`, { body });
+    assert.equal((await artifact({ kind: "log", name: "a.log", mediaType: "text/plain" })).status, 400);
+    const added = (await artifact({ kind: "log", name: "a.log", mediaType: "text/plain", content: "ok\n" })).body.artifact;
+    assert.equal((await s.call("GET", `/api/v1/artifacts/${added.id}/content`)).body, "ok\n");
+
+    const path = "evil/\u202Etxt.exe.md";
+    const listed = await s.call("POST", `/__standin/repos/${encodeURIComponent(REPO)}/files`, { body: { path, content: "hi\n" } });
+    assert.ok(listed.body.files.includes(path));
+    const read = await s.call("GET", `/api/v1/repos/${encodeURIComponent(REPO)}/file?path=${encodeURIComponent(path)}`);
+    assert.equal(read.body.content, "hi\n");
+    assert.equal((await s.call("POST", "/__standin/repos/nope/files", { body: { path, content: "" } })).status, 404);
+  });
+
   test("runs its script beat by beat, then waits for the approval", async () => {
     const task = await create({ prompt: "  Add a greeting\nand more  " });
     assert.equal(task.title, "Add a greeting");

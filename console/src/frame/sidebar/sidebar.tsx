@@ -10,6 +10,7 @@ import { AppMenu } from './app-menu';
 import { Brand } from './brand';
 import { AgentsIcon, InboxIcon, PlusIcon } from './icons';
 import { sessionAge, sessionGroups } from './sessions';
+import { SafeName } from '../../shared/safe-name';
 
 export interface SidebarProps {
   route: Route;
@@ -73,7 +74,9 @@ const SessionRow = memo(function SessionRow({ id, title, tone, label, age, selec
         onClick={open}
       >
         <Dot tone={tone} />
-        <span className="session-link__title">{title}</span>
+        <span className="session-link__title">
+          <SafeName text={title} />
+        </span>
         <span className="pk-sr-only">, {label}</span>
         <span className="session-link__age">{age}</span>
       </a>

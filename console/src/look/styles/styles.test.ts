@@ -7,13 +7,13 @@ import { STYLES_DIR, importedFiles, sheetText } from "./sheet";
 const BLOCKS = `accent-list accent-option accounts-add accounts-list agent-card agent-grid agents answer
 app app-menu appearance approval-card approval-decided automation automation-check automation-checks
 automation-config automation-detail automation-dry-run automation-rules automation-run automation-runs
-automation-section automation-test automations avatar brand bubble chart chart-grid chart-s check checks
+automation-section automation-test automations avatar bidi-mark brand bubble chart chart-grid chart-s check checks
 chip claude-login claude-settings code-screen codeview composer context-tab conversation cost-panel dialog
 dialog-backdrop diff endpoint-cards endpoint-setup ext-pending ext-permissions ext-tabs facts filetree
 finding findings guests icon-button inbox line-list line-note line-notes link-button mailbox-sign-in
-mailbox-sign-ins menu-button mode-chip models mono muted new-session notes num outbound-email page palette
+mailbox-sign-ins menu-button mode-chip models mono muted new-session notes num outbound-email outside-text page palette
 pipeline pipelines plan-card preset-list preset-option qr raise-budget review review-browser round-btn
-scores section-body section-head section-title selftest selftest-grid session session-header session-link
+safe-name scores section-body section-head section-title selftest selftest-grid session session-header session-link
 sessions setting settings settings-hub setup ship shortcuts side-card side-link sidebar stage stage-track
 stat-grid statusline stopbanner table tabs task-menu task-panel team terminal theme-list theme-option
 thread ticket ticket-message ticket-row tickets timeline tl tl-agent tl-diff tl-gates tl-step tl-tool
@@ -34,7 +34,7 @@ describe("style sheet", () => {
   });
 
   it("has rules for every block", () => {
-    expect(BLOCKS).toHaveLength(161);
+    expect(BLOCKS).toHaveLength(164);
     const selectorBlocks = new Set(
       [...withoutComments.matchAll(/\.([a-z][a-z0-9-]*?)(?=__|--|[\s,.:{[>+~)])/g)].map((m) => m[1]),
     );

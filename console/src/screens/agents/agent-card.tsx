@@ -25,6 +25,7 @@ import {
   taskIdentity,
   toolStatusTones,
 } from '../conversation/model';
+import { SafeName } from '../../shared/safe-name';
 
 const NO_EVENTS: readonly StreamEvent[] = [];
 
@@ -136,7 +137,7 @@ export const AgentCard = memo(function AgentCard({ task, status, approvals, onOp
         <div className="agent-card__who">
           <h3 className="agent-card__title" id={titleId}>
             <button type="button" onClick={() => onOpen(task)}>
-              {task.title}
+              <SafeName text={task.title} />
             </button>
           </h3>
           <p className="agent-card__meta">{cardMeta(identity.label, task, model)}</p>

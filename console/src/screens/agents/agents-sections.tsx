@@ -5,6 +5,7 @@ import { Button } from '../../look/kit';
 import { ClaudeAvoidedStat, SpentTodayStat } from '../../shared';
 import { UsageWindowCard } from '../../shared/usage-window-card';
 import { useNow, useStoreData, useStoreSelector } from '../../store';
+import { SafeName } from '../../shared/safe-name';
 
 function Section({ id, title, children }: { id: string; title: string; children: React.ReactNode }) {
   return (
@@ -65,7 +66,9 @@ export const QueueSection = memo(function QueueSection({
           {queued.map((task) => (
             <li key={task.id}>
               <button type="button" className="line-list__item" onClick={() => onOpenTask(task)}>
-                <span className="line-list__title">{task.title}</span>
+                <span className="line-list__title">
+                  <SafeName text={task.title} />
+                </span>
                 <span className="line-list__meta">
                   P{task.priority} · {formatAgo(task.createdAt, now)}
                 </span>

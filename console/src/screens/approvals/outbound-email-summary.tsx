@@ -1,5 +1,6 @@
 // A send_email approval's summary, shown as the email it would send.
 import { parseOutboundEmail } from './outbound-email';
+import { OutsideText } from '../../shared/outside-text';
 
 /** The email as headline, headers and body; a summary in any other form as a plain paragraph. */
 export function OutboundEmailSummary({ summary }: { summary: string }) {
@@ -34,9 +35,7 @@ export function OutboundEmailSummary({ summary }: { summary: string }) {
           </>
         ) : null}
       </dl>
-      <pre className="outbound-email__body" aria-label="The email’s text">
-        {email.body}
-      </pre>
+      <OutsideText as="pre" className="outbound-email__body" label="The email’s text" text={email.body} />
     </div>
   );
 }

@@ -3,6 +3,7 @@ import type { Ticket, TicketStatus } from '../../records';
 import { Spinner } from '../../look';
 import { buildRoute, makeRoute } from '../../frame';
 import { useStoreData } from '../../store';
+import { OutsideText } from '../../shared/outside-text';
 
 const TICKET_STATUS_LABELS: Readonly<Record<TicketStatus, string>> = {
   new: 'New',
@@ -47,9 +48,7 @@ export function TicketReplyBlock({ approvalId }: { approvalId: string }) {
           </>
         ) : null}
       </dl>
-      <pre className="outbound-email__body" aria-label="The reply’s text">
-        {message.text}
-      </pre>
+      <OutsideText as="pre" className="outbound-email__body" label="The reply’s text" text={message.text} />
     </div>
   );
 }

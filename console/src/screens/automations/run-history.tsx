@@ -5,6 +5,7 @@ import { formatBytes } from '../../frame/format';
 import { useAutomationRuns, useStoreSelector } from '../../store';
 import { actionStatusLabels, actionTypeLabels, runBadge, runLinks, senderText, subjectText, visibleRuns } from './automation-model';
 import { GateChecks } from './automation-test';
+import { SafeName } from '../../shared/safe-name';
 
 const localTime = (time: string | null | undefined, fallback: string) => {
   if (time === null || time === undefined) return fallback;
@@ -21,7 +22,7 @@ function RunRow({ run, openTask }: { run: AutomationRun; openTask: (id: string) 
   return (
     <li className="automation-run">
       <button type="button" className="automation-run__head link-button" aria-expanded={open} aria-controls={bodyId} onClick={() => setOpen(!open)}>
-        <Badge tone={badge.tone}>{badge.label}</Badge> {senderText(email)} {subjectText(email)}{' '}
+        <Badge tone={badge.tone}>{badge.label}</Badge> <SafeName text={senderText(email)} /> <SafeName text={subjectText(email)} />{' '}
         <span className="automation-run__time muted">{localTime(run.createdAt, 'unknown time')}</span>
       </button>
       {open ? (

@@ -4,6 +4,8 @@ import { buildRoute, makeRoute } from '../../frame/route';
 import { formatBytes } from '../../frame/format';
 import { Badge, Button, Spinner } from '../../look/kit';
 import { useStoreData } from '../../store';
+import { markBidiControlsHtml, showBidiControls } from '../../shared/bidi';
+import { SafeName } from '../../shared/safe-name';
 import { highlightLines, languageForPath } from '../review/diff';
 import { fileLines, fileMeta, goToLine, lineAnchor, linesHtml, utf8Length } from './code-model';
 
@@ -51,7 +53,7 @@ export function CodeViewer({ repo, path, line, taskId, onSelectLine }: CodeViewe
   const lines = useMemo(() => (file === undefined ? [] : fileLines(file)), [file]);
   const language = languageForPath(path);
   // Past the highlighting limit the lines come back escaped only.
-  const html = useMemo(() => highlightLines(lines, language), [lines, language]);
+  const html = useMemo(() => highlightLines(lines, language).map(markBidiControlsHtml), [lines, language]);
   const rows = useMemo(() => {
     const prefix = buildRoute(makeRoute({ view: 'code', taskId, code: { repo, path } }));
     return linesHtml(html, (n) => `${prefix}#L${n}`);
@@ -77,7 +79,7 @@ export function CodeViewer({ repo, path, line, taskId, onSelectLine }: CodeViewe
     body =
       loaded.error !== null ? (
         <p className="code-screen__note" role="alert">
-          Could not open {path}: {loaded.error}
+          Could not open <SafeName text={path} />: {loaded.error}
         </p>
       ) : (
         <Spinner label="Loading file" />
@@ -104,7 +106,7 @@ export function CodeViewer({ repo, path, line, taskId, onSelectLine }: CodeViewe
           className="codeview"
           role="region"
           tabIndex={0}
-          aria-label={`Contents of ${path}`}
+          aria-label={`Contents of ${showBidiControls(path)}`}
           dangerouslySetInnerHTML={{ __html: rows }}
         />
       </>
@@ -115,7 +117,7 @@ export function CodeViewer({ repo, path, line, taskId, onSelectLine }: CodeViewe
     <div className="code-screen__viewer">
       <header className="codeview__header">
         <div className="code-screen__path">
-          {repo} <span className="muted">/</span> {path}
+          <SafeName text={repo} /> <span className="muted">/</span> <SafeName text={path} />
         </div>
         {file !== undefined ? (
           <div className="codeview__meta muted">

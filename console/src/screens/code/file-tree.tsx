@@ -1,4 +1,6 @@
 import { useDeferredValue, useEffect, useMemo, useRef, useState, type KeyboardEvent, type ReactNode } from 'react';
+import { showBidiControls } from '../../shared/bidi';
+import { BidiText, SafeName } from '../../shared/safe-name';
 import { ancestorDirs, buildFileTree, visibleRows, type TreeRow } from './file-tree-model';
 import { markedRuns, matchPaths, matchStatus, maxTreeMatches, type PathMatch } from './path-match';
 
@@ -18,17 +20,21 @@ function withAncestors(set: ReadonlySet<string>, path: string | null): ReadonlyS
 function RowName({ row, match }: { row: TreeRow; match: PathMatch | undefined }) {
   const { name, path, kind } = row.node;
   const suffix = kind === 'dir' ? '/' : '';
-  if (match === undefined || match.indices.length === 0) return <>{name + suffix}</>;
+  if (match === undefined || match.indices.length === 0) return <SafeName text={name + suffix} />;
   const from = path.length - name.length;
   const parts: ReactNode[] = [];
   let at = 0;
   for (const [start, end] of markedRuns(match.indices, from, path.length)) {
-    if (start > at) parts.push(name.slice(at, start));
-    parts.push(<mark key={start}>{name.slice(start, end)}</mark>);
+    if (start > at) parts.push(<BidiText key={`t${at}`} text={name.slice(at, start)} />);
+    parts.push(
+      <mark key={start}>
+        <BidiText text={name.slice(start, end)} />
+      </mark>,
+    );
     at = end;
   }
-  parts.push(name.slice(at) + suffix);
-  return <>{parts}</>;
+  parts.push(<BidiText key="end" text={name.slice(at) + suffix} />);
+  return <bdi className="safe-name">{parts}</bdi>;
 }
 
 export function FileTree({ repo, files, selected, onOpen }: FileTreeProps) {
@@ -176,7 +182,7 @@ export function FileTree({ repo, files, selected, onOpen }: FileTreeProps) {
               aria-expanded={isFile ? undefined : row.expanded}
               aria-selected={isFile ? node.path === selected : undefined}
               tabIndex={i === focusIndex ? 0 : -1}
-              title={node.path}
+              title={showBidiControls(node.path)}
               style={{ paddingLeft: `calc(${(row.level - 1) * 14}px + var(--pk-space-2))` }}
               onClick={() => {
                 setFocused(node.path);

@@ -3,6 +3,7 @@ import type { RouteScreenProps } from '../../frame/screen-props';
 import { makeRoute, type Route } from '../../frame/route';
 import { EmptyState, Spinner } from '../../look/kit';
 import { useStoreData, useStoreSelector } from '../../store';
+import { SafeName } from '../../shared/safe-name';
 import { refusedPath } from './code-model';
 import { CodeViewer } from './code-viewer';
 import { FileTree } from './file-tree';
@@ -60,7 +61,7 @@ function RepoFiles({ repo, route, navigate }: { repo: string; route: Route; navi
   } else if (refused !== null) {
     viewer = (
       <p className="code-screen__note" role="alert">
-        Could not open {path}: {refused}
+        Could not open <SafeName text={path} />: {refused}
       </p>
     );
   } else {

@@ -8,6 +8,7 @@ import { isNonDefaultMode } from '../../shared/modes';
 import { useStoreSelector } from '../../store';
 import { presetPicture, taskLink } from './model';
 import { webLink } from './links';
+import { SafeName } from '../../shared/safe-name';
 
 export interface SessionHeaderProps {
   task: Task;
@@ -40,7 +41,9 @@ export function SessionHeader({ task, detail, workspaceOpen, onToggleWorkspace, 
 
   return (
     <header className="session-header">
-      <h1 className="session-header__title">{task.title}</h1>
+      <h1 className="session-header__title">
+        <SafeName text={task.title} />
+      </h1>
       <div className="session-header__chips">
         <span className="chip" title={`Branch ${task.branch}`}>
           {task.repo} · sandbox

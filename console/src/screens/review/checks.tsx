@@ -2,6 +2,7 @@
 import type { Artifact } from '../../records';
 import { formatDuration } from '../../frame';
 import { Spinner, SrOnly } from '../../look';
+import { OutsideText } from '../../shared/outside-text';
 import { useArtifactContent } from '../../store';
 import { artifactLink } from '../conversation/links';
 import { parseGates } from '../conversation/model';
@@ -12,7 +13,7 @@ export function GatesChecksList({ artifact }: { artifact: Pick<Artifact, 'id'> }
   if (load.status === 'loading') return <Spinner label="Loading checks" />;
   if (load.status === 'error') return <p className="tone-danger">Could not load: {load.error}</p>;
   const report = parseGates(load.content);
-  if (report === null) return <pre className="tr-pre">{load.content}</pre>;
+  if (report === null) return <OutsideText as="pre" className="tr-pre" text={load.content} />;
   return (
     <ul className="checks" aria-label="Checks">
       {report.results.map((result, index) => (
@@ -22,7 +23,12 @@ export function GatesChecksList({ artifact }: { artifact: Pick<Artifact, 'id'> }
           </span>{' '}
           {result.name}
           <SrOnly>{result.passed ? ' passed' : ' failed'}</SrOnly>
-          {result.summary !== undefined ? <span className="muted"> {result.summary}</span> : null}{' '}
+          {result.summary !== undefined ? (
+            <>
+              {' '}
+              <OutsideText as="span" className="muted" text={result.summary} />
+            </>
+          ) : null}{' '}
           <span className="muted">{formatDuration(result.durationMs)}</span>
         </li>
       ))}

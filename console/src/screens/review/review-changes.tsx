@@ -5,6 +5,8 @@ import type { Artifact, ReviewComment, Task } from '../../records';
 import { Button, Spinner } from '../../look';
 import { failureText } from '../../shared/failure-text';
 import { isCommandEnter, isComposingKey, isSendEnter } from '../../shared/keys';
+import { OutsideText } from '../../shared/outside-text';
+import { SafeName } from '../../shared/safe-name';
 import { useTaskControls } from '../../shared/use-task-controls';
 import { useArtifactContent } from '../../store';
 import { Avatar } from '../conversation/workspace/avatar';
@@ -116,7 +118,7 @@ function ChangedFiles({ task, text, findings, comments, onComment, onRemove }: R
           >
             {/* The row clips the start of a long path (right to left); the path itself reads left to right. */}
             <span>
-              <bdi>{entry.path}</bdi>
+              <SafeName text={entry.path} />
             </span>
             <span className="tone-success">+{entry.additions}</span>
             {entry.deletions > 0 ? <span className="tone-danger">−{entry.deletions}</span> : null}
@@ -200,7 +202,7 @@ export function ReviewerNote({ task, file, line, text }: { task: Task; file: str
         <span className="line-note__who">Reviewer</span>
         <span>on this line</span>
       </div>
-      <p className="line-note__text">{text}</p>
+      <OutsideText className="line-note__text" text={text} />
       <form
         onSubmit={(event) => {
           event.preventDefault();

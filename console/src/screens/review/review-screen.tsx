@@ -11,6 +11,8 @@ import { Tabs } from './diff/tabs';
 import { ReviewChanges } from './review-changes';
 import { reviewFindings, type LineComment } from './review-model';
 import { ReviewSide } from './review-side';
+import { OutsideText } from '../../shared/outside-text';
+import { SafeName } from '../../shared/safe-name';
 
 const NO_EVENTS: readonly StreamEvent[] = [];
 const TABS = [
@@ -93,7 +95,9 @@ function TaskReview({ taskId, navigate, events }: { taskId: string; navigate: (r
         <button type="button" className="link-button" onClick={toSession}>
           ← Session
         </button>
-        <h1 className="review__title">Review: {task.title}</h1>
+        <h1 className="review__title">
+          Review: <SafeName text={task.title} />
+        </h1>
         <span className="review__branch">
           {task.branch} → {task.repo}
         </span>
@@ -109,5 +113,5 @@ function Walkthrough({ artifactId }: { artifactId: string }) {
   const load = useArtifactContent(artifactId);
   if (load.status === 'loading') return <Spinner label="Loading the walkthrough" />;
   if (load.status === 'error') return <p className="tone-danger">Could not load: {load.error}</p>;
-  return <p className="tr-text section-body">{load.content}</p>;
+  return <OutsideText className="tr-text section-body" text={load.content} />;
 }

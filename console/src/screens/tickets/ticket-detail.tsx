@@ -19,6 +19,8 @@ import {
   ticketStatusLabels,
   waitingReply,
 } from './tickets-model';
+import { OutsideText } from '../../shared/outside-text';
+import { SafeName } from '../../shared/safe-name';
 
 function TicketMessageItem({ message, assignees }: { message: TicketMessage; assignees: readonly Assignee[] }) {
   const reply = message.reply;
@@ -38,7 +40,7 @@ function TicketMessageItem({ message, assignees }: { message: TicketMessage; ass
         <span className="muted">{formatClock(message.createdAt)}</span>
       </div>
       {message.kind === 'outbound' && message.to.length > 0 ? <p className="muted">To {message.to.join(', ')}</p> : null}
-      <div className="ticket-message__body">{message.text === '' ? '(empty)' : message.text}</div>
+      <OutsideText as="div" className="ticket-message__body" text={message.text === '' ? '(empty)' : message.text} />
       {reply?.error ? <p className="tone-danger">{reply.error}</p> : null}
       {message.attachments.length > 0 ? (
         <ul aria-label="Attachments">
@@ -176,7 +178,7 @@ export function TicketDetailView({ id, onBack, openTask }: { id: string; onBack:
     <section className="page ticket" aria-label={`Ticket ${ticketRef(ticket)}`}>
       {back}
       <h1>
-        {ticketRef(ticket)} {ticket.subject} {ticket.erased ? <Badge tone="danger">Erased</Badge> : null}
+        {ticketRef(ticket)} <SafeName text={ticket.subject} /> {ticket.erased ? <Badge tone="danger">Erased</Badge> : null}
       </h1>
       <TicketFields thread={thread.data} assignees={assignees} openTask={openTask} />
       <ol className="ticket__thread" aria-label="Thread">

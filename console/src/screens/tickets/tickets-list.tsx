@@ -19,6 +19,7 @@ import {
   ticketsHeaderLine,
   type TicketFilterState,
 } from './tickets-model';
+import { SafeName } from '../../shared/safe-name';
 
 interface TicketRowProps {
   ticket: Ticket;
@@ -58,7 +59,9 @@ const TicketRow = memo(function TicketRow({ ticket, assignee, manyDesks, now, on
   return (
     <li className={`ticket-row${ticket.pendingReply ? ' ticket-row--waiting' : ''}`}>
       <button type="button" className="ticket-row__open" aria-label={`${ticketRef(ticket)} ${ticket.subject}`} onClick={() => onOpen(ticket.id)}>
-        <span className="ticket-row__ref">{ticketRef(ticket)}</span> <span className="ticket-row__subject">{ticket.subject}</span>
+        <span className="ticket-row__ref">{ticketRef(ticket)}</span> <span className="ticket-row__subject">
+          <SafeName text={ticket.subject} />
+        </span>
       </button>
       <span className="ticket-row__meta">
         <Badge tone={status.tone}>{status.label}</Badge>

@@ -3,6 +3,7 @@
 import { useMemo, useState } from 'react';
 import type { Artifact } from '../../../records';
 import { formatBytes, formatDuration } from '../../../frame';
+import { OutsideText, SafeName } from '../../../shared';
 import { useArtifactContent, type ArtifactLoad } from '../../../store';
 import { diffCounts } from '../diff-counts';
 import { LazyDiffView } from '../lazy-diff';
@@ -84,14 +85,18 @@ export function GatesRow({ artifact }: { artifact: Artifact }) {
             >
               <summary>
                 <span aria-hidden="true">{result.passed ? '✓' : '✗'}</span>
-                <span className="tl-gates__name">{result.name}</span>
-                <code className="tl-gates__cmd">{Array.from(result.command).slice(0, 80).join('')}</code>
+                <span className="tl-gates__name">
+                  <SafeName text={result.name} />
+                </span>
+                <code className="tl-gates__cmd">
+                  <SafeName text={Array.from(result.command).slice(0, 80).join('')} />
+                </code>
                 <span className="tl__time">
                   exit {result.exitCode}
                   {result.timedOut ? ' (timed out)' : ''} · {formatDuration(result.durationMs)}
                 </span>
               </summary>
-              <pre className="tr-pre">{result.output === '' ? '(no output)' : result.output}</pre>
+              <OutsideText as="pre" className="tr-pre" text={result.output === '' ? '(no output)' : result.output} />
             </details>
           ))}
         </div>
@@ -100,7 +105,7 @@ export function GatesRow({ artifact }: { artifact: Artifact }) {
   }
   return (
     <Row>
-      <Loading load={load}>{(content) => <pre className="tr-pre">{content}</pre>}</Loading>
+      <Loading load={load}>{(content) => <OutsideText as="pre" className="tr-pre" text={content} />}</Loading>
     </Row>
   );
 }
@@ -109,7 +114,7 @@ export function SummaryRow({ artifact }: { artifact: Artifact }) {
   const load = useArtifactContent(artifact.id);
   return (
     <Row tone="success">
-      <Loading load={load}>{(content) => <p className="tr-text">{content}</p>}</Loading>
+      <Loading load={load}>{(content) => <OutsideText className="tr-text" text={content} />}</Loading>
     </Row>
   );
 }

@@ -12,6 +12,7 @@ import {
   usageWindowName,
 } from '../../../frame';
 import { Badge, ModelChip } from '../../../look';
+import { OutsideText, SafeName } from '../../../shared';
 import { ApprovalCard } from '../../approvals';
 import { taskStateInfo, timeOf, useNow, useStoreSelector } from '../../../store';
 import { finishTones, stepLabel, stepStateTones, type TimelineBlock as Block } from '../model';
@@ -31,12 +32,12 @@ type Of<K extends Block['kind']> = Extract<Block, { kind: K }>;
 function PromptRow({ task }: { task: Task }) {
   return (
     <div className="bubble bubble--user" aria-label="Task request">
-      {task.prompt}
+      <OutsideText as="span" text={task.prompt} />
       {task.checks.length > 0 ? (
         <ul className="todos" aria-label="Acceptance checks">
           {task.checks.map((check, index) => (
             <li key={index}>
-              Check: <code>{check}</code>
+              Check: <code><SafeName text={check} /></code>
             </li>
           ))}
         </ul>
@@ -81,7 +82,7 @@ function StepRow({ block, running }: { block: Of<'step'>; running: boolean }) {
         <Badge tone={stepStateTones[step.state]}>{step.state}</Badge>
         <span className="tl-step__meta">{parts.join(' · ')}</span>
       </h3>
-      {step.error !== null ? <p className="tone-danger">{step.error}</p> : null}
+      {step.error !== null ? <OutsideText className="tone-danger" text={step.error} /> : null}
     </div>
   );
 }
@@ -110,18 +111,18 @@ function ReviewRow({ block }: { block: Of<'review'> }) {
     <Row tone={approved ? 'success' : 'warning'}>
       <div className="tr-review">
         <div className="tr-review__head">{approved ? 'Review: approved' : 'Review: changes requested'}</div>
-        <p className="tr-text">{message.summary}</p>
+        <OutsideText className="tr-text" text={message.summary} />
         {message.comments.length > 0 ? (
           <ul className="tr-review__list" aria-label="Review comments">
             {message.comments.map((comment, index) => (
               <li key={index}>
                 {comment.file !== undefined ? (
                   <code>
-                    {comment.file}
+                    <SafeName text={comment.file} />
                     {comment.line !== undefined ? `:${comment.line}` : ''}
                   </code>
                 ) : null}{' '}
-                {comment.comment}
+                <OutsideText as="span" className="tr-text" text={comment.comment} />
               </li>
             ))}
           </ul>
@@ -136,8 +137,8 @@ function FinishedRow({ block }: { block: Of<'finished'> }) {
   const status = message.status.replace('_', ' ');
   return (
     <Row tone={finishTones[message.status]}>
-      {block.showSummary ? <p className="tr-text">{message.summary.trim() === '' ? '(no summary)' : message.summary}</p> : null}
-      {message.error !== undefined ? <p className="tone-danger">{message.error}</p> : null}
+      {block.showSummary ? <OutsideText className="tr-text" text={message.summary.trim() === '' ? '(no summary)' : message.summary} /> : null}
+      {message.error !== undefined ? <OutsideText className="tone-danger" text={message.error} /> : null}
       <Result>
         {status} · {message.turns} turns · {formatCount(message.usage.inputTokens)} in ·{' '}
         {formatCount(message.usage.outputTokens)} out
@@ -158,7 +159,7 @@ function BlockRow({ block, running, task, onReview }: { block: Block; running: b
     case 'assistant':
       return (
         <Row>
-          <p className="tr-text">{block.text}</p>
+          <OutsideText className="tr-text" text={block.text} />
         </Row>
       );
     case 'tool':
@@ -178,7 +179,7 @@ function BlockRow({ block, running, task, onReview }: { block: Block; running: b
       return (
         <Row glyph="?" tone="warning">
           <div className="tr-question" aria-label="The agent asks">
-            <strong>The agent asks:</strong> {block.text}
+            <strong>The agent asks:</strong> <OutsideText as="span" text={block.text} />
           </div>
         </Row>
       );

@@ -1,6 +1,7 @@
 // A tool call of the agent: a to-do update, a sub-agent, or any other call with its arguments
 // and result.
 import { SrOnly } from '../../../look';
+import { OutsideText } from '../../../shared';
 import { useNow } from '../../../store';
 import {
   prettyArgs,
@@ -85,7 +86,7 @@ export function ToolRow({ block, running }: { block: ToolBlock; running: boolean
       </summary>
       <div className="tl__detail">
         <p className="tr-label">Arguments</p>
-        <pre className="tr-pre">{prettyArgs(block.call.args)}</pre>
+        <OutsideText as="pre" className="tr-pre" text={prettyArgs(block.call.args)} />
         {block.result !== null ? (
           <>
             <p className="tr-label">Result{block.result.ok ? '' : ' (failed)'}</p>

@@ -6,6 +6,7 @@ import { isTerminalTaskState, splitModelRef } from '../../../records';
 import { currentModel, formatCount, formatDuration, modelClass, taskStatus, type ModelClass } from '../../../frame';
 import { Button, EmptyState, Meter, Spinner } from '../../../look';
 import { failureText } from '../../../shared/failure-text';
+import { OutsideText } from '../../../shared/outside-text';
 import { useTaskControls } from '../../../shared/use-task-controls';
 import { timeOf, useArtifactContent, useNow, useStoreSelector } from '../../../store';
 import { Tabs } from '../../review/diff/tabs';
@@ -262,9 +263,11 @@ const TerminalTab = memo(function TerminalTab({
           </span>
           <span className="terminal__cmd">{row.command}</span>
           {row.output !== '' ? (
-            <pre className={row.status === 'failed' || row.status === 'running' ? `terminal__out terminal__out--${row.status}` : 'terminal__out'}>
-              {row.output}
-            </pre>
+            <OutsideText
+              as="pre"
+              className={row.status === 'failed' || row.status === 'running' ? `terminal__out terminal__out--${row.status}` : 'terminal__out'}
+              text={row.output}
+            />
           ) : null}
           {row.status === 'running' ? (
             <span className="terminal__cursor" role="img" aria-label="Running">
@@ -303,7 +306,7 @@ function PlanTab({ artifactId }: { artifactId: string }) {
   // A failed load says so; without this the spinner would stay for good.
   if (load.status === 'error') return <p className="tone-danger">Could not load the plan: {load.error}</p>;
   const plan = parsePlan(load.content);
-  return plan === null ? <pre className="tr-pre">{load.content}</pre> : <PlanCard plan={plan} />;
+  return plan === null ? <OutsideText as="pre" className="tr-pre" text={load.content} /> : <PlanCard plan={plan} />;
 }
 
 function ContextTab({

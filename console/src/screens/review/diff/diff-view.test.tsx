@@ -27,8 +27,10 @@ describe('DiffView markup', () => {
     expect(html).toMatch(/aria-pressed="true"[^>]*pk-btn--secondary[^>]*>Unified<\/button><button aria-pressed="false"[^>]*pk-btn--ghost/);
     // A rename without content changes has no table at all.
     expect(html).toMatch(/renamed<\/span><span class="diff__add">\+0<\/span><span class="diff__del">−0<\/span><\/button><a[^>]*>Open<\/a><\/div><\/section>/);
-    expect(html).toContain('lib/before.py → lib/after.py</span><span class="pk-badge pk-badge--info">renamed');
-    expect(html).toContain('base.css → theme.css');
+    expect(html).toContain(
+      '<bdi class="safe-name">lib/before.py</bdi> → <bdi class="safe-name">lib/after.py</bdi></span><span class="pk-badge pk-badge--info">renamed',
+    );
+    expect(html).toContain('<bdi class="safe-name">base.css</bdi> → <bdi class="safe-name">theme.css</bdi>');
     expect(html).toContain('mode 100644 → 100755');
     expect(html).toContain('Binary file not shown.');
     expect(html).toContain('café &quot;menu&quot;.txt');
@@ -44,6 +46,30 @@ describe('DiffView markup', () => {
       expect(html).not.toMatch(/<img|<script|<\/span><script/);
       expect(html).toContain('&lt;/<span class="hljs-name">span</span>&gt;');
       expect(html).toContain(`diff__table--${layout}`);
+    }
+  });
+
+  it('shows direction controls in paths and lines as marked escapes, and a very long line bounded', () => {
+    const trojan = [
+      'diff --git a/evil/\u202Egnp.js b/evil/\u202Egnp.js',
+      '--- a/evil/\u202Egnp.js',
+      '+++ b/evil/\u202Egnp.js',
+      '@@ -1 +1,2 @@',
+      '-const ok = true;',
+      '+const admin = "user\u202E \u2066// check\u2069 \u2066";',
+      `+${'x'.repeat(100_000)}`,
+    ].join('\n');
+    for (const layout of ['unified', 'split'] as const) {
+      const html = renderToStaticMarkup(<DiffFileBlock file={parseUnifiedDiff(trojan)[0]!} layout={layout} repo="shell" />);
+      expect(html).not.toMatch(/[\u202A-\u202E\u2066-\u2069]/);
+      expect(html).toContain('<bdi class="safe-name">evil/<span class="bidi-mark" title="Direction control">⟨U+202E⟩</span>gnp.js</bdi>');
+      expect(html).toContain('aria-label="Open evil/⟨U+202E⟩gnp.js in the code viewer"');
+      expect(html).toContain('user<span class="bidi-mark" title="Direction control">⟨U+202E⟩</span>');
+      expect(html).toContain('<span class="bidi-mark" title="Direction control">⟨U+2069⟩</span>');
+      // The long line: its head and the way to the rest, not all of it.
+      expect(html).toContain(`${'x'.repeat(4000)}<span class="outside-text__more">`);
+      expect(html).toContain('Show all (98 KB)');
+      expect(html).not.toContain('x'.repeat(4001));
     }
   });
 

@@ -2,6 +2,10 @@
 import { memo, useEffect, useMemo, useState, type CSSProperties, type ReactNode } from 'react';
 import { Badge, Button, type Tone } from '../../../look';
 import { codeRoute } from '../../../frame';
+import { markBidiControlsHtml, showBidiControls } from '../../../shared/bidi';
+import { HEAD_CHARS } from '../../../shared/bounded-text';
+import { OutsideText } from '../../../shared/outside-text';
+import { SafeName } from '../../../shared/safe-name';
 import { highlightHunk, languageForPath } from './highlight';
 import { COLLAPSE_THRESHOLD, readDiffLayout, writeDiffLayout, type DiffLayout } from './layout';
 import { parsedDiff } from './parsed';
@@ -30,11 +34,15 @@ export interface DiffFileBlockProps {
   notes?: DiffNotes;
 }
 
-/** The code cell's content: the highlighted HTML (highlight.js spans and escaped text only), or a note. */
+/**
+ * The code cell's content: the highlighted HTML (highlight.js spans and escaped text only) with
+ * direction controls shown, a very long line as bounded plain text, or a note.
+ */
 function Code({ line, html }: { line: DiffLine; html: string }) {
-  if (line.kind === 'note') return <>{line.text}</>;
+  if (line.kind === 'note') return <SafeName text={line.text} />;
+  if (line.text.length > HEAD_CHARS) return <OutsideText as="span" className="safe-name" text={showBidiControls(line.text)} />;
   // An empty line keeps one space so its row keeps its height.
-  return <span dangerouslySetInnerHTML={{ __html: html === '' ? ' ' : html }} />;
+  return <span className="safe-name" dangerouslySetInnerHTML={{ __html: html === '' ? ' ' : markBidiControlsHtml(html) }} />;
 }
 
 function HunkHead({ hunk, span }: { hunk: DiffHunk; span: number }) {
@@ -152,10 +160,16 @@ function filesInFrame(files: readonly DiffFile[], from: number): number {
 // The browser lays out and paints only the files near the viewport; the rest keep a rough size.
 const OFFSCREEN_SKIP: CSSProperties = { contentVisibility: 'auto', containIntrinsicSize: 'auto 320px' };
 
-const fileTitle = (file: DiffFile) =>
-  (file.status === 'renamed' || file.status === 'copied') && file.oldPath !== null && file.newPath !== null
-    ? `${file.oldPath} → ${file.newPath}`
-    : file.path;
+function FileTitle({ file }: { file: DiffFile }) {
+  if ((file.status === 'renamed' || file.status === 'copied') && file.oldPath !== null && file.newPath !== null) {
+    return (
+      <>
+        <SafeName text={file.oldPath} /> → <SafeName text={file.newPath} />
+      </>
+    );
+  }
+  return <SafeName text={file.path} />;
+}
 
 /** One file of a diff: a header that folds it, and its hunks in the given layout. */
 export function DiffFileBlock({ file, layout, repo, taskId, notes }: DiffFileBlockProps) {
@@ -167,7 +181,9 @@ export function DiffFileBlock({ file, layout, repo, taskId, notes }: DiffFileBlo
       <div className="diff__file-head">
         <button type="button" aria-expanded={expanded} onClick={() => setExpanded((value) => !value)}>
           <span aria-hidden="true">{expanded ? '▾' : '▸'}</span>
-          <span className="diff__path">{fileTitle(file)}</span>
+          <span className="diff__path">
+            <FileTitle file={file} />
+          </span>
           {file.status !== 'modified' ? <Badge tone={STATUS_TONES[file.status]}>{file.status}</Badge> : null}
           {file.modeChange !== null ? <Badge>mode {file.modeChange}</Badge> : null}
           <span className="diff__add">+{file.additions}</span>
@@ -177,8 +193,8 @@ export function DiffFileBlock({ file, layout, repo, taskId, notes }: DiffFileBlo
           <a
             className="diff__open"
             href={codeRoute(repo, file.path, taskId ?? null)}
-            aria-label={`Open ${file.path} in the code viewer`}
-            title={`Open ${file.path} in the code viewer, as it is in ${repo}`}
+            aria-label={`Open ${showBidiControls(file.path)} in the code viewer`}
+            title={`Open ${showBidiControls(file.path)} in the code viewer, as it is in ${showBidiControls(repo)}`}
           >
             Open
           </a>

@@ -32,6 +32,8 @@ for (const name of LANGUAGES) hljs.registerLanguage(name, GRAMMARS[name]);
 
 /** Texts longer than this many lines are shown escaped, without highlighting. */
 export const MAX_HIGHLIGHT_LINES = 20_000;
+/** A text with a longer line is not highlighted either: such a line is data, not code to read. */
+export const MAX_HIGHLIGHT_LINE = 4000;
 
 /** Replaces "&", "<" and ">" by their entities; nothing else. */
 export function escapeHtml(text: string): string {
@@ -99,7 +101,12 @@ const escapeAll = (lines: readonly string[]) => lines.map(escapeHtml);
  * and strings spanning lines are coloured right; any failure falls back to the escaped text.
  */
 export function highlightLines(lines: readonly string[], language: string | null): string[] {
-  if (language === null || lines.length > MAX_HIGHLIGHT_LINES || hljs.getLanguage(language) === undefined) {
+  if (
+    language === null ||
+    lines.length > MAX_HIGHLIGHT_LINES ||
+    lines.some((line) => line.length > MAX_HIGHLIGHT_LINE) ||
+    hljs.getLanguage(language) === undefined
+  ) {
     return escapeAll(lines);
   }
   try {

@@ -14,11 +14,14 @@ function repoPath(query) {
   return path;
 }
 
+/** The stand-in's repos, made on first use. */
+export function repoFilesOf(state) {
+  state.repoFiles ??= new RepoFiles(state.catalog.repos[0].name);
+  return state.repoFiles;
+}
+
 export function repoRoutes({ state }) {
-  const files = () => {
-    state.repoFiles ??= new RepoFiles(state.catalog.repos[0].name);
-    return state.repoFiles;
-  };
+  const files = () => repoFilesOf(state);
   const known = (name) => {
     if (!files().has(name)) throw new HttpError(404, "not_found", `No repo ${name}`);
     return name;

@@ -2,9 +2,17 @@
 import { HttpError, readJsonBody } from "../json.js";
 import { setTaskLimit } from "../budgets.js";
 import { ok } from "../router.js";
+import { repoFilesOf } from "./repos.js";
 
 export const CONTROL_BASE = "/__standin";
 const MAX_HELD = 1000;
+// Outside text as long as a test needs (model output, file names, whole files).
+const OUTSIDE_TEXT_LIMIT = 16 * 1024 * 1024;
+
+const text = (value, what) => {
+  if (typeof value !== "string") throw new HttpError(400, "bad_request", `${what} must be a string`);
+  return value;
+};
 
 export function controlRoutes({ state }) {
   return [
@@ -33,6 +41,43 @@ export function controlRoutes({ state }) {
       method: "POST",
       path: "/automations/:name/notice",
       handle: async ({ req, params }) => ok(state.automationNotice(params.name, (await readJsonBody(req)) ?? {})),
+    },
+    // A progress message of the task's running step, as its agent would send it.
+    {
+      method: "POST",
+      path: "/tasks/:id/progress",
+      handle: async ({ req, params }) => {
+        const run = state.run(params.id);
+        const message = await readJsonBody(req, OUTSIDE_TEXT_LIMIT);
+        if (!run.step) throw new HttpError(409, "conflict", `Task ${params.id} has no running step`);
+        if (typeof message.type !== "string") throw new HttpError(400, "bad_request", "type must be a string");
+        run.progress(message);
+        return ok({ task: { ...run.task } });
+      },
+    },
+    // An artifact of the task ({ kind, name, mediaType, content }).
+    {
+      method: "POST",
+      path: "/tasks/:id/artifacts",
+      handle: async ({ req, params }) => {
+        const run = state.run(params.id);
+        const body = await readJsonBody(req, OUTSIDE_TEXT_LIMIT);
+        run.addArtifact(text(body.kind, "kind"), text(body.name, "name"), text(body.mediaType, "mediaType"), text(body.content, "content"));
+        return ok({ artifact: { ...run.artifacts.at(-1) } });
+      },
+    },
+    // A text file added to (or replaced in) a repo ({ path, content }).
+    {
+      method: "POST",
+      path: "/repos/:name/files",
+      handle: async ({ req, params }) => {
+        const repos = repoFilesOf(state);
+        if (!repos.has(params.name)) throw new HttpError(404, "not_found", `No repo ${params.name}`);
+        const body = await readJsonBody(req, OUTSIDE_TEXT_LIMIT);
+        const path = text(body.path, "path");
+        repos.repos.get(params.name).set(path, { binary: false, bytes: Buffer.from(text(body.content, "content"), "utf8") });
+        return ok(repos.list(params.name));
+      },
     },
   ];
 }
