@@ -20,6 +20,18 @@ export interface ModalOptions {
 // Open modals, oldest first: only the last one answers keys.
 const stack: object[] = [];
 
+// Keys a modal owned stop at the document on their way out, before the window's listeners;
+// kept apart from the modal's life because a key that closes it is still on its way.
+const owned = new WeakSet<Event>();
+let stopperInstalled = false;
+function installStopper(): void {
+  if (stopperInstalled) return;
+  stopperInstalled = true;
+  document.addEventListener('keydown', (event) => {
+    if (owned.has(event)) event.stopPropagation();
+  });
+}
+
 /** True while any modal owns the keyboard. */
 export function modalOpen(): boolean {
   return stack.length > 0;
@@ -65,9 +77,11 @@ export function useModal(ref: RefObject<HTMLElement | null>, options: ModalOptio
       else focusInside(box);
     }
 
+    installStopper();
     const onKeyCapture = (event: KeyboardEvent) => {
       const box = ref.current;
       if (!isTop() || box === null) return;
+      owned.add(event);
       if (event.key === 'Escape') {
         event.preventDefault();
         event.stopImmediatePropagation();
@@ -90,10 +104,6 @@ export function useModal(ref: RefObject<HTMLElement | null>, options: ModalOptio
         event.stopImmediatePropagation();
         cycle(box, event.shiftKey);
       }
-    };
-    // Keys the modal's own controls handled, or left alone, stop before the window.
-    const onKeyBubble = (event: KeyboardEvent) => {
-      if (isTop()) event.stopPropagation();
     };
     const keepInside = () => {
       const box = ref.current;
@@ -119,14 +129,12 @@ export function useModal(ref: RefObject<HTMLElement | null>, options: ModalOptio
     if (box !== null) observer.observe(box, { subtree: true, childList: true, attributes: true, attributeFilter: ['disabled'] });
 
     document.addEventListener('keydown', onKeyCapture, true);
-    document.addEventListener('keydown', onKeyBubble);
     document.addEventListener('focusout', onFocusOut, true);
     document.addEventListener('focusin', onFocusIn, true);
     return () => {
       observer.disconnect();
       cancelAnimationFrame(frame);
       document.removeEventListener('keydown', onKeyCapture, true);
-      document.removeEventListener('keydown', onKeyBubble);
       document.removeEventListener('focusout', onFocusOut, true);
       document.removeEventListener('focusin', onFocusIn, true);
       stack.splice(stack.indexOf(token), 1);
