@@ -20,12 +20,11 @@ export function useRouteFocus(routeKey: string): void {
     let timer = 0;
     const attempt = () => {
       if (modalOpen() || !focusIsLost()) return;
-      const target = screenLanding();
-      if (target !== null) {
-        target.focus();
-        return;
-      }
-      if (++tries < TRIES) timer = window.setTimeout(attempt, EVERY_MS);
+      // While the screen is still loading its heading is awaited; the main area is the last resort.
+      const last = ++tries >= TRIES;
+      const target = screenLanding({ orMain: last });
+      if (target !== null) target.focus();
+      else if (!last) timer = window.setTimeout(attempt, EVERY_MS);
     };
     attempt();
     return () => window.clearTimeout(timer);

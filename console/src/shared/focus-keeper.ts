@@ -1,7 +1,7 @@
 // Keeps the focus off <body> when the control that had it goes away (an approval card that is
 // decided, a button replaced by its result) or turns disabled while its request runs.
 import { useEffect } from 'react';
-import { canFocus, focusIsLost, landFocus } from './focus-landing';
+import { canFocus, focusIsLost, screenLanding } from './focus-landing';
 import { modalOpen } from './modal';
 
 /** Marks an element (an approval card) whose removal sends the focus to the next one like it. */
@@ -45,9 +45,9 @@ export function useFocusKeeper(): void {
         if (holder !== null) holder.focus();
         return; // else the control gets the focus back when it is enabled again (see below)
       }
-      const target = nextLanding(last, lastInNext);
-      if (target !== null) target.focus();
-      else landFocus();
+      // A screen still loading has no landing yet: the next change looks again.
+      const target = nextLanding(last, lastInNext) ?? screenLanding({ orMain: false });
+      target?.focus();
     };
     const schedule = () => {
       if (frame === 0) frame = requestAnimationFrame(check);

@@ -36,13 +36,13 @@ export function focusIsLost(): boolean {
  * The main area's place to start from: an element the screen marks with `data-focus-landing`
  * (the prompt box), else its first-level heading.
  */
-export function screenLanding(): HTMLElement | null {
+export function screenLanding({ orMain = true } = {}): HTMLElement | null {
   const main = document.querySelector('main');
   if (main === null) return null;
   const marked = Array.from(main.querySelectorAll<HTMLElement>('[data-focus-landing]')).find(canFocus);
   if (marked !== undefined) return marked;
   const heading = screenHeading();
-  if (heading !== null) return heading;
+  if (heading !== null || !orMain) return heading;
   // A screen without a heading yet (still loading): the main area itself.
   if (!main.hasAttribute('tabindex')) main.tabIndex = -1;
   return main;

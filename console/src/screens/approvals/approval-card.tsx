@@ -146,6 +146,8 @@ function PendingApprovalCard({ approval, compact }: { approval: Approval; compac
       tone="accent"
       className={compact ? 'approval-card approval-card--compact' : 'approval-card'}
       tabIndex={0}
+      // Once decided, the focus moves on to the next waiting card (or the screen's prompt box).
+      data-focus-next=""
       aria-labelledby={titleId}
       title={copy.title}
       titleId={titleId}
