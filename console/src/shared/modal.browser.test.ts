@@ -143,4 +143,29 @@ describe.skipIf(!existsSync(CHROMIUM))('modals and focus in the browser', () => 
       await filter.fill('');
     }
   });
+
+  it('one stop-all question at a time, and one pause-all run for every place that offers it', async () => {
+    await page.getByRole('button', { name: 'Stop all' }).click();
+    const dialogs = page.getByRole('alertdialog');
+    await dialogs.first().waitFor();
+    await page.keyboard.press('Control+Shift+Period');
+    await page.keyboard.press('Tab');
+    await page.keyboard.press('Control+Shift+Period');
+    expect(await dialogs.count()).toBe(1);
+    await page.keyboard.press('Escape');
+    await dialogs.first().waitFor({ state: 'detached' });
+    // With no dialog open the keys ask again, still once.
+    await page.keyboard.press('Control+Shift+Period');
+    await dialogs.first().waitFor();
+    expect(await dialogs.count()).toBe(1);
+    await page.keyboard.press('Escape');
+    await dialogs.first().waitFor({ state: 'detached' });
+
+    await page.getByRole('button', { name: 'Pause all (header)' }).click();
+    await expect.poll(() => page.getByRole('button', { name: 'Pause all (menu)' }).isDisabled()).toBe(true);
+    expect(await page.getByRole('button', { name: 'Pause all (header)' }).isDisabled()).toBe(true);
+    await page.evaluate(() => window.finishPause());
+    await expect.poll(() => page.getByRole('button', { name: 'Pause all (menu)' }).isDisabled()).toBe(false);
+    expect(await page.evaluate(() => window.poolCalls)).toBe(1);
+  });
 });

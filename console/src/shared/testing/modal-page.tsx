@@ -7,6 +7,9 @@ import { ShortcutsDialog } from '../../frame/palette/shortcuts-dialog';
 import { FileTree } from '../../screens/code/file-tree';
 import { ConfirmDialog } from '../confirm-dialog';
 import { useFocusKeeper } from '../focus-keeper';
+import { KillSwitchButton, useKillSwitch } from '../kill-switch';
+import { usePauseAll } from '../pause-all';
+import { initialState, StoreProvider, type PelkrowStore, type StoreState } from '../../store';
 
 declare global {
   interface Window {
@@ -14,7 +17,41 @@ declare global {
     agentStops: number;
     paletteActions: string[];
     finishConfirm: (ok: boolean) => void;
+    finishPause: () => void;
+    poolCalls: number;
   }
+}
+window.poolCalls = 0;
+
+// Enough of a store for the kill switch and pause all: their calls wait until the test ends them.
+const state: StoreState = { ...initialState, status: 'online', workers: { workers: [], allPaused: false } };
+const store = {
+  getState: () => state,
+  subscribe: () => () => {},
+  engageKillSwitch: () => new Promise(() => {}),
+  pauseWorkers: () => {
+    window.poolCalls += 1;
+    return new Promise<void>((resolve) => (window.finishPause = resolve));
+  },
+} as unknown as PelkrowStore;
+
+/** The frame's Ctrl+Shift+. beside the screen's own stop-all button. */
+function StopAllKeys() {
+  const killSwitch = useKillSwitch();
+  const toggle = killSwitch.toggle;
+  window.onkeydown = (event) => {
+    if (event.ctrlKey && event.shiftKey && event.code === 'Period') toggle();
+  };
+  return <>{killSwitch.dialog}</>;
+}
+
+function PauseAllButton({ where }: { where: string }) {
+  const pauseAll = usePauseAll();
+  return (
+    <button type="button" disabled={pauseAll.busy} onClick={pauseAll.toggle}>
+      {pauseAll.label} ({where})
+    </button>
+  );
 }
 window.pageKeys = [];
 window.agentStops = 0;
@@ -93,6 +130,12 @@ function Page() {
         <CommandPalette onClose={() => setOpen(null)} onAction={(action) => window.paletteActions.push(action)} />
       ) : null}
       {open === 'shortcuts' ? <ShortcutsDialog onClose={() => setOpen(null)} /> : null}
+      <StoreProvider store={store}>
+        <KillSwitchButton />
+        <StopAllKeys />
+        <PauseAllButton where="header" />
+        <PauseAllButton where="menu" />
+      </StoreProvider>
     </>
   );
 }
