@@ -115,3 +115,65 @@ describe.each(['dark', 'light'] as const)('the keyboard road in the %s theme', (
     await console.expectClean();
   });
 });
+
+describe('requests that take their time', () => {
+  const DEMO = { PELKROW_STANDIN_DEMO: '1' };
+
+  test('Escape while Stop everything runs stays in the dialog, which then shows the failure', async (ctx) => {
+    const console = await openConsole(ctx, 'dark', { hostEnv: DEMO });
+    const { page } = console;
+    let release: () => void = () => {};
+    await page.route('**/api/v1/killswitch', async (route) => {
+      if (route.request().method() !== 'POST') return route.fallback();
+      await new Promise<void>((resolve) => (release = resolve));
+      await route.fulfill({ status: 500, json: { error: 'internal', message: 'The sandboxes did not answer' } });
+    });
+    await console.go('#/agents');
+    await page.locator('.agent-card').first().waitFor({ timeout: 15_000 });
+    await page.locator('.view-header').getByRole('button', { name: 'Stop all' }).click();
+    const dialog = page.getByRole('alertdialog', { name: 'Stop every agent and cut sandbox networking?' });
+    await expect.poll(() => focused(page)).toBe('Cancel');
+    await page.keyboard.press('Tab');
+    await page.keyboard.press('Enter');
+    await dialog.getByRole('button', { name: 'Working…' }).waitFor();
+    await expect.poll(() => dialog.evaluate((element) => element.contains(document.activeElement))).toBe(true);
+    await page.keyboard.press('Escape');
+    await page.keyboard.press('Escape');
+    expect(await page.evaluate(() => window.location.hash)).toBe('#/agents');
+    expect(await dialog.isVisible()).toBe(true);
+    release();
+    await dialog.getByRole('alert').getByText('The sandboxes did not answer').waitFor();
+    expect(await dialog.evaluate((element) => element.contains(document.activeElement))).toBe(true);
+    await page.keyboard.press('Escape');
+    await dialog.waitFor({ state: 'detached' });
+    expect(await focused(page)).toBe('Stop all');
+    expect(await page.evaluate(() => window.location.hash)).toBe('#/agents');
+    await console.expectClean();
+  });
+
+  test("while one worker slot's request runs, every control of the panel waits; the focus stays", async (ctx) => {
+    const console = await openConsole(ctx, 'dark', { hostEnv: DEMO });
+    const { page } = console;
+    let release: () => void = () => {};
+    await page.route(/\/api\/v1\/workers\/\d+\/(pause|resume)$/, async (route) => {
+      await new Promise<void>((resolve) => (release = resolve));
+      await route.fallback();
+    });
+    await console.go('#/agents');
+    const panel = page.locator('.workers-panel');
+    const slots = page.getByRole('list', { name: 'Worker slots' });
+    await slots.getByRole('button').first().waitFor({ timeout: 15_000 });
+    const first = slots.getByRole('button').first();
+    const name = (await first.getAttribute('aria-label'))!;
+    await first.focus();
+    await page.keyboard.press('Enter');
+    // Every button of the panel and the preset select wait for the answer.
+    await expect.poll(() => panel.locator('button:enabled, select:enabled').count()).toBe(0);
+    expect(await panel.locator('button, select').count()).toBeGreaterThan(2);
+    release();
+    await expect.poll(() => panel.locator('button:disabled, select:disabled').count()).toBe(0);
+    // The slot's button, now the other way round, has the focus again.
+    await expect.poll(() => focused(page)).toBe(name.startsWith('Pause') ? name.replace(/^Pause/, 'Resume') : name.replace(/^Resume/, 'Pause'));
+    await console.expectClean();
+  });
+});
