@@ -1,5 +1,5 @@
 import { describe, expect, test } from 'vitest';
-import { accessibilityViolations, type Violation } from './support/accessibility';
+import { accessibilityViolations, stopsWithoutRing, type Violation } from './support/accessibility';
 import { consolePage, type GroupPage } from './support/console-page';
 
 // Every screen of the console, in both themes, checked with axe-core once it has settled, on the
@@ -47,6 +47,7 @@ describe.each(['dark', 'light'] as const)('accessibility in the %s theme', (them
     ];
     // Every screen is checked before the verdict, so one run names every fault.
     const found: Record<string, Violation[]> = {};
+    const unringed: Record<string, string[]> = {};
     const check = async (name: string) => {
       const violations = await accessibilityViolations(page);
       if (violations.length > 0) found[name] = violations;
@@ -55,6 +56,9 @@ describe.each(['dark', 'light'] as const)('accessibility in the %s theme', (them
       await settle(screen, hash, ready);
       await screen.shoot(name);
       await check(name);
+      // The first stops of the screen, each with its focus ring.
+      const missing = await stopsWithoutRing(page, 25);
+      if (missing.length > 0) unringed[name] = missing;
     }
 
     // The detail screens reached from their lists.
@@ -69,6 +73,7 @@ describe.each(['dark', 'light'] as const)('accessibility in the %s theme', (them
     await check('automation');
 
     expect(found, JSON.stringify(found, null, 2)).toEqual({});
+    expect(unringed).toEqual({});
     await screen.expectClean();
   });
 });

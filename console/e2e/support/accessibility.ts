@@ -43,3 +43,29 @@ export async function expectAccessible(page: Page, where: string): Promise<void>
   const found = await accessibilityViolations(page);
   expect(found, `accessibility of ${where}:\n${JSON.stringify(found, null, 2)}`).toEqual([]);
 }
+
+/**
+ * Presses Tab `presses` times from where the focus is and names every stop that shows no focus
+ * ring: a 2 px outline on the element or on one of its two nearest ancestors (a box that rings
+ * the text area inside it).
+ */
+export async function stopsWithoutRing(page: Page, presses: number): Promise<string[]> {
+  const missing: string[] = [];
+  for (let i = 0; i < presses; i++) {
+    await page.keyboard.press('Tab');
+    const found = await page.evaluate(() => {
+      const element = document.activeElement;
+      if (element === null || element === document.body) return null;
+      const ringed = (node: Element) => {
+        const style = getComputedStyle(node);
+        return style.outlineStyle !== 'none' && parseFloat(style.outlineWidth) >= 2;
+      };
+      let node: Element | null = element;
+      for (let level = 0; node !== null && level < 3; level++, node = node.parentElement) if (ringed(node)) return null;
+      const name = element.getAttribute('aria-label') ?? element.textContent?.trim().slice(0, 40) ?? '';
+      return `${element.tagName.toLowerCase()}.${element.className} "${name}"`;
+    });
+    if (found !== null && !missing.includes(found)) missing.push(found);
+  }
+  return missing;
+}
