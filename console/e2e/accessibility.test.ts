@@ -1,6 +1,6 @@
 import { describe, expect, test } from 'vitest';
 import { accessibilityViolations, stopsWithoutRing, type Violation } from './support/accessibility';
-import { consolePage, type GroupPage } from './support/console-page';
+import { consolePage, standinControl, type GroupPage } from './support/console-page';
 
 // Every screen of the console, in both themes, checked with axe-core once it has settled, on the
 // stand-in's demo world: the WCAG 2 A/AA rules (serious and critical) and the heading and
@@ -26,6 +26,9 @@ describe.each(['dark', 'light'] as const)('accessibility in the %s theme', (them
     const waiting = (body.approvals as { action: string; taskId: string }[]).find((a) => a.action === 'deliver_branch');
     expect(waiting).toBeDefined();
     const task = encodeURIComponent(waiting!.taskId);
+    // More cards of one kind on the inbox and the agents' grid, which must still be told apart.
+    const held = await standinControl(screen.host, 'POST', '/__standin/approvals', { count: (body.approvals as unknown[]).length + 2 });
+    expect(held.status).toBe(200);
 
     const routes: [string, string, string][] = [
       ['home', '#/', 'main textarea'],

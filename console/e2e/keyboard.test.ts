@@ -16,7 +16,13 @@ function focused(page: Page): Promise<string> {
     const element = document.activeElement;
     if (element === null || element === document.body) return '<body>';
     const labelledBy = element.getAttribute('aria-labelledby');
-    const byId = labelledBy === null ? null : document.getElementById(labelledBy)?.textContent?.trim();
+    const byId =
+      labelledBy === null
+        ? null
+        : labelledBy
+            .split(' ')
+            .map((id) => document.getElementById(id)?.textContent?.trim() ?? '')
+            .join(' ');
     return element.getAttribute('aria-label') ?? byId ?? element.textContent?.trim() ?? element.tagName;
   });
 }
@@ -68,7 +74,7 @@ describe.each(['dark', 'light'] as const)('the keyboard road in the %s theme', (
 
     // On to the card (Shift+Tab in the box cycles the mode, so forward round the page); Enter
     // on it approves, and the focus goes on to the composer.
-    await tabTo(page, 'Approval needed: Deliver branch', { limit: 150 });
+    await tabTo(page, `Approval needed: Deliver branch for ${first}`, { limit: 150 });
     await console.shoot('card-focused');
     const firstApproval = await pendingApproval(console, firstId);
     await page.keyboard.press('Enter');
