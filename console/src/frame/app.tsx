@@ -19,7 +19,7 @@ import { OfflinePanel } from './offline-panel';
 import { CommandPalette } from './palette/command-palette';
 import type { CommandAction } from './palette/commands';
 import { ShortcutsDialog } from './palette/shortcuts-dialog';
-import { makeRoute, parseRoute, type Route } from './route';
+import { buildRoute, makeRoute, parseRoute, type Route } from './route';
 import { RouteScreen } from './route-screen';
 import { listenShellCommand } from './shell';
 import { sessionOrder } from './sidebar/sessions';
@@ -49,7 +49,7 @@ export function App() {
   const [paletteOpen, setPaletteOpen] = useState(false);
   const firstRunChecked = useRef(false);
   useFocusKeeper();
-  useRouteFocus(window.location.hash.split('#L')[0]);
+  useRouteFocus(buildRoute(route));
   const promptRef = useRef<HTMLTextAreaElement | null>(null);
 
   const openTask = useCallback((taskId: string) => navigate(makeRoute({ view: 'conversation', taskId })), [navigate]);
