@@ -64,6 +64,13 @@ describe.each(['dark', 'light'] as const)('accessibility in the %s theme', (them
       if (missing.length > 0) unringed[name] = missing;
     }
 
+    // A card's title, reached by Tab, for a look at its ring.
+    await settle(screen, '#/agents', '.agent-card');
+    await page.locator('.agent-card__title button').first().focus();
+    await page.keyboard.press('Shift+Tab');
+    await page.keyboard.press('Tab');
+    await screen.shoot('agent-title-focus');
+
     // The detail screens reached from their lists.
     await settle(screen, '#/tickets', '.tickets-list, main h1');
     await page.getByRole('button', { name: /^#1 / }).click();
