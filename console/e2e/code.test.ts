@@ -65,6 +65,10 @@ describe.each(['dark', 'light'] as const)('the code browser in the %s theme', (t
     await page.getByRole('button', { name: 'Go', exact: true }).click();
     await expect.poll(hash).toBe(`#/code/${REPO}/src/index.ts#L133`);
     await shoot('line');
+    // A line past the end (an old link) selects nothing and says nothing about it.
+    await page.evaluate((repo) => (window.location.hash = `#/code/${repo}/src/index.ts#L500`), REPO);
+    await expect.poll(() => page.locator('.codeview__meta').textContent()).not.toContain('selected');
+    expect(await page.locator('.codeview__line--selected').count()).toBe(0);
 
     await page.evaluate((repo) => (window.location.hash = `#/code/${repo}/assets/logo.png`), REPO);
     await page.getByText('This is a binary file (70 B); it is not shown.').waitFor();

@@ -7,6 +7,10 @@ import { allowAutonomous, nextMode } from '../shared/modes';
 import { usePauseAll } from '../shared/pause-all';
 import { loadStoredSetup, readSetupProgress, shouldOfferSetup } from '../shared/setup-progress';
 import { useTaskControls } from '../shared/use-task-controls';
+import { useFocusKeeper } from '../shared/focus-keeper';
+import { landFocus } from '../shared/focus-landing';
+import { ApprovalAnnouncer } from './approval-announcer';
+import { useRouteFocus } from './route-focus';
 import { classifyTarget, globalKeyOutcome, type KeyAction } from './global-keys';
 import { sessionRoute, toggleAgentsRoute } from './navigation';
 import { Toasts } from './notices/toasts';
@@ -15,7 +19,7 @@ import { OfflinePanel } from './offline-panel';
 import { CommandPalette } from './palette/command-palette';
 import type { CommandAction } from './palette/commands';
 import { ShortcutsDialog } from './palette/shortcuts-dialog';
-import { makeRoute, parseRoute, type Route } from './route';
+import { buildRoute, makeRoute, parseRoute, type Route } from './route';
 import { RouteScreen } from './route-screen';
 import { listenShellCommand } from './shell';
 import { sessionOrder } from './sidebar/sessions';
@@ -44,6 +48,8 @@ export function App() {
   const [shortcutsOpen, setShortcutsOpen] = useState(false);
   const [paletteOpen, setPaletteOpen] = useState(false);
   const firstRunChecked = useRef(false);
+  useFocusKeeper();
+  useRouteFocus(buildRoute(route));
   const promptRef = useRef<HTMLTextAreaElement | null>(null);
 
   const openTask = useCallback((taskId: string) => navigate(makeRoute({ view: 'conversation', taskId })), [navigate]);
@@ -146,6 +152,16 @@ export function App() {
 
   return (
     <div className="app" data-view={route.view}>
+      <a
+        className="skip-link"
+        href="#main"
+        onClick={(event) => {
+          event.preventDefault();
+          landFocus();
+        }}
+      >
+        Skip to main content
+      </a>
       <StopBanner />
       <Sidebar
         route={route}
@@ -154,7 +170,7 @@ export function App() {
         onNewTask={newSession}
         onShortcuts={openShortcuts}
       />
-      <main className="app__main">
+      <main className="app__main" id="main">
         {status === 'offline' ? (
           <OfflinePanel />
         ) : (
@@ -177,6 +193,7 @@ export function App() {
       {paletteOpen ? <CommandPalette onClose={() => setPaletteOpen(false)} onAction={onPaletteAction} /> : null}
       {killSwitch.dialog}
       <Toasts />
+      <ApprovalAnnouncer />
     </div>
   );
 }

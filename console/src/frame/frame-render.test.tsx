@@ -82,7 +82,8 @@ describe('frame markup', () => {
     expect(html).toContain('connected');
     expect(html).toMatch(/Claude paused: usage limit \(Pelkrow 40%\) · resets in 1h 00m/);
     expect(html).not.toContain('97%</');
-    expect(html).toContain('aria-label="Plan mode"');
+    // Named by its words, "Plan" and a hidden " mode".
+    expect(html).toContain('Plan<span class="pk-sr-only"> mode</span>');
     expect(html).toContain('aria-label="Session cost">$0<');
   });
 

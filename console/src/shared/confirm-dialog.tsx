@@ -1,5 +1,5 @@
-import { useEffect, useId, useRef, type KeyboardEvent, type MouseEvent, type ReactNode } from 'react';
-import { useFocusReturn } from './focus-return';
+import { useId, useRef, type MouseEvent, type ReactNode } from 'react';
+import { useModal } from './modal';
 
 export interface ConfirmDialogProps {
   title: string;
@@ -24,35 +24,16 @@ export function ConfirmDialog({
 }: ConfirmDialogProps) {
   const titleId = useId();
   const bodyId = useId();
+  const boxRef = useRef<HTMLDivElement>(null);
   const cancelRef = useRef<HTMLButtonElement>(null);
-  const confirmRef = useRef<HTMLButtonElement>(null);
-  useFocusReturn();
-  useEffect(() => {
-    cancelRef.current?.focus();
-  }, []);
-
-  const onKeyDown = (event: KeyboardEvent<HTMLDivElement>) => {
-    if (event.key === 'Escape') {
-      event.preventDefault();
-      event.stopPropagation();
+  useModal(boxRef, {
+    // Escape while busy does nothing: the request runs on and its outcome shows here.
+    onEscape: () => {
       if (!busy) onCancel();
-      return;
-    }
-    if (event.key !== 'Tab') return;
-    const buttons = [cancelRef.current, confirmRef.current].filter(
-      (button): button is HTMLButtonElement => button !== null && !button.disabled,
-    );
-    if (buttons.length === 0) return;
-    const first = buttons[0];
-    const last = buttons[buttons.length - 1];
-    if (!event.shiftKey && document.activeElement === last) {
-      event.preventDefault();
-      first.focus();
-    } else if (event.shiftKey && document.activeElement === first) {
-      event.preventDefault();
-      last.focus();
-    }
-  };
+    },
+    initialFocus: cancelRef,
+  });
+
   const onBackdrop = (event: MouseEvent<HTMLDivElement>) => {
     if (event.target === event.currentTarget && !busy) onCancel();
   };
@@ -61,11 +42,12 @@ export function ConfirmDialog({
     <div className="dialog-backdrop" onMouseDown={onBackdrop}>
       <div
         className={`dialog dialog--${tone}`}
+        ref={boxRef}
         role="alertdialog"
         aria-modal="true"
+        tabIndex={-1}
         aria-labelledby={titleId}
         aria-describedby={body !== undefined && body !== null ? bodyId : undefined}
-        onKeyDown={onKeyDown}
       >
         <h2 className="dialog__title" id={titleId}>
           {title}
@@ -84,7 +66,7 @@ export function ConfirmDialog({
           <button ref={cancelRef} type="button" className="pk-btn pk-btn--ghost" disabled={busy} onClick={onCancel}>
             Cancel
           </button>
-          <button ref={confirmRef} type="button" className={`pk-btn pk-btn--${tone}`} disabled={busy} onClick={onConfirm}>
+          <button type="button" className={`pk-btn pk-btn--${tone}`} disabled={busy} onClick={onConfirm}>
             {busy ? 'Working…' : confirmLabel}
           </button>
         </div>

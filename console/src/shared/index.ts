@@ -5,11 +5,13 @@ export type { AutomationStatus, AutomationStatusKind } from './automation-status
 export { ConfirmDialog } from './confirm-dialog';
 export type { ConfirmDialogProps } from './confirm-dialog';
 export { failureText } from './failure-text';
-export { useFocusReturn } from './focus-return';
+export { canFocus, focusIsLost, landFocus, screenLanding, tabbables } from './focus-landing';
 export { hasCommandModifier, isApplePlatform, isEditableTarget, keyTexts, shortcutRows } from './keys';
 export type { KeyTexts, ShortcutRow } from './keys';
 export { KillSwitchButton, killSwitchCopy, StopBanner, stoppedByText, useKillSwitch } from './kill-switch';
 export type { KillSwitch, KillSwitchAction } from './kill-switch';
+export { modalOpen, useModal } from './modal';
+export type { ModalOptions } from './modal';
 export { ModeChip } from './mode-chip';
 export { MODE_CYCLE, allowAutonomous, isNonDefaultMode, nextMode, taskModes } from './modes';
 export type { ModeInfo } from './modes';

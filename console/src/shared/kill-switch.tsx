@@ -1,9 +1,21 @@
-import { useCallback, useState, type ReactNode } from 'react';
+import { useCallback, useEffect, useId, type ReactNode } from 'react';
 import type { StopAllState } from '../records';
 import { usePelkrowStore, useStoreSelector } from '../store';
 import { formatClock } from '../frame/format';
 import { ConfirmDialog } from './confirm-dialog';
 import { failureText } from './failure-text';
+import { sharedState, useSharedState } from './shared-state';
+
+interface KillSwitchAsk {
+  action: KillSwitchAction | null;
+  /** The place that asked shows the dialog; every other place shows none. */
+  shownBy: string | null;
+  busy: boolean;
+  error: string | null;
+}
+
+// One question at a time, wherever it was asked from (the header, the menu, the banner, the keys).
+const killSwitchAsk = sharedState<KillSwitchAsk>({ action: null, shownBy: null, busy: false, error: null });
 
 export const killSwitchCopy = {
   button: 'Stop all',
@@ -40,29 +52,36 @@ export function useKillSwitch(): KillSwitch {
   const store = usePelkrowStore();
   const state = useStoreSelector((s) => s.killSwitch);
   const engaged = state?.engaged ?? false;
-  const [pending, setPending] = useState<KillSwitchAction | null>(null);
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState<string | null>(null);
+  const self = useId();
+  const asked = useSharedState(killSwitchAsk, store);
+  const pending = asked.shownBy === self ? asked.action : null;
+  const { busy, error } = asked;
 
-  const ask = useCallback((action: KillSwitchAction) => {
-    setError(null);
-    setPending(action);
-  }, []);
+  const ask = useCallback(
+    (action: KillSwitchAction) => {
+      if (killSwitchAsk.get(store).action !== null) return;
+      killSwitchAsk.set(store, { action, shownBy: self, busy: false, error: null });
+    },
+    [store, self],
+  );
   const toggle = useCallback(() => ask(engaged ? 'release' : 'engage'), [ask, engaged]);
+  const close = useCallback(() => killSwitchAsk.set(store, { action: null, shownBy: null, busy: false, error: null }), [store]);
+
+  // A question whose place went away (another screen) is dropped rather than left unanswerable.
+  useEffect(
+    () => () => {
+      if (killSwitchAsk.get(store).shownBy === self && !killSwitchAsk.get(store).busy) close();
+    },
+    [store, self, close],
+  );
 
   const confirm = () => {
-    if (pending === null || busy) return;
-    setBusy(true);
-    const run = pending === 'engage' ? store.engageKillSwitch() : store.releaseKillSwitch();
-    run.then(
-      () => {
-        setPending(null);
-        setBusy(false);
-      },
-      (failure: unknown) => {
-        setError(failureText(failure));
-        setBusy(false);
-      },
+    const current = killSwitchAsk.get(store);
+    if (current.action === null || current.busy) return;
+    killSwitchAsk.set(store, { ...current, busy: true, error: null });
+    const run = current.action === 'engage' ? store.engageKillSwitch() : store.releaseKillSwitch();
+    run.then(close, (failure: unknown) =>
+      killSwitchAsk.set(store, (now) => ({ ...now, busy: false, error: failureText(failure) })),
     );
   };
 
@@ -76,7 +95,7 @@ export function useKillSwitch(): KillSwitch {
         busy={busy}
         error={error}
         onConfirm={confirm}
-        onCancel={() => setPending(null)}
+        onCancel={close}
       />
     );
   return { engaged, state, ask, toggle, dialog };

@@ -7,9 +7,9 @@ export function ModeChip({ mode }: { mode: TaskMode }) {
     <span
       className={`mode-chip mode-chip--${mode}`}
       title={`${info.label}: ${info.description} (Shift+Tab to cycle)`}
-      aria-label={`${info.label} mode`}
     >
       <span aria-hidden="true">{info.glyph}</span> {info.label}
+      <span className="pk-sr-only"> mode</span>
     </span>
   );
 }

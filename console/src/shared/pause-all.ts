@@ -1,6 +1,10 @@
-import { useCallback, useState } from 'react';
+import { useCallback } from 'react';
 import { isActive, usePelkrowStore, useStoreSelector } from '../store';
 import { failureText } from './failure-text';
+import { sharedState, useSharedState } from './shared-state';
+
+// One run at a time, whichever of the header, the app menu or the palette started it.
+const pauseAllRun = sharedState<{ busy: boolean; error: string | null }>({ busy: false, error: null });
 
 /** What Pause all does: the pool stops taking work and every active task is paused. */
 export const pauseAllHint =
@@ -22,13 +26,12 @@ export interface PauseAll {
 export function usePauseAll(): PauseAll {
   const store = usePelkrowStore();
   const workers = useStoreSelector((state) => state.workers);
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState<string | null>(null);
+  const { busy, error } = useSharedState(pauseAllRun, store);
   const allPaused = workers?.allPaused ?? false;
 
   const toggle = useCallback(() => {
-    setBusy(true);
-    setError(null);
+    if (pauseAllRun.get(store).busy) return;
+    pauseAllRun.set(store, { busy: true, error: null });
     const resume = allPaused;
     const run = async () => {
       if (resume) {
@@ -41,9 +44,10 @@ export function usePauseAll(): PauseAll {
         await Promise.allSettled(active.map((task) => store.pauseTask(task.id)));
       }
     };
-    run()
-      .catch((failure: unknown) => setError(failureText(failure)))
-      .finally(() => setBusy(false));
+    run().then(
+      () => pauseAllRun.set(store, { busy: false, error: null }),
+      (failure: unknown) => pauseAllRun.set(store, { busy: false, error: failureText(failure) }),
+    );
   }, [store, allPaused]);
 
   return {

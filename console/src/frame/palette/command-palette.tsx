@@ -1,6 +1,6 @@
-import { useEffect, useId, useMemo, useRef, useState, type KeyboardEvent, type MouseEvent } from 'react';
+import { useId, useMemo, useRef, useState, type KeyboardEvent, type MouseEvent } from 'react';
 import { keyTexts } from '../../shared/keys';
-import { useFocusReturn } from '../../shared/focus-return';
+import { useModal } from '../../shared/modal';
 import { goToHash } from '../route';
 import { clampActive, moveActive, paletteResults, type CommandAction, type PaletteResult } from './commands';
 
@@ -17,10 +17,8 @@ export function CommandPalette({ onClose, onAction }: CommandPaletteProps) {
   const [active, setActive] = useState(0);
   const results = useMemo(() => paletteResults(query), [query]);
   const current = clampActive(active, results.length);
-  useFocusReturn();
-  useEffect(() => {
-    inputRef.current?.focus();
-  }, []);
+  const boxRef = useRef<HTMLDivElement>(null);
+  useModal(boxRef, { onEscape: onClose, initialFocus: inputRef });
 
   const choose = (result: PaletteResult | undefined) => {
     if (result === undefined) return;
@@ -30,11 +28,7 @@ export function CommandPalette({ onClose, onAction }: CommandPaletteProps) {
   };
 
   const onKeyDown = (event: KeyboardEvent<HTMLDivElement>) => {
-    if (event.key === 'Escape') {
-      event.preventDefault();
-      event.stopPropagation();
-      onClose();
-    } else if (event.key === 'ArrowDown' || event.key === 'ArrowUp') {
+    if (event.key === 'ArrowDown' || event.key === 'ArrowUp') {
       event.preventDefault();
       setActive(moveActive(current, results.length, event.key === 'ArrowDown' ? 1 : -1));
     } else if (event.key === 'Enter') {
@@ -49,7 +43,7 @@ export function CommandPalette({ onClose, onAction }: CommandPaletteProps) {
   const optionDomId = (index: number) => `${optionId}-${index}`;
   return (
     <div className="dialog-backdrop" onMouseDown={onBackdrop}>
-      <div className="dialog palette" role="dialog" aria-modal="true" aria-label="Go to" onKeyDown={onKeyDown}>
+      <div ref={boxRef} className="dialog palette" role="dialog" aria-modal="true" aria-label="Go to" tabIndex={-1} onKeyDown={onKeyDown}>
         <input
           ref={inputRef}
           className="palette__input"

@@ -1,32 +1,19 @@
-import { useEffect, useId, useRef, type KeyboardEvent, type MouseEvent } from 'react';
+import { useId, useRef, type MouseEvent } from 'react';
 import { Kbd } from '../../look';
 import { shortcutRows } from '../../shared/keys';
-import { useFocusReturn } from '../../shared/focus-return';
+import { useModal } from '../../shared/modal';
 
 export function ShortcutsDialog({ onClose }: { onClose: () => void }) {
   const titleId = useId();
   const closeRef = useRef<HTMLButtonElement>(null);
-  useFocusReturn();
-  useEffect(() => {
-    closeRef.current?.focus();
-  }, []);
-  const onKeyDown = (event: KeyboardEvent<HTMLDivElement>) => {
-    if (event.key === 'Escape') {
-      event.preventDefault();
-      event.stopPropagation();
-      onClose();
-    } else if (event.key === 'Tab') {
-      // The one button keeps the focus while the dialog is open.
-      event.preventDefault();
-      closeRef.current?.focus();
-    }
-  };
+  const boxRef = useRef<HTMLDivElement>(null);
+  useModal(boxRef, { onEscape: onClose, initialFocus: closeRef });
   const onBackdrop = (event: MouseEvent<HTMLDivElement>) => {
     if (event.target === event.currentTarget) onClose();
   };
   return (
     <div className="dialog-backdrop" onMouseDown={onBackdrop}>
-      <div className="dialog shortcuts" role="dialog" aria-modal="true" aria-labelledby={titleId} onKeyDown={onKeyDown}>
+      <div className="dialog shortcuts" ref={boxRef} role="dialog" aria-modal="true" aria-labelledby={titleId} tabIndex={-1}>
         <h2 className="dialog__title" id={titleId}>
           Keyboard shortcuts
         </h2>

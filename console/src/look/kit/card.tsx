@@ -35,13 +35,15 @@ export interface EmptyStateProps extends Omit<HTMLAttributes<HTMLDivElement>, "t
   title: ReactNode;
   action?: ReactNode;
   art?: ReactNode;
+  /** The title is the screen's own heading (a screen that shows nothing else). */
+  heading?: boolean;
 }
 
-export function EmptyState({ title, action, art, className, children, ...rest }: EmptyStateProps) {
+export function EmptyState({ title, action, art, heading = false, className, children, ...rest }: EmptyStateProps) {
   return (
     <div {...rest} className={classNames("pk-empty", className)}>
       {art != null ? <div className="pk-empty__art">{art}</div> : null}
-      <p className="pk-empty__title">{title}</p>
+      {heading ? <h1 className="pk-empty__title">{title}</h1> : <p className="pk-empty__title">{title}</p>}
       {children != null && children !== false ? <div className="pk-empty__body">{children}</div> : null}
       {action != null ? <div className="pk-empty__action">{action}</div> : null}
     </div>

@@ -135,11 +135,11 @@ export const AgentCard = memo(function AgentCard({ task, status, approvals, onOp
       <div className="agent-card__head">
         <WorkerAvatar role={identity.role} glyph={identity.initial} tone={avatarTone} />
         <div className="agent-card__who">
-          <h3 className="agent-card__title" id={titleId}>
+          <h2 className="agent-card__title" id={titleId}>
             <button type="button" onClick={() => onOpen(task)}>
               <SafeName text={task.title} />
             </button>
-          </h3>
+          </h2>
           <p className="agent-card__meta">{cardMeta(identity.label, task, model)}</p>
         </div>
         <span className={`tone-${tone}`}>

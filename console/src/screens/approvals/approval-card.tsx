@@ -3,7 +3,7 @@ import { useId, useRef, useState, type KeyboardEvent } from 'react';
 import type { Approval } from '../../records';
 import { Badge, Button, Card, Kbd } from '../../look';
 import { formatClock } from '../../frame';
-import { usePelkrowStore } from '../../store';
+import { useListedTask, usePelkrowStore } from '../../store';
 import { failureText } from '../../shared';
 import { isCommandEnter, isSendEnter } from '../../shared/keys';
 import { approvalActionLabel, approvalCopy, decidedWord, riskTone } from './copy';
@@ -61,6 +61,7 @@ function PendingApprovalCard({ approval, compact }: { approval: Approval; compac
   const copy = approvalCopy(approval.action);
   const question = approval.action === 'answer_question';
   const titleId = useId();
+  const taskTitle = useListedTask(approval.taskId)?.title;
   const cardRef = useRef<HTMLElement>(null);
   const answerRef = useRef<HTMLTextAreaElement>(null);
   const [answer, setAnswer] = useState('');
@@ -145,12 +146,20 @@ function PendingApprovalCard({ approval, compact }: { approval: Approval; compac
       tone="accent"
       className={compact ? 'approval-card approval-card--compact' : 'approval-card'}
       tabIndex={0}
-      aria-labelledby={titleId}
+      // Once decided, the focus moves on to the next waiting card (or the screen's prompt box).
+      data-focus-next=""
+      // Named with its task too: cards of one kind on one screen are told apart.
+      aria-labelledby={taskTitle === undefined ? titleId : `${titleId} ${titleId}-task`}
       title={copy.title}
       titleId={titleId}
       actions={<Badge tone={riskTone(approval.risk)}>{approval.risk} risk</Badge>}
       onKeyDown={onCardKey}
     >
+      {taskTitle !== undefined ? (
+        <span className="pk-sr-only" id={`${titleId}-task`}>
+          for {taskTitle}
+        </span>
+      ) : null}
       <ApprovalBody approval={approval} compact={compact} />
       {rejecting ? (
         <>

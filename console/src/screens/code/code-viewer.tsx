@@ -59,7 +59,8 @@ export function CodeViewer({ repo, path, line, taskId, onSelectLine }: CodeViewe
     return linesHtml(html, (n) => `${prefix}#L${n}`);
   }, [html, repo, path, taskId]);
   const bodyRef = useRef<HTMLDivElement>(null);
-  const selected = file !== undefined && !file.binary && line !== null ? line : null;
+  // A line past the end (an old link, a shorter file) selects nothing.
+  const selected = file !== undefined && !file.binary && line !== null && line >= 1 && line <= lines.length ? line : null;
 
   // The selected row is marked on the parsed rows and scrolled to the middle of the view.
   useEffect(() => {

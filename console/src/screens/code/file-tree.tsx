@@ -44,6 +44,9 @@ export function FileTree({ repo, files, selected, onOpen }: FileTreeProps) {
   const [focused, setFocused] = useState<string | null>(selected);
   const treeRef = useRef<HTMLUListElement>(null);
   const moved = useRef(false);
+  // Counts keyboard moves: a move onto the row that is already focused still has to run the
+  // effect, or the pending flag would outlive it and pull the focus out of the filter later.
+  const [moves, setMoves] = useState(0);
 
   useEffect(() => {
     setExpanded((set) => withAncestors(set, selected));
@@ -75,13 +78,14 @@ export function FileTree({ repo, files, selected, onOpen }: FileTreeProps) {
       return;
     }
     list.querySelector<HTMLElement>('[aria-selected="true"]')?.scrollIntoView({ block: 'nearest' });
-  }, [rows, focused, selected]);
+  }, [rows, focused, selected, moves]);
 
   const moveTo = (index: number) => {
     const row = rows[Math.min(rows.length - 1, Math.max(0, index))];
     if (row === undefined) return;
     moved.current = true;
     setFocused(row.node.path);
+    setMoves((count) => count + 1);
   };
 
   const toggle = (path: string, open: boolean) =>

@@ -101,6 +101,7 @@ export function ConversationView({ taskId, onCreated, promptRef, mode = 'auto_ed
               <Spinner label="Loading task" />
             ) : (
               <EmptyState
+                heading
                 art={mascot && error === null ? <Mascot mood="idle" size={96} /> : undefined}
                 title={error !== null ? 'Task not found' : 'What should Pelkrow work on?'}
               >

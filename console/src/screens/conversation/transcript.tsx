@@ -106,6 +106,7 @@ export function Transcript({ task, blocks, runningSteps, onReview }: TranscriptP
         if (event.deltaY < 0) following.current = false;
       }}
     >
+      <h2 className="pk-sr-only">Transcript</h2>
       <div ref={content} className="thread__rows">
         {start > 0 ? (
           <button type="button" className="link-button" onClick={showEarlier}>

@@ -15,7 +15,8 @@ export function RolesTable({ roles }: { roles: Roles }) {
         <span className="muted"> · Claude </span>
         <Badge>{claudeModeLabels[roles.claudeMode] ?? roles.claudeMode}</Badge>
       </h2>
-      <div style={{ overflowX: 'auto' }}>
+      {/* A scroller keyboard users can reach to scroll it. */}
+      <div style={{ overflowX: 'auto' }} tabIndex={0} role="region" aria-label="Roles table">
       <table className="table">
         <caption>
           <SrOnly>Models per role</SrOnly>

@@ -38,7 +38,7 @@ export function ReviewScreen({ taskId, navigate }: { taskId: string | null; navi
         {taskId !== null ? (
           <Spinner label="Loading the review" />
         ) : (
-          <EmptyState title="Pick a session to review">Open a session with changes, then Review.</EmptyState>
+          <EmptyState heading title="Pick a session to review">Open a session with changes, then Review.</EmptyState>
         )}
       </section>
     );

@@ -122,17 +122,17 @@ export function ReviewSide({ task, detail, findings, comments, onSent, onDone }:
   return (
     <aside className="review__side" aria-label="Review summary">
       <section className="review__block">
-        <h3>Checks</h3>
+        <h2>Checks</h2>
         {gates === null ? <p className="muted">No checks ran.</p> : <GatesChecksList artifact={gates} />}
       </section>
       {browser !== null ? (
         <section className="review__block">
-          <h3>In the browser</h3>
+          <h2>In the browser</h2>
           <BrowserCheckView artifact={browser} artifacts={detail?.artifacts ?? []} />
         </section>
       ) : null}
       <section className="review__block">
-        <h3>Review</h3>
+        <h2>Review</h2>
         {findings.summary === null ? (
           <p className="muted">No review yet.</p>
         ) : (
@@ -174,7 +174,7 @@ export function ReviewSide({ task, detail, findings, comments, onSent, onDone }:
         )}
       </section>
       <section className="review__block">
-        <h3>Cost</h3>
+        <h2>Cost</h2>
         {ledger.data === undefined || ledger.data.taskId !== task.id ? (
           <p className="muted">{ledger.error ?? 'Loading…'}</p>
         ) : (

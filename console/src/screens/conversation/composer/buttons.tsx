@@ -12,7 +12,6 @@ export function ModeButton({ mode, onCycle }: { mode: TaskMode; onCycle?: () => 
       type="button"
       // Auto-edit is the plain look; the other modes stand out.
       className={mode === 'auto_edit' ? 'mode-chip' : `mode-chip mode-chip--${mode}`}
-      aria-label={`${info.label} mode`}
       title={`${info.label}: ${info.description}. ${shift}Tab or click to change.`}
       disabled={onCycle === undefined}
       onClick={onCycle}
@@ -21,6 +20,8 @@ export function ModeButton({ mode, onCycle }: { mode: TaskMode; onCycle?: () => 
         {info.glyph}
       </span>
       {info.label}
+      {/* Named by its visible words, so a voice user can say what they see. */}
+      <span className="pk-sr-only"> mode</span>
       <span className="chip--hint" aria-hidden="true">
         {shift}⇥
       </span>

@@ -190,6 +190,7 @@ export function NewTaskComposer({ defaultRepo, onCreated, inputRef, mode = 'auto
         <textarea
           ref={inputRef}
           className="composer__input"
+          data-focus-landing=""
           aria-label="Describe a new task"
           placeholder={online ? 'Ask Pelkrow to do something…  / for playbooks, # saves a note' : 'Waiting for the Supervisor…'}
           rows={rowsFor(text, 2, 8)}

@@ -213,6 +213,7 @@ export function SteeringBox({ task, detail, events, blocks, runningSteps, mode, 
         <textarea
           ref={inputRef}
           className="composer__input"
+          data-focus-landing=""
           aria-label={`Message the agent working on ${task.title}`}
           placeholder={placeholder}
           rows={rowsFor(text, 1, 8)}

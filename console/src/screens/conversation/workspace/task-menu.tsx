@@ -1,9 +1,21 @@
 // The "⋯" menu of the workspace head: discarding the task, behind a confirmation.
-import { useEffect, useRef, useState, type KeyboardEvent } from 'react';
+import { useEffect, useRef, useState, type ReactNode, type RefObject } from 'react';
 import type { Task } from '../../../records';
 import { ConfirmDialog } from '../../../shared/confirm-dialog';
 import { failureText } from '../../../shared/failure-text';
+import { useModal } from '../../../shared/modal';
 import { useTaskControls } from '../../../shared/use-task-controls';
+
+/** The open menu owns the keyboard: Escape closes it (the page's Escape, stopping the agent, never sees it). */
+function TaskMenuList({ onClose, button, children }: { onClose: () => void; button: RefObject<HTMLButtonElement | null>; children: ReactNode }) {
+  const listRef = useRef<HTMLDivElement>(null);
+  useModal(listRef, { onEscape: onClose, tab: 'close', returnFocus: button });
+  return (
+    <div ref={listRef} className="task-menu__list" role="menu" aria-label="Task actions" tabIndex={-1}>
+      {children}
+    </div>
+  );
+}
 
 export function TaskMenu({ task }: { task: Task }) {
   const controls = useTaskControls();
@@ -13,11 +25,9 @@ export function TaskMenu({ task }: { task: Task }) {
   const [error, setError] = useState<string | null>(null);
   const wrapper = useRef<HTMLDivElement>(null);
   const button = useRef<HTMLButtonElement>(null);
-  const firstItem = useRef<HTMLButtonElement>(null);
 
   useEffect(() => {
     if (!open) return;
-    firstItem.current?.focus();
     const onDown = (event: MouseEvent) => {
       if (!(event.target instanceof Node) || !wrapper.current?.contains(event.target)) setOpen(false);
     };
@@ -25,14 +35,6 @@ export function TaskMenu({ task }: { task: Task }) {
     return () => document.removeEventListener('mousedown', onDown);
   }, [open]);
 
-  const onMenuKey = (event: KeyboardEvent) => {
-    if (event.key !== 'Escape') return;
-    // Taken here: the page's own Escape (stopping the agent) must not see it.
-    event.preventDefault();
-    event.stopPropagation();
-    setOpen(false);
-    button.current?.focus();
-  };
 
   const discard = async () => {
     setBusy(true);
@@ -61,9 +63,8 @@ export function TaskMenu({ task }: { task: Task }) {
         ⋯
       </button>
       {open ? (
-        <div className="task-menu__list" role="menu" aria-label="Task actions" onKeyDown={onMenuKey}>
+        <TaskMenuList onClose={() => setOpen(false)} button={button}>
           <button
-            ref={firstItem}
             type="button"
             role="menuitem"
             className="task-menu__item task-menu__item--danger"
@@ -75,7 +76,7 @@ export function TaskMenu({ task }: { task: Task }) {
           >
             Discard task…
           </button>
-        </div>
+        </TaskMenuList>
       ) : null}
       {confirming ? (
         <ConfirmDialog

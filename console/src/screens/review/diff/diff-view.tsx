@@ -203,7 +203,8 @@ export function DiffFileBlock({ file, layout, repo, taskId, notes }: DiffFileBlo
       {!expanded || (file.hunks.length === 0 && !file.binary) ? null : file.binary ? (
         <p className="diff__note">Binary file not shown.</p>
       ) : (
-        <div className="diff__scroll">
+        // Focusable so that a keyboard can scroll a wide file sideways.
+        <div className="diff__scroll" tabIndex={0} role="region" aria-label={`Changes to ${file.path}`}>
           <table className={`diff__table diff__table--${shown}`}>
             {shown === 'split' ? (
               <colgroup>
