@@ -204,7 +204,7 @@ export function DiffFileBlock({ file, layout, repo, taskId, notes }: DiffFileBlo
         <p className="diff__note">Binary file not shown.</p>
       ) : (
         // Focusable so that a keyboard can scroll a wide file sideways.
-        <div className="diff__scroll" tabIndex={0} role="region" aria-label={`Changes to ${file.path}`}>
+        <div className="diff__scroll" tabIndex={0} role="region" aria-label={`Changes to ${showBidiControls(file.path)}`}>
           <table className={`diff__table diff__table--${shown}`}>
             {shown === 'split' ? (
               <colgroup>
