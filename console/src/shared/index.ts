@@ -59,3 +59,5 @@ export { DEFAULT_CONFIG_PATH, configPathIn, useConfigPath } from './config-path'
 export { ErrorLine } from './error-line';
 export { useAction } from './use-action';
 export type { Action } from './use-action';
+export { MetaRow } from './meta-row';
+export { useDebounced } from './use-debounced';

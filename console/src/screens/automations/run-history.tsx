@@ -1,16 +1,13 @@
 import { useId, useState } from 'react';
 import type { AutomationRun } from '../../records';
 import { Badge, Button, Spinner } from '../../look';
-import { formatBytes } from '../../frame/format';
+import { formatBytes, formatWhen } from '../../frame/format';
 import { useAutomationRuns, useStoreSelector } from '../../store';
 import { actionStatusLabels, actionTypeLabels, runBadge, runLinks, senderText, subjectText, visibleRuns } from './automation-model';
 import { GateChecks } from './automation-test';
 
-const localTime = (time: string | null | undefined, fallback: string) => {
-  if (time === null || time === undefined) return fallback;
-  const date = new Date(time);
-  return Number.isNaN(date.getTime()) ? fallback : date.toLocaleString();
-};
+const localTime = (time: string | null | undefined, fallback: string) =>
+  time === null || time === undefined ? fallback : formatWhen(time);
 
 function RunRow({ run, openTask }: { run: AutomationRun; openTask: (id: string) => void }) {
   const [open, setOpen] = useState(run.status === 'waiting' || run.status === 'failed');

@@ -1,6 +1,6 @@
 import type { Guest, GuestState, Sharing } from '../../records';
 import type { Tone } from '../../look';
-import { formatDuration, formatMoney } from '../../frame/format';
+import { formatDuration, formatMoney, formatWhen } from '../../frame/format';
 
 export const GUESTS_POLL_MS = 10_000;
 
@@ -17,11 +17,10 @@ export function quotaFraction(value: number, limit: number): number {
   return value > 0 ? 1 : 0;
 }
 
-/** The locale's date and time, or "—" when absent or unreadable. */
+/** The console's own day and clock, or "—" when absent or unreadable. */
 export function guestDate(time: string | null | undefined): string {
   if (time === null || time === undefined) return '—';
-  const date = new Date(time);
-  return Number.isNaN(date.getTime()) ? '—' : date.toLocaleString();
+  return formatWhen(time);
 }
 
 export function deviceCount(n: number): string {

@@ -1,8 +1,9 @@
 import { describe, expect, test } from 'vitest';
+import { formatWhen } from '../../frame/format';
 import { buildSource, buildTrustText, deploymentLine, digestHead, fileSize, healthLine, shipStateLabels, shortSha } from './ship-model';
 
 const at = '2026-02-03T04:05:06.000Z';
-const local = new Date(at).toLocaleString();
+const local = formatWhen(at);
 
 describe('build and deploy summaries', () => {
   test.each([

@@ -1,5 +1,6 @@
 import type { Build, BuildState, Deployment, DeploymentState, EnvironmentApproval } from '../../records';
 import type { Tone } from '../../look';
+import { formatWhen } from '../../frame/format';
 
 export const SHIP_POLL_MS = 5000;
 
@@ -28,8 +29,7 @@ export function fileSize(bytes: number): string {
 }
 
 export function shipTime(time: string): string {
-  const date = new Date(time);
-  return Number.isNaN(date.getTime()) ? time : date.toLocaleString();
+  return formatWhen(time);
 }
 
 /** What a build built: its ref, else the task it came from, else HEAD. */
