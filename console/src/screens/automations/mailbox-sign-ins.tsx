@@ -177,7 +177,7 @@ function MailboxSignInRow({ api, mailbox, oauth, onChanged }: { api: ApiClient; 
     <li className="mailbox-sign-in" aria-label={`Mailbox ${mailbox.name}`}>
       <div className="mailbox-sign-in__head">
         <strong>{mailbox.name}</strong>
-        <MailboxLine name={mailbox.name} mailboxes={[mailbox]} />
+        <span className="muted">{mailbox.address}</span>
       </div>
       <p className="mailbox-sign-in__address">
         <Dot tone={status.tone} /> {status.label}
@@ -212,6 +212,7 @@ function MailboxSignInRow({ api, mailbox, oauth, onChanged }: { api: ApiClient; 
           title={`Sign out of ${mailbox.address}?`}
           body="Its automations stop until you sign in again."
           confirmLabel="Sign out"
+          cancelLabel="Keep signed in"
           busy={busy}
           onCancel={() => setAsking(false)}
           onConfirm={() =>

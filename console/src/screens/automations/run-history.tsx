@@ -5,6 +5,7 @@ import { formatBytes, formatWhen } from '../../frame/format';
 import { useAutomationRuns, useStoreSelector } from '../../store';
 import { actionStatusLabels, actionTypeLabels, runBadge, runLinks, senderText, subjectText, visibleRuns } from './automation-model';
 import { GateChecks } from './automation-test';
+import { MetaRow } from '../../shared';
 
 const localTime = (time: string | null | undefined, fallback: string) =>
   time === null || time === undefined ? fallback : formatWhen(time);
@@ -18,16 +19,22 @@ function RunRow({ run, openTask }: { run: AutomationRun; openTask: (id: string) 
   return (
     <li className="automation-run">
       <button type="button" className="automation-run__head link-button" aria-expanded={open} aria-controls={bodyId} onClick={() => setOpen(!open)}>
-        <Badge tone={badge.tone}>{badge.label}</Badge> {senderText(email)} {subjectText(email)}{' '}
+        <Badge tone={badge.tone}>{badge.label}</Badge>{' '}
+        <span className="automation-run__subject">
+          {senderText(email)} {subjectText(email)}
+        </span>{' '}
         <span className="automation-run__time muted">{localTime(run.createdAt, 'unknown time')}</span>
       </button>
       {open ? (
         <div id={bodyId}>
-          <p className="muted">
-            {email.folder} of {email.mailbox} · {formatBytes(email.size)}
-            {email.attachments.length > 0 ? ` · ${email.attachments.map((a) => a.name).join(', ')}` : ''}
-            {email.date !== null ? ` · sent ${localTime(email.date, email.date)}` : ''}
-          </p>
+          <MetaRow className="automation-run__email">
+            <span>
+              {email.folder} of {email.mailbox}
+            </span>
+            <span>{formatBytes(email.size)}</span>
+            {email.attachments.length > 0 ? <span>{email.attachments.map((a) => a.name).join(', ')}</span> : null}
+            {email.date !== null ? <span>sent {localTime(email.date, email.date)}</span> : null}
+          </MetaRow>
           {run.reason !== null ? <p>{run.reason}</p> : null}
           <GateChecks gate={run.gate} conditions={run.conditions} />
           <ul className="automation-run__actions" aria-label="Actions">

@@ -11,6 +11,13 @@ export const guestStateTones: Readonly<Record<GuestState, Tone>> = {
   revoked: 'danger',
 };
 
+export const guestStateLabels: Readonly<Record<GuestState, string>> = {
+  invited: 'Invited',
+  active: 'Active',
+  paused: 'Paused',
+  revoked: 'Revoked',
+};
+
 /** How full a quota is: value over limit, capped at 1; a limit of 0 is full once anything is used. */
 export function quotaFraction(value: number, limit: number): number {
   if (limit > 0) return Math.min(1, Math.max(0, value / limit));

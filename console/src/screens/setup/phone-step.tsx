@@ -34,7 +34,7 @@ export function PhonePairingStep({ api, onContinue }: { api: ApiClient; onContin
   }
   const show = () => run(() => api.createPairing(), setPairing);
   return (
-    <div className="setup__body">
+    <div className="setup__step-body">
       <p>
         Install the Pelkrow app on your phone, open it and scan this code. The code works once and for ten minutes; approvals
         from the phone are signed by a key that never leaves it.
