@@ -61,9 +61,15 @@ export function layoutProblems(page: Page): Promise<string[]> {
     for (const element of Array.from(document.body.querySelectorAll('*'))) {
       if (skip(element) || !(element instanceof HTMLElement)) continue;
       const style = getComputedStyle(element);
-      if (style.whiteSpace !== 'nowrap' || style.overflowX === 'visible' || style.textOverflow === 'ellipsis') continue;
-      if (style.overflowX === 'auto' || style.overflowX === 'scroll') continue;
-      if (element.scrollWidth > element.clientWidth + 1 && visibleText(element)) problems.add(`${name(element)}: text cut without an ellipsis`);
+      if (style.whiteSpace !== 'nowrap' || style.overflowX === 'visible' || style.overflowX === 'auto' || style.overflowX === 'scroll') continue;
+      if (!(element.scrollWidth > element.clientWidth + 1) || !visibleText(element)) continue;
+      // An ellipsis marks only the box's own inline text: not a flex or grid box's items, nor a
+      // child laid out as a block (a button is one whatever its display says).
+      const box = style.display.includes('flex') || style.display.includes('grid');
+      const blockChild = Array.from(element.children).some(
+        (child) => child.tagName === 'BUTTON' || getComputedStyle(child).display !== 'inline',
+      );
+      if (style.textOverflow !== 'ellipsis' || box || blockChild) problems.add(`${name(element)}: text cut without an ellipsis`);
     }
     return [...problems].sort();
   });

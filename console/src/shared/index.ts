@@ -61,3 +61,5 @@ export { useAction } from './use-action';
 export type { Action } from './use-action';
 export { MetaRow } from './meta-row';
 export { useDebounced } from './use-debounced';
+export { TaskFailure } from './task-failure';
+export { Glyph } from './glyph';

@@ -1,4 +1,5 @@
 import type { TaskMode } from '../records';
+import { Glyph } from './glyph';
 import { taskModes } from './modes';
 
 export function ModeChip({ mode }: { mode: TaskMode }) {
@@ -9,7 +10,10 @@ export function ModeChip({ mode }: { mode: TaskMode }) {
       title={`${info.label}: ${info.description} (Shift+Tab to cycle)`}
       aria-label={`${info.label} mode`}
     >
-      <span aria-hidden="true">{info.glyph}</span> {info.label}
+      <span aria-hidden="true">
+        <Glyph text={info.glyph} />
+      </span>{' '}
+      {info.label}
     </span>
   );
 }

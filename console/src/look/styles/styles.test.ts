@@ -49,6 +49,11 @@ describe("style sheet", () => {
     expect(withoutComments.match(/(^|[;{\s])--pk-[a-z0-9-]+\s*:/gm)).toBeNull();
   });
 
+  it("writes no symbol the bundled fonts lack into generated content", () => {
+    const contents = [...withoutComments.matchAll(/content:\s*("[^"]*"|'[^']*')/g)].map((m) => m[1]);
+    expect(contents.filter((text) => /[\u2300-\u23ff]/.test(text))).toEqual([]);
+  });
+
   it("names no colour of the theme directly", () => {
     const hexes = new Set(withoutComments.match(/#[0-9a-fA-F]{3,8}\b/g));
     // The neutral grey overlays are meant to work on every theme.

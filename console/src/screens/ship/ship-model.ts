@@ -51,6 +51,12 @@ export function deploymentLine(deployment: Pick<Deployment, 'previousCommit' | '
   );
 }
 
+/** Deploys that wait for the user first, then the rest as they came; each group keeps its order. */
+export function deploysForYouFirst<T extends Pick<Deployment, 'state'>>(deployments: readonly T[]): T[] {
+  const waiting = deployments.filter((d) => d.state === 'awaiting_approval');
+  return [...waiting, ...deployments.filter((d) => d.state !== 'awaiting_approval')];
+}
+
 export function healthLine(deployment: Pick<Deployment, 'health' | 'reason'>): { text: string; tone: Tone } | null {
   if (deployment.health !== null) {
     return deployment.health.passed
