@@ -52,6 +52,14 @@ export function layoutProblems(page: Page): Promise<string[]> {
         if (!visibleText(a) || !visibleText(b) || a.classList.contains('pk-sr-only') || b.classList.contains('pk-sr-only')) continue;
         const ra = a.getBoundingClientRect();
         const rb = b.getBoundingClientRect();
+        // Words and badges, not panes: inline pieces, or items no taller than a line or two.
+        // Table cells and placed boxes (a chart's bars) meet by design.
+        const piece = (element: HTMLElement, rect: DOMRect) => {
+          const style = getComputedStyle(element);
+          if (style.display.startsWith('table') || style.position === 'absolute' || style.position === 'fixed') return false;
+          return style.display.startsWith('inline') || rect.height <= 40;
+        };
+        if (!piece(a, ra) || !piece(b, rb)) continue;
         const sameLine = Math.min(ra.bottom, rb.bottom) - Math.max(ra.top, rb.top) > Math.min(ra.height, rb.height) / 2;
         if (!sameLine || rb.left < ra.left) continue;
         if (rb.left - ra.right < 1) problems.add(`${name(parent)}: ${name(a)} touches ${name(b)}`);

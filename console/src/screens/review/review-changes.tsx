@@ -199,6 +199,7 @@ export function ReviewerNote({ task, file, line, text }: { task: Task; file: str
       </div>
       <p className="line-note__text">{text}</p>
       <form
+        noValidate
         onSubmit={(event) => {
           event.preventDefault();
           void send();
