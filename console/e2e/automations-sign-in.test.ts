@@ -30,10 +30,25 @@ describe('mailbox sign-ins that go wrong', () => {
     expect(await archive.getByText('Waiting for you to finish signing in…').count()).toBe(0);
 
     // The start answer itself says it failed: no steps, no waiting, the reason.
-    await page.route('**/api/v1/mailboxes/legacy/sign-in', async (route) => {
-      const answer = (await (await route.fetch()).json()) as Record<string, unknown>;
-      await route.fulfill({ json: { ...answer, state: 'failed', error: 'The account is locked' } });
-    });
+    await page.route('**/api/v1/mailboxes/legacy/sign-in', (route) =>
+      route.fulfill({
+        json: {
+          id: 'si-ended',
+          mailbox: 'legacy',
+          provider: 'microsoft',
+          flow: 'browser',
+          state: 'failed',
+          url: 'https://login.example.com/authorize',
+          redirectUri: 'http://127.0.0.1:53682/oauth/callback',
+          userCode: null,
+          verificationUri: null,
+          verificationUriComplete: null,
+          expiresAt: new Date(Date.now() + 60_000).toISOString(),
+          account: null,
+          error: 'The account is locked',
+        },
+      }),
+    );
     const legacy = page.getByRole('listitem', { name: 'Mailbox legacy' });
     await legacy.getByRole('button', { name: 'Sign in with Microsoft' }).click();
     await expect.poll(() => legacy.getByRole('alert').textContent()).toBe('The account is locked');
