@@ -60,6 +60,10 @@ export function layoutProblems(page: Page): Promise<string[]> {
           return style.display.startsWith('inline') || rect.height <= 40;
         };
         if (!piece(a, ra) || !piece(b, rb)) continue;
+        // Buttons carry their own padding (a segmented control's meet by design), and text that
+        // meets at punctuation reads as one: "Read(src/index.ts)".
+        if (a.tagName === 'BUTTON' || b.tagName === 'BUTTON') continue;
+        if (/^[([{:;,.!?)\]}]/.test((b.textContent ?? '').trim()) || /[([{/]$/.test((a.textContent ?? '').trim())) continue;
         const sameLine = Math.min(ra.bottom, rb.bottom) - Math.max(ra.top, rb.top) > Math.min(ra.height, rb.height) / 2;
         if (!sameLine || rb.left < ra.left) continue;
         if (rb.left - ra.right < 1) problems.add(`${name(parent)}: ${name(a)} touches ${name(b)}`);
