@@ -26,6 +26,19 @@ describe.each(['dark', 'light'] as const)('the screens in the %s theme', (theme)
     await tickets.getByRole('listitem').first().getByRole('button').click();
     await page.getByRole('list', { name: 'Thread' }).waitFor();
     await shoot('ticket');
+    // The kit's drop-downs, not the platform's, readable in both themes.
+    const selects = page.locator('.ticket__fields select');
+    expect(await selects.count()).toBe(3);
+    for (const ratio of await selects.evaluateAll((elements) => elements.map((element) => {
+      const channel = (value: number) => (value <= 0.03928 ? value / 12.92 : ((value + 0.055) / 1.055) ** 2.4);
+      const luminance = (css: string) => {
+        const [r, g, b] = css.match(/[\d.]+/g)!.slice(0, 3).map((n) => channel(Number(n) / 255));
+        return 0.2126 * r! + 0.7152 * g! + 0.0722 * b!;
+      };
+      const style = getComputedStyle(element);
+      const [light, dark] = [luminance(style.color), luminance(style.backgroundColor)].sort((x, y) => y - x);
+      return style.appearance === 'none' ? (light! + 0.05) / (dark! + 0.05) : 0;
+    }))) expect(ratio).toBeGreaterThanOrEqual(4.5);
 
     await screen.go('#/automations');
     await page.getByRole('list', { name: 'Automations list' }).waitFor();
