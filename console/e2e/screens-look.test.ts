@@ -60,10 +60,12 @@ describe.each(['dark', 'light'] as const)('the screens in the %s theme', (theme)
     await expect.poll(() => page.locator('.agent-card__action').count(), { timeout: 10_000 }).toBeGreaterThan(0);
     await shoot('agents');
 
-    const tasks = (await screen.api('/api/v1/tasks')).body.tasks as { id: string; state: string }[];
+    const tasks = (await screen.api('/api/v1/tasks')).body.tasks as { id: string; state: string; stateReason: string }[];
     const failed = tasks.find((task) => task.state === 'failed')!;
     await screen.go(`#/tasks/${encodeURIComponent(failed.id)}`);
     await page.locator('.session-header').waitFor();
+    // A failed task says so first: right under its title, in words, with its reason.
+    await expect.poll(() => page.locator('.session-header .task-failure').textContent()).toBe(`Failed${failed.stateReason}`);
     await shoot('failed-task');
 
     await expectFrameAlive(page);
