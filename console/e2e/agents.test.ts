@@ -10,7 +10,7 @@ const DEMO = { PELKROW_STANDIN_DEMO: '1' };
 
 describe.each(['dark', 'light'] as const)('agents and inbox in the %s theme', (theme) => {
   test('every card, pause and resume all, stop all, and the inbox count', async (ctx) => {
-    const { host, page, pageErrors, shoot, unstyled } = await onlineConsole(openHostedPage, ctx, theme, `agents-${theme}-`, DEMO);
+    const { host, page, pageErrors, shoot, unstyled, looseForms, unlaidOut } = await onlineConsole(openHostedPage, ctx, theme, `agents-${theme}-`, DEMO);
     await page.evaluate(() => (window.location.hash = '#/agents'));
     const grid = page.locator('.agent-grid');
     const cards = (status: string) => grid.locator(`.agent-card--${status}`);
@@ -86,6 +86,8 @@ describe.each(['dark', 'light'] as const)('agents and inbox in the %s theme', (t
 
     expect(pageErrors).toEqual([]);
     expect([...unstyled].sort()).toEqual([]);
+    expect([...looseForms].sort()).toEqual([]);
+    expect([...unlaidOut].sort()).toEqual([]);
   });
 });
 

@@ -21,6 +21,11 @@ describe.each(['dark', 'light'] as const)('automations in the %s theme', (theme)
     // The path offered for copying is the config.toml of the shell's own home, not a fixed one.
     await expect.poll(() => page.locator('.automations__note code').first().textContent()).toBe(`${screen.host.home}/config.toml`);
     await screen.shoot('list');
+    // Each recent run wears its own badge; an automation off in config.toml has no switch.
+    const invoiceRuns = page.getByRole('list', { name: 'Last runs of invoices' });
+    expect(await invoiceRuns.locator('.pk-badge').allTextContents()).toEqual(['Waiting for approval', 'Sent', 'Not matched']);
+    expect(await page.getByRole('button', { name: /^(Pause|Resume) old-alerts$/ }).count()).toBe(0);
+    expect(await page.getByRole('button', { name: 'Pause invoices' }).count()).toBe(1);
 
     await page.getByRole('button', { name: 'invoices', exact: true }).click();
     const detail = page.getByRole('region', { name: 'Automation invoices' });
@@ -60,6 +65,7 @@ describe.each(['dark', 'light'] as const)('automations in the %s theme', (theme)
     await screen.shoot('sign-in-code');
     await expect.poll(() => support.getByRole('status').textContent(), { timeout: 10_000 }).toBe('Signed in as help@acme.example.');
     await support.getByRole('button', { name: 'Sign out' }).click();
+    await page.getByRole('alertdialog').getByRole('button', { name: 'Keep signed in' }).waitFor();
     await page.getByRole('alertdialog').getByRole('button', { name: 'Sign out' }).click();
     await expect.poll(() => support.getByRole('button', { name: 'Use a code instead' }).count()).toBe(1);
     await expect.poll(() => support.textContent()).toContain('Not signed in');

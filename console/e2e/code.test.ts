@@ -11,7 +11,7 @@ const REPO = 'standin%2Fdemo';
 
 describe.each(['dark', 'light'] as const)('the code browser in the %s theme', (theme) => {
   test('tree, filter, line anchor, big, binary and truncated files, a refused path', async (ctx) => {
-    const { page, pageErrors, shoot, unstyled } = await onlineConsole(openHostedPage, ctx, theme, `code-${theme}-`);
+    const { page, pageErrors, shoot, unstyled, looseForms } = await onlineConsole(openHostedPage, ctx, theme, `code-${theme}-`);
     const fileReads: string[] = [];
     page.on('request', (request) => {
       if (/\/api\/v1\/repos\/[^/]+\/file\?/.test(request.url())) fileReads.push(request.url());
@@ -98,6 +98,7 @@ describe.each(['dark', 'light'] as const)('the code browser in the %s theme', (t
 
     expect(pageErrors).toEqual([]);
     expect([...unstyled].sort()).toEqual([]);
+    expect([...looseForms].sort()).toEqual([]);
   });
 });
 

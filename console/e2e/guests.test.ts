@@ -72,3 +72,41 @@ describe.each(['dark', 'light'] as const)('guests in the %s theme', (theme) => {
     await screen.expectClean();
   });
 });
+
+describe('guests when an action fails', () => {
+  test('one new invite at a time; an action’s error goes with the next load', async (ctx) => {
+    const screen = await open(ctx, 'dark');
+    const { page } = screen;
+    await screen.go('#/guests');
+    const sam = page.getByRole('listitem', { name: 'Sam' });
+    await sam.waitFor();
+
+    // A slow invite: a second click asks nothing more.
+    let invites = 0;
+    let answer!: () => void;
+    const answered = new Promise<void>((resolve) => (answer = resolve));
+    await page.route('**/api/v1/guests/*/invite', async (route) => {
+      invites += 1;
+      await answered;
+      await route.fallback();
+    });
+    const invite = sam.getByRole('button', { name: 'New invite' });
+    await invite.click();
+    await expect.poll(() => sam.getByRole('button', { name: 'Making the invite…' }).isDisabled()).toBe(true);
+    await sam.getByRole('button', { name: 'Making the invite…' }).click({ force: true });
+    answer();
+    await page.getByRole('alertdialog').waitFor();
+    expect(invites).toBe(1);
+    await page.getByRole('alertdialog').getByRole('button', { name: 'Done' }).click();
+
+    // A refused pause shows its error until the list loads again.
+    await page.route('**/api/v1/guests/*/pause', (route) =>
+      route.fulfill({ status: 409, contentType: 'application/json', body: JSON.stringify({ error: 'conflict', message: 'Sam is busy' }) }),
+    );
+    await sam.getByRole('button', { name: 'Pause' }).click();
+    const error = page.locator('.guests__error');
+    await expect.poll(() => error.textContent()).toContain('Sam is busy');
+    await expect.poll(() => error.count(), { timeout: 20_000 }).toBe(0);
+    await screen.expectClean();
+  });
+});

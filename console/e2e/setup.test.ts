@@ -115,6 +115,9 @@ describe('setup with a phone that never pairs', () => {
     await wizard.getByRole('button', { name: 'Skip for now' }).click();
     await expect.poll(() => wizard.locator('.setup__title').textContent()).toBe('Demo task');
     await screen.shoot('phone-never-pairs');
+    // Skipping the last step finishes the wizard: it closes.
+    await wizard.getByRole('button', { name: 'Skip and finish' }).click();
+    await wizard.waitFor({ state: 'detached' });
     await expectFrameAlive(page);
     await screen.expectClean();
   });

@@ -15,10 +15,27 @@ describe.each(['dark', 'light'] as const)('builds and deploys in the %s theme', 
     await screen.go('#/ship');
     const deploys = page.getByRole('region', { name: 'Deploys', exact: true });
     await deploys.waitFor();
-    const firstDeploy = () => deploys.getByRole('listitem').first().textContent();
-    const before = await firstDeploy();
     await screen.shoot('first');
-    await expect.poll(firstDeploy, { timeout: 15_000 }).not.toBe(before);
+    // What waits for the user comes first; each deploy is named by its own kind.
+    const listed = (await screen.api('/api/v1/deployments')).body.deployments as { kind: string; state: string; commit: string }[];
+    const items = deploys.getByRole('listitem');
+    await expect.poll(() => items.count()).toBe(listed.length);
+    const waiting = listed.filter((d) => d.state === 'awaiting_approval').length;
+    expect(waiting).toBeGreaterThan(0);
+    for (let i = 0; i < waiting; i++) expect(await items.nth(i).textContent()).toContain('waiting for you');
+    const titles = await deploys.locator('.ship__title').allTextContents();
+    let named = 0;
+    for (const title of titles) {
+      const kinds = new Set(listed.filter((d) => title.includes(d.commit.slice(0, 7))).map((d) => d.kind));
+      if (kinds.size !== 1) continue;
+      expect(title.startsWith(kinds.has('rollback') ? 'Roll back ' : 'Deploy '), title).toBe(true);
+      named += 1;
+    }
+    expect(named).toBeGreaterThan(1);
+    expect(listed.some((d) => d.kind === 'rollback')).toBe(true);
+    const running = () => deploys.getByRole('listitem').filter({ hasNotText: 'waiting for you' }).first().textContent();
+    const before = await running();
+    await expect.poll(running, { timeout: 15_000 }).not.toBe(before);
     const builds = page.getByRole('region', { name: 'Builds', exact: true });
     await expect.poll(() => builds.textContent()).toContain('task task-feature-7');
     expect(await builds.textContent()).toContain('not approved yet');

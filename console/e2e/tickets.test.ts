@@ -62,3 +62,79 @@ describe.each(['dark', 'light'] as const)('tickets in the %s theme', (theme) => 
     await screen.expectClean();
   });
 });
+
+describe('tickets when things go wrong', () => {
+  test('a reply is sent only once shown; a failed reload says so; search asks once; the form’s own messages', async (ctx) => {
+    const screen = await open(ctx, 'dark');
+    const { page } = screen;
+
+    // The inbox's card for the waiting reply: its preview fails, so Send stays off until a retry shows it.
+    type Thread = { ticket: { id: string; number: number }; messages: { reply: { status: string } | null }[] };
+    const tickets = (await screen.api('/api/v1/tickets?status=all')).body.tickets as { id: string; number: number }[];
+    const first = (await screen.api(`/api/v1/tickets/${tickets.find((t) => t.number === 1)!.id}`)).body as unknown as Thread;
+    const preview = { ticket: first.ticket, message: first.messages.find((m) => m.reply?.status === 'pending') };
+    let failing = true;
+    await page.route('**/api/v1/approvals/*/ticket-reply', (route) =>
+      failing
+        ? route.fulfill({ status: 404, contentType: 'application/json', body: JSON.stringify({ error: 'not_found', message: 'No route for GET /api/v1/approvals/x/ticket-reply' }) })
+        : route.fulfill({ json: preview }),
+    );
+    await screen.go('#/inbox');
+    const card = page.getByRole('region', { name: 'Send this reply to the customer?' }).first();
+    await card.waitFor({ timeout: 15_000 });
+    const send = card.getByRole('button', { name: 'Send', exact: true });
+    await expect.poll(() => card.getByRole('alert').textContent()).toContain('The reply could not be loaded, so it cannot be sent yet.');
+    expect(await send.isDisabled()).toBe(true);
+    await card.focus();
+    await page.keyboard.press('Enter');
+    await screen.shoot('reply-unseen');
+    failing = false;
+    await card.getByRole('button', { name: 'Try again' }).click();
+    await expect.poll(() => card.getByLabel('The reply’s text').count()).toBe(1);
+    expect(await send.isDisabled()).toBe(false);
+    // Enter on the unseen card decided nothing.
+    const approvals = (await screen.api('/api/v1/approvals')).body.approvals as { action: string; status: string }[];
+    expect(approvals.filter((a) => a.action === 'helpdesk_reply').map((a) => a.status)).toEqual(['pending']);
+
+    // A waiting reply shows once: in its approval, not again in the thread.
+    await screen.go(`#/tickets/${encodeURIComponent(first.ticket.id)}`);
+    const reply = page.getByRole('region', { name: 'Reply waiting for approval' });
+    const text = await reply.getByLabel('The email’s text (edit it before sending)').inputValue();
+    const thread = page.getByRole('list', { name: 'Thread' });
+    await thread.waitFor();
+    expect(text.length).toBeGreaterThan(0);
+    expect(await thread.textContent()).not.toContain(text);
+
+    // The search asks once the typing pauses, not per key.
+    await screen.go('#/tickets');
+    const list = page.getByRole('list', { name: 'Tickets' });
+    await list.waitFor();
+    let searches = 0;
+    page.on('request', (request) => {
+      if (/\/api\/v1\/tickets\?.*q=/.test(request.url())) searches += 1;
+    });
+    await page.getByRole('searchbox', { name: 'Search tickets' }).pressSequentially('Refund', { delay: 20 });
+    await expect.poll(() => list.getByRole('listitem').count()).toBe(1);
+    expect(searches).toBe(1);
+
+    // A reload after a filter change that fails: a message and a retry, not the old rows.
+    await page.route('**/api/v1/tickets?*', (route) =>
+      route.fulfill({ status: 503, contentType: 'application/json', body: JSON.stringify({ error: 'supervisor_unavailable', message: 'down' }) }),
+    );
+    await page.getByRole('group', { name: 'Status' }).getByRole('button', { name: 'All', exact: true }).click();
+    await expect.poll(() => page.getByRole('alert').filter({ hasText: 'Could not load the tickets' }).count()).toBe(1);
+    expect(await list.count()).toBe(0);
+    await page.unroute('**/api/v1/tickets?*');
+    await page.getByRole('button', { name: 'Try again' }).click();
+    await list.waitFor();
+
+    // The new-ticket form leaves checking to the console: the Supervisor's own message shows.
+    await page.getByRole('button', { name: 'New ticket' }).click();
+    const form = page.getByRole('form', { name: 'New ticket' });
+    expect(await form.evaluate((element) => (element as HTMLFormElement).noValidate)).toBe(true);
+    await form.getByRole('button', { name: 'Open ticket' }).click();
+    await expect.poll(() => form.getByRole('alert').count()).toBe(1);
+    await screen.shoot('new-ticket-refused');
+    await screen.expectClean();
+  });
+});

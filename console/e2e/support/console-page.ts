@@ -4,10 +4,10 @@ import { type Page } from 'playwright-core';
 import { expect, type TestContext } from 'vitest';
 import { hostedBrowser, OFFLINE_TITLE, pageFetch, type HostedPage, type HostedPageOptions } from './browser';
 import { REPO_ROOT, waitFor } from './standin';
-import { unstyledClasses } from './styles';
+import { layoutProblems, unstyledClasses } from './styles';
 import { type RunningHost } from './test-host';
 
-export { unstyledClasses };
+export { layoutProblems, unstyledClasses };
 
 // The console as the desktop window shows it, started against the stand-in and online,
 // with a screenshot helper that also collects classes no style rule names.
@@ -60,12 +60,18 @@ export async function standinControl(host: RunningHost, method: string, route: s
 export interface ConsolePageOptions extends WindowScriptOptions {
   /** Screenshots of the whole page rather than the window's view of it. */
   fullPage?: boolean;
+  /** The window's size; the desktop window's default unless given. */
+  viewport?: { width: number; height: number };
 }
 
 export interface ConsolePage extends HostedPage {
   /** Saves artifacts/screenshots/<prefix><step>.png and notes unstyled classes. */
   shoot(step: string): Promise<void>;
   unstyled: Set<string>;
+  /** Forms seen at any screenshot without noValidate. */
+  looseForms: Set<string>;
+  /** Elements seen at any screenshot whose layout is missing (see layoutProblems). */
+  unlaidOut: Set<string>;
 }
 
 type Opener = (ctx: TestContext, options?: HostedPageOptions) => Promise<HostedPage>;
@@ -80,12 +86,16 @@ export async function onlineConsole(
   initScript = '',
   pageOptions: ConsolePageOptions = {},
 ): Promise<ConsolePage> {
-  const hosted = await open(ctx, { viewport: VIEWPORT, initScript: windowScript(theme, initScript, pageOptions), hostEnv });
+  const hosted = await open(ctx, { viewport: pageOptions.viewport ?? VIEWPORT, initScript: windowScript(theme, initScript, pageOptions), hostEnv });
   const { host, page } = hosted;
   fs.mkdirSync(SCREENSHOTS, { recursive: true });
   const unstyled = new Set<string>();
+  const looseForms = new Set<string>();
+  const unlaidOut = new Set<string>();
   const shoot = async (step: string) => {
     for (const name of await unstyledClasses(page)) unstyled.add(name);
+    for (const name of await formsWithoutNoValidate(page)) looseForms.add(name);
+    for (const problem of await layoutProblems(page)) unlaidOut.add(problem);
     await page.screenshot({ path: path.join(SCREENSHOTS, `${prefix}${step}.png`), fullPage: pageOptions.fullPage });
   };
   expect((await page.goto(host.sessionLink))?.ok(), host.output()).toBe(true);
@@ -96,14 +106,12 @@ export async function onlineConsole(
   await start.click();
   await page.getByText(OFFLINE_TITLE).first().waitFor({ state: 'detached', timeout: 30_000 });
   await expect.poll(() => page.getByLabel('Status line').textContent(), { timeout: 10_000 }).toContain('connected');
-  return { ...hosted, shoot, unstyled };
+  return { ...hosted, shoot, unstyled, looseForms, unlaidOut };
 }
 
 export type ApiAnswer = { status: number; body: Record<string, unknown> };
 
 export interface GroupPage extends ConsolePage {
-  /** Forms seen at any screenshot without noValidate. */
-  looseForms: Set<string>;
   /** Goes to a hash route of the console. */
   go(hash: string): Promise<void>;
   /** Uncaught page errors and unstyled classes met so far: both must stay empty. */
@@ -127,14 +135,12 @@ export function consolePage(group: string): (ctx: TestContext, theme: Theme, opt
   const open = hostedBrowser();
   return async (ctx, theme, options = {}) => {
     const online = await onlineConsole(open, ctx, theme, `${group}-${theme}-`, options.hostEnv, options.initScript, options);
-    const { host, page, pageErrors, unstyled } = online;
-    const looseForms = new Set<string>();
+    const { host, page, pageErrors, unstyled, looseForms, unlaidOut } = online;
     // The shell drops the page's own credentials and forwards the call with the Supervisor's token.
     const api = (route: string, method = 'GET', body?: unknown) =>
       pageFetch(page, route, { method, body, headers: { authorization: 'Bearer own-stubs' } });
     return {
       ...online,
-      looseForms,
       api,
       async createTask(prompt, extra = {}) {
         const created = await api('/api/v1/tasks', 'POST', { prompt, repo: 'standin/demo', ...extra });
@@ -146,10 +152,6 @@ export function consolePage(group: string): (ctx: TestContext, theme: Theme, opt
           expect((await standinControl(host, 'POST', `/__standin/tasks/${encodeURIComponent(taskId)}/advance`)).status).toBe(200);
         }
       },
-      async shoot(step) {
-        for (const name of await formsWithoutNoValidate(page)) looseForms.add(name);
-        await online.shoot(step);
-      },
       async go(hash) {
         await page.evaluate((next) => {
           window.location.hash = next;
@@ -158,6 +160,8 @@ export function consolePage(group: string): (ctx: TestContext, theme: Theme, opt
       async expectClean() {
         expect(pageErrors).toEqual([]);
         expect([...unstyled].sort()).toEqual([]);
+        expect([...looseForms].sort(), 'forms the browser would validate').toEqual([]);
+        expect([...unlaidOut].sort(), 'elements without the layout they need').toEqual([]);
       },
     };
   };

@@ -68,6 +68,18 @@ export function formatClock(time: string): string {
   return new Date(at).toLocaleTimeString(undefined, { hour: '2-digit', minute: '2-digit' });
 }
 
+/** A moment as the console writes it: the clock today, the day and clock otherwise; no seconds. */
+export function formatWhen(time: string, now: number = Date.now()): string {
+  const at = timeOf(time);
+  if (!Number.isFinite(at)) return '—';
+  const date = new Date(at);
+  const clock = date.toLocaleTimeString(undefined, { hour: '2-digit', minute: '2-digit' });
+  if (date.toDateString() === new Date(now).toDateString()) return clock;
+  const sameYear = date.getFullYear() === new Date(now).getFullYear();
+  const day = date.toLocaleDateString(undefined, { day: 'numeric', month: 'short', ...(sameYear ? {} : { year: 'numeric' }) });
+  return `${day}, ${clock}`;
+}
+
 export function formatPercent(fraction: number): string {
   return `${Math.round(fraction * 100)}%`;
 }

@@ -10,6 +10,7 @@ export {
   formatAgo,
   formatBytes,
   formatClock,
+  formatWhen,
   formatCount,
   formatCountdown,
   formatDuration,

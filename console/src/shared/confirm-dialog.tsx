@@ -5,6 +5,8 @@ export interface ConfirmDialogProps {
   title: string;
   body?: ReactNode;
   confirmLabel: string;
+  /** The button that leaves things as they are; "Cancel" unless it says more. */
+  cancelLabel?: string;
   tone?: 'danger' | 'primary';
   busy?: boolean;
   error?: string | null;
@@ -16,6 +18,7 @@ export function ConfirmDialog({
   title,
   body,
   confirmLabel,
+  cancelLabel = 'Cancel',
   tone = 'danger',
   busy = false,
   error,
@@ -64,7 +67,7 @@ export function ConfirmDialog({
         ) : null}
         <div className="dialog__actions">
           <button ref={cancelRef} type="button" className="pk-btn pk-btn--ghost" disabled={busy} onClick={onCancel}>
-            Cancel
+            {cancelLabel}
           </button>
           <button type="button" className={`pk-btn pk-btn--${tone}`} disabled={busy} onClick={onConfirm}>
             {busy ? 'Working…' : confirmLabel}

@@ -66,3 +66,7 @@ export { HEAD_CHARS, HEAD_LINES, PIECE_CHARS, headEnd, pieceEnds, showAllLabel, 
 export { OutsideText } from './outside-text';
 export type { OutsideTextProps } from './outside-text';
 export { BidiText, SafeName } from './safe-name';
+export { MetaRow } from './meta-row';
+export { useDebounced } from './use-debounced';
+export { TaskFailure } from './task-failure';
+export { Glyph } from './glyph';

@@ -1,4 +1,5 @@
 import type { TaskMode } from '../records';
+import { Glyph } from './glyph';
 import { taskModes } from './modes';
 
 export function ModeChip({ mode }: { mode: TaskMode }) {
@@ -8,7 +9,10 @@ export function ModeChip({ mode }: { mode: TaskMode }) {
       className={`mode-chip mode-chip--${mode}`}
       title={`${info.label}: ${info.description} (Shift+Tab to cycle)`}
     >
-      <span aria-hidden="true">{info.glyph}</span> {info.label}
+      <span aria-hidden="true">
+        <Glyph text={info.glyph} />
+      </span>{' '}
+      {info.label}
       <span className="pk-sr-only"> mode</span>
     </span>
   );

@@ -1,7 +1,7 @@
 import { renderToStaticMarkup } from 'react-dom/server';
 import { describe, expect, test } from 'vitest';
 import { QR_QUIET_ZONE, QrCode, qrModules, qrPath } from './qr-code';
-import { decodeQrSvg } from './testing/qr-decode';
+import { decodeQrPath, decodeQrSvg } from './testing/qr-decode';
 
 const INVITE = `pelkrow://join/${'a'.repeat(8)}?code=${'0123456789abcdef'.repeat(4)}&name=Sam`;
 
@@ -14,6 +14,14 @@ describe('QrCode', () => {
   ])('draws %s that decodes back to the exact text', (_, value) => {
     const markup = renderToStaticMarkup(<QrCode value={value} label="code" />);
     expect(decodeQrSvg(markup)).toBe(value);
+  });
+
+  // The check must tell a code drawn the wrong way round from a right one.
+  test('a mirrored drawing does not decode to the text', () => {
+    const { units, path } = qrPath(INVITE);
+    const mirrored = path.replace(/M(\d+) (\d+)/g, (_, x: string, y: string) => `M${units - 1 - Number(x)} ${y}`);
+    expect(decodeQrPath(path, units)).toBe(INVITE);
+    expect(decodeQrPath(mirrored, units)).not.toBe(INVITE);
   });
 
   test('a 100-character link has 4 white modules around the smallest symbol that holds it', () => {

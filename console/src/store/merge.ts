@@ -13,6 +13,8 @@ export interface AutomationNotice {
 
 export const NOTICES_KEPT = 20;
 export const RECENT_RUNS_KEPT = 5;
+/** Runs the store holds per automation for its history, the newest. */
+export const RUN_HISTORY_KEPT = 100;
 
 /** Joins incoming events into a list kept ascending by `seq` without repeats. */
 export function mergeEvents(current: readonly StreamEvent[], incoming: readonly StreamEvent[]): StreamEvent[] {

@@ -1,6 +1,6 @@
 import type { StreamEvent } from '../records';
 import { eventTaskId } from '../records/event-task';
-import { addNotice, applyPause, applyRun, mergeQualification, mergeRun } from './merge';
+import { addNotice, applyPause, applyRun, mergeQualification, mergeRun, RUN_HISTORY_KEPT } from './merge';
 import { entryOf, withEntry, type StoreState } from './state';
 
 /** What an event's reaction may do to the store. */
@@ -102,7 +102,7 @@ export function react(context: ReactionContext, event: StreamEvent): void {
       const patch: { -readonly [K in keyof StoreState]?: StoreState[K] } = {};
       if (state.automations !== null) patch.automations = applyRun(state.automations, run);
       const runs = entryOf(state.automationRuns, run.automation);
-      if (runs !== undefined) patch.automationRuns = withEntry(state.automationRuns, run.automation, mergeRun(runs, run));
+      if (runs !== undefined) patch.automationRuns = withEntry(state.automationRuns, run.automation, mergeRun(runs, run, RUN_HISTORY_KEPT));
       if (patch.automations !== undefined || patch.automationRuns !== undefined) context.update(patch);
       return;
     }

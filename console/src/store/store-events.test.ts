@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { FakeWebSocket, json } from '../api/testing/fakes';
 import { PelkrowStore } from './store';
+import { RUN_HISTORY_KEPT } from './merge';
 import {
   AT,
   FakeSupervisor,
@@ -260,5 +261,14 @@ describe('automation reactions', () => {
 
     onEvent(event(3, 'endpoint.health', { endpoint: 'local', health: { ok: true, latencyMs: 3, models: [], checkedAt: AT } }));
     expect(store.getState().endpoints[0]).toMatchObject({ health: { ok: true, latencyMs: 3 } });
+
+    // The history the store holds stays at its cap however many runs arrive: the newest are kept.
+    for (let i = 0; i < 120; i++) {
+      const at = new Date(Date.parse('2024-05-02T00:00:00Z') + i * 1000).toISOString();
+      onEvent(event(10 + i, 'automation.run', { run: run(`n${i}`, at) }));
+    }
+    const history = store.getState().automationRuns['inbox']!;
+    expect(history).toHaveLength(RUN_HISTORY_KEPT);
+    expect(history[0]!.id).toBe('n119');
   });
 });

@@ -4,7 +4,7 @@ import { ApiError, EVENT_STREAM_ERROR } from '../api/failures';
 import type { StreamHandle } from '../api/subscribe';
 import { eventTaskId } from '../records/event-task';
 import type { Approval, StreamEvent, Task, TaskDetail } from '../records';
-import { mergeEvents, mergeQualification, shareUnchanged } from './merge';
+import { mergeEvents, mergeQualification, RUN_HISTORY_KEPT, shareUnchanged } from './merge';
 import { react, type ReactionContext } from './reactions';
 import { entryOf, initialState, withEntry, withoutEntry, type LoadName, type StoreState } from './state';
 
@@ -55,7 +55,7 @@ export const MERGE_DELAY_MS = 16;
 /** The stream is reopened after this many events so the server can let go of old buffers. */
 export const EVENTS_PER_STREAM = 1000;
 export const REPLAY_PAGE = 1000;
-export const AUTOMATION_RUNS_PER_LOAD = 100;
+export const AUTOMATION_RUNS_PER_LOAD = RUN_HISTORY_KEPT;
 export const SHIP_LIST_LIMIT = 30;
 
 const noop = () => {};

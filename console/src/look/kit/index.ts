@@ -7,3 +7,4 @@ export { Segmented, type SegmentedOption, type SegmentedProps } from "./segmente
 export { Mascot, type MascotProps } from "./mascot";
 export { mascotVerb, MASCOT_VERBS, type MascotMood } from "./mascot-art";
 export type { Tone } from "./tones";
+export { Select, type SelectProps } from "./select";

@@ -1,6 +1,6 @@
 import { renderToStaticMarkup } from "react-dom/server";
 import { describe, expect, it } from "vitest";
-import { Card, EmptyState, Meter, ModelChip, Segmented, mascotVerb, Mascot, Dot, Button } from ".";
+import { Card, EmptyState, Meter, ModelChip, Segmented, Select, mascotVerb, Mascot, Dot, Button } from ".";
 import { ThemeProvider, useTheme } from "../provider";
 
 const html = (node: React.ReactNode) => renderToStaticMarkup(node);
@@ -70,6 +70,16 @@ describe("Meter", () => {
 });
 
 describe("kit markup", () => {
+  it("draws the select as the kit's, keeping the caller's class and props", () => {
+    const out = html(
+      <Select className="x" aria-label="Status" defaultValue="b">
+        <option value="a">A</option>
+        <option value="b">B</option>
+      </Select>,
+    );
+    expect(out).toMatch(/^<select aria-label="Status" class="pk-select x">/);
+  });
+
   it("keeps the model in the tooltip of a compact chip", () => {
     const out = html(<ModelChip kind="claude" model="opus-4" compact />);
     expect(out).toContain('title="Claude model: opus-4"');

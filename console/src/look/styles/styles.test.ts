@@ -20,7 +20,7 @@ thread ticket ticket-message ticket-row tickets timeline tl tl-agent tl-diff tl-
 toast toasts todos tone-accent tone-danger tone-info tone-neutral tone-success tone-warning tr-label
 tr-meta tr-pre tr-question tr-review tr-text usage view-header worker-form workers-panel workspace
 pk-badge pk-btn pk-card pk-dot pk-empty pk-kbd pk-meter pk-model pk-pelkrow pk-segmented pk-spinner
-pk-sr-only pk-stat`.split(/\s+/);
+pk-sr-only pk-stat pk-select meta-row field-grid task-failure glyph`.split(/\s+/);
 
 const css = sheetText();
 const withoutComments = css.replace(/\/\*[\s\S]*?\*\//g, "");
@@ -34,7 +34,7 @@ describe("style sheet", () => {
   });
 
   it("has rules for every block", () => {
-    expect(BLOCKS).toHaveLength(164);
+    expect(BLOCKS).toHaveLength(169);
     const selectorBlocks = new Set(
       [...withoutComments.matchAll(/\.([a-z][a-z0-9-]*?)(?=__|--|[\s,.:{[>+~)])/g)].map((m) => m[1]),
     );
@@ -47,6 +47,11 @@ describe("style sheet", () => {
     expect(used.size).toBeGreaterThan(60);
     expect([...used].filter((name) => !defined.has(name))).toEqual([]);
     expect(withoutComments.match(/(^|[;{\s])--pk-[a-z0-9-]+\s*:/gm)).toBeNull();
+  });
+
+  it("writes no symbol the bundled fonts lack into generated content", () => {
+    const contents = [...withoutComments.matchAll(/content:\s*("[^"]*"|'[^']*')/g)].map((m) => m[1]);
+    expect(contents.filter((text) => /[\u2300-\u23ff]/.test(text))).toEqual([]);
   });
 
   it("names no colour of the theme directly", () => {

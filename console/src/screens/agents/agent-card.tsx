@@ -4,7 +4,7 @@ import { currentModel, isBudgetPaused, sessionCost, taskStatusTones } from '../.
 import { clipLine, formatDuration, formatMoney } from '../../frame/format';
 import { modelClass } from '../../frame/model-class';
 import { Button, Dot } from '../../look/kit';
-import { failureText, useTaskControls, WorkerAvatar, type AvatarTone } from '../../shared';
+import { failureText, TaskFailure, useTaskControls, WorkerAvatar, type AvatarTone } from '../../shared';
 import { entryOf, useNow, useStoreSelector } from '../../store';
 import {
   cardControls,
@@ -26,6 +26,7 @@ import {
   toolStatusTones,
 } from '../conversation/model';
 import { SafeName } from '../../shared/safe-name';
+import { showBidiControls } from '../../shared/bidi';
 
 const NO_EVENTS: readonly StreamEvent[] = [];
 
@@ -136,16 +137,23 @@ export const AgentCard = memo(function AgentCard({ task, status, approvals, onOp
         <WorkerAvatar role={identity.role} glyph={identity.initial} tone={avatarTone} />
         <div className="agent-card__who">
           <h2 className="agent-card__title" id={titleId}>
-            <button type="button" onClick={() => onOpen(task)}>
+            <button type="button" title={showBidiControls(task.title)} onClick={() => onOpen(task)}>
               <SafeName text={task.title} />
             </button>
           </h2>
           <p className="agent-card__meta">{cardMeta(identity.label, task, model)}</p>
         </div>
-        <span className={`tone-${tone}`}>
-          <Dot tone={tone} /> {cardStageText(status, task, steps, approvals)}
-        </span>
+        {task.state === 'failed' ? (
+          <span className="tone-danger">
+            <Dot tone="danger" /> Failed
+          </span>
+        ) : (
+          <span className={`tone-${tone}`}>
+            <Dot tone={tone} /> {cardStageText(status, task, steps, approvals)}
+          </span>
+        )}
       </div>
+      {task.state === 'failed' ? <TaskFailure reason={task.stateReason} className="agent-card__failure" /> : null}
       {body}
       <div className="agent-card__buttons">
         <Button size="sm" aria-label={`Open ${task.title}`} onClick={() => onOpen(task)}>

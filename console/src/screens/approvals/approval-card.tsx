@@ -8,7 +8,7 @@ import { failureText } from '../../shared';
 import { isCommandEnter, isSendEnter } from '../../shared/keys';
 import { approvalActionLabel, approvalCopy, decidedWord, riskTone } from './copy';
 import { OutboundEmailSummary } from './outbound-email-summary';
-import { TicketReplyBlock } from './ticket-reply';
+import { TicketReplyBlock, useTicketReply } from './ticket-reply';
 
 export interface ApprovalCardProps {
   approval: Approval;
@@ -41,9 +41,9 @@ export function ApprovalDecidedLine({ approval }: { approval: Approval }) {
   );
 }
 
-function ApprovalBody({ approval, compact }: { approval: Approval; compact: boolean }) {
+function ApprovalBody({ approval, compact, ticketReply }: { approval: Approval; compact: boolean; ticketReply: ReturnType<typeof useTicketReply> }) {
   if (approval.action === 'send_email') return <OutboundEmailSummary summary={approval.summary} />;
-  if (approval.action === 'helpdesk_reply') return <TicketReplyBlock approvalId={approval.id} />;
+  if (approval.action === 'helpdesk_reply') return <TicketReplyBlock reply={ticketReply} />;
   return (
     <>
       <p className="approval-card__body">{approval.summary}</p>
@@ -69,6 +69,9 @@ function PendingApprovalCard({ approval, compact }: { approval: Approval; compac
   const [rejecting, setRejecting] = useState(false);
   const [running, setRunning] = useState(false);
   const [error, setError] = useState<string | null>(null);
+  // A ticket reply is sent only once the card shows the text it would send.
+  const ticketReply = useTicketReply(approval.action === 'helpdesk_reply' ? approval.id : null);
+  const unseen = approval.action === 'helpdesk_reply' && ticketReply.data === undefined;
 
   const run = (work: () => Promise<unknown>) => {
     setRunning(true);
@@ -81,7 +84,7 @@ function PendingApprovalCard({ approval, compact }: { approval: Approval; compac
   };
 
   const approve = () => {
-    if (running) return;
+    if (running || unseen) return;
     if (question) {
       const text = answer.trim();
       if (text === '') {
@@ -160,7 +163,7 @@ function PendingApprovalCard({ approval, compact }: { approval: Approval; compac
           for {taskTitle}
         </span>
       ) : null}
-      <ApprovalBody approval={approval} compact={compact} />
+      <ApprovalBody approval={approval} compact={compact} ticketReply={ticketReply} />
       {rejecting ? (
         <>
           <textarea
@@ -200,7 +203,7 @@ function PendingApprovalCard({ approval, compact }: { approval: Approval; compac
             />
           ) : null}
           <div className="approval-card__actions">
-            <Button variant="primary" disabled={running || (question && answer.trim() === '')} onClick={approve}>
+            <Button variant="primary" disabled={running || unseen || (question && answer.trim() === '')} onClick={approve}>
               {copy.approve}
             </Button>
             <Button variant="danger" onClick={() => setRejecting(true)}>

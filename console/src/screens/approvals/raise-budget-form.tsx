@@ -37,7 +37,7 @@ export function RaiseBudgetForm({ task, budget }: RaiseBudgetFormProps) {
   };
 
   return (
-    <form className="raise-budget" aria-label="Raise budget" onSubmit={submit}>
+    <form className="raise-budget" aria-label="Raise budget" noValidate onSubmit={submit}>
       <p className="raise-budget__text">
         <strong>Paused at its budget.</strong> {detail === '' ? 'Add money to let it go on.' : `${detail}. Add money to let it go on.`}
       </p>

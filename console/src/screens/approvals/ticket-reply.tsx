@@ -1,8 +1,8 @@
 // A helpdesk_reply approval's body: the ticket and the exact reply it would send.
 import type { Ticket, TicketStatus } from '../../records';
-import { Spinner } from '../../look';
+import { Button, Spinner } from '../../look';
 import { buildRoute, makeRoute } from '../../frame';
-import { useStoreData } from '../../store';
+import { useStoreData, type PelkrowStore, type StoreData } from '../../store';
 import { OutsideText } from '../../shared/outside-text';
 
 const TICKET_STATUS_LABELS: Readonly<Record<TicketStatus, string>> = {
@@ -16,11 +16,28 @@ const TICKET_STATUS_LABELS: Readonly<Record<TicketStatus, string>> = {
 /** How a ticket is named in text: "#" and its number. */
 export const ticketReference = (ticket: Pick<Ticket, 'number'>): string => `#${ticket.number}`;
 
-/** Loads and shows the reply a helpdesk_reply approval would send. */
-export function TicketReplyBlock({ approvalId }: { approvalId: string }) {
-  const { data, error } = useStoreData(`ticket-reply\n${approvalId}`, (store) => store.getTicketReply(approvalId));
+type TicketReply = Awaited<ReturnType<PelkrowStore['getTicketReply']>>;
+
+/** The reply a helpdesk_reply approval would send, loaded once per approval (null: not one). */
+export function useTicketReply(approvalId: string | null): StoreData<TicketReply> {
+  return useStoreData(approvalId === null ? null : `ticket-reply\n${approvalId}`, (store) => store.getTicketReply(approvalId!));
+}
+
+/** Shows the reply a helpdesk_reply approval would send; a failed load offers another try. */
+export function TicketReplyBlock({ reply }: { reply: StoreData<TicketReply> }) {
+  const { data, error, loading } = reply;
   if (data === undefined) {
-    if (error !== null) return <p className="approval-card__error tone-danger">{error}</p>;
+    if (error !== null && !loading) {
+      return (
+        <div className="approval-card__error" role="alert">
+          <p className="tone-danger">The reply could not be loaded, so it cannot be sent yet.</p>
+          <p className="muted">{error}</p>
+          <Button size="sm" onClick={reply.reload}>
+            Try again
+          </Button>
+        </div>
+      );
+    }
     return <Spinner label="Loading the reply" />;
   }
   const { ticket, message } = data;

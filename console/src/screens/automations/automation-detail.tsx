@@ -32,7 +32,7 @@ export function AutomationDetail({
   return (
     <section className="page automation-detail" aria-label={`Automation ${automation.name}`}>
       <header className="automation-detail__head view-header">
-        <button type="button" className="link-button" onClick={onBack}>
+        <button type="button" className="link-button view-header__back" onClick={onBack}>
           ← Automations
         </button>
         <h1>{automation.name}</h1>

@@ -58,6 +58,8 @@ describe('automation sentences', () => {
     [1536, '1.5 MB'],
     [2048, '2 MB'],
     [1000, '1000 KB'],
+    [1023, '1023 KB'],
+    [1024, '1 MB'],
   ])('%d KB reads %s', (kb, text) => expect(sizeKb(kb)).toBe(text));
 
   test('limits line', () => {

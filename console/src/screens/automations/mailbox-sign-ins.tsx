@@ -106,8 +106,14 @@ function MailboxSignInRow({ api, mailbox, oauth, onChanged }: { api: ApiClient; 
 
   const watch = (started: MailboxSignIn) => {
     stopWatch();
+    if (started.state !== 'pending') {
+      // Already over when it started: the result, as the first answer of a watch would give it.
+      setSignIn(null);
+      setMessage({ text: signInResult(started) ?? '', tone: started.state === 'signed_in' ? 'success' : 'danger' });
+      onChanged();
+      return;
+    }
     setSignIn(started);
-    if (started.state !== 'pending') return;
     const next = new SignInWatch(
       started,
       (name, id) => api.getMailboxSignIn(name, id),
@@ -141,8 +147,9 @@ function MailboxSignInRow({ api, mailbox, oauth, onChanged }: { api: ApiClient; 
   const cancel = () =>
     guarded(async () => {
       if (signIn === null) return;
-      stopWatch();
+      // The watch goes on until the cancel is through: a refused cancel leaves the sign-in live.
       await api.cancelMailboxSignIn(signIn.mailbox, signIn.id);
+      stopWatch();
       setSignIn(null);
     });
   const finish = async (address: string): Promise<boolean> => {
@@ -170,7 +177,7 @@ function MailboxSignInRow({ api, mailbox, oauth, onChanged }: { api: ApiClient; 
     <li className="mailbox-sign-in" aria-label={`Mailbox ${mailbox.name}`}>
       <div className="mailbox-sign-in__head">
         <strong>{mailbox.name}</strong>
-        <MailboxLine name={mailbox.name} mailboxes={[mailbox]} />
+        <span className="muted">{mailbox.address}</span>
       </div>
       <p className="mailbox-sign-in__address">
         <Dot tone={status.tone} /> {status.label}
@@ -205,6 +212,7 @@ function MailboxSignInRow({ api, mailbox, oauth, onChanged }: { api: ApiClient; 
           title={`Sign out of ${mailbox.address}?`}
           body="Its automations stop until you sign in again."
           confirmLabel="Sign out"
+          cancelLabel="Keep signed in"
           busy={busy}
           onCancel={() => setAsking(false)}
           onConfirm={() =>

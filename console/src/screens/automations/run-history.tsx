@@ -1,17 +1,15 @@
 import { useId, useState } from 'react';
 import type { AutomationRun } from '../../records';
 import { Badge, Button, Spinner } from '../../look';
-import { formatBytes } from '../../frame/format';
+import { formatBytes, formatWhen } from '../../frame/format';
 import { useAutomationRuns, useStoreSelector } from '../../store';
 import { actionStatusLabels, actionTypeLabels, runBadge, runLinks, senderText, subjectText, visibleRuns } from './automation-model';
 import { GateChecks } from './automation-test';
 import { SafeName } from '../../shared/safe-name';
+import { MetaRow } from '../../shared';
 
-const localTime = (time: string | null | undefined, fallback: string) => {
-  if (time === null || time === undefined) return fallback;
-  const date = new Date(time);
-  return Number.isNaN(date.getTime()) ? fallback : date.toLocaleString();
-};
+const localTime = (time: string | null | undefined, fallback: string) =>
+  time === null || time === undefined ? fallback : formatWhen(time);
 
 function RunRow({ run, openTask }: { run: AutomationRun; openTask: (id: string) => void }) {
   const [open, setOpen] = useState(run.status === 'waiting' || run.status === 'failed');
@@ -22,16 +20,22 @@ function RunRow({ run, openTask }: { run: AutomationRun; openTask: (id: string) 
   return (
     <li className="automation-run">
       <button type="button" className="automation-run__head link-button" aria-expanded={open} aria-controls={bodyId} onClick={() => setOpen(!open)}>
-        <Badge tone={badge.tone}>{badge.label}</Badge> <SafeName text={senderText(email)} /> <SafeName text={subjectText(email)} />{' '}
+        <Badge tone={badge.tone}>{badge.label}</Badge>{' '}
+        <span className="automation-run__subject">
+          <SafeName text={senderText(email)} /> <SafeName text={subjectText(email)} />
+        </span>{' '}
         <span className="automation-run__time muted">{localTime(run.createdAt, 'unknown time')}</span>
       </button>
       {open ? (
         <div id={bodyId}>
-          <p className="muted">
-            {email.folder} of {email.mailbox} · {formatBytes(email.size)}
-            {email.attachments.length > 0 ? ` · ${email.attachments.map((a) => a.name).join(', ')}` : ''}
-            {email.date !== null ? ` · sent ${localTime(email.date, email.date)}` : ''}
-          </p>
+          <MetaRow className="automation-run__email">
+            <span>
+              {email.folder} of {email.mailbox}
+            </span>
+            <span>{formatBytes(email.size)}</span>
+            {email.attachments.length > 0 ? <span>{email.attachments.map((a) => a.name).join(', ')}</span> : null}
+            {email.date !== null ? <span>sent {localTime(email.date, email.date)}</span> : null}
+          </MetaRow>
           {run.reason !== null ? <p>{run.reason}</p> : null}
           <GateChecks gate={run.gate} conditions={run.conditions} />
           <ul className="automation-run__actions" aria-label="Actions">

@@ -4,6 +4,7 @@ import type { Task, TaskDetail } from '../../records';
 import { formatCount, formatMoney } from '../../frame';
 import { Button } from '../../look';
 import { ModeChip } from '../../shared/mode-chip';
+import { TaskFailure } from '../../shared/task-failure';
 import { isNonDefaultMode } from '../../shared/modes';
 import { useStoreSelector } from '../../store';
 import { presetPicture, taskLink } from './model';
@@ -44,6 +45,7 @@ export function SessionHeader({ task, detail, workspaceOpen, onToggleWorkspace, 
       <h1 className="session-header__title">
         <SafeName text={task.title} />
       </h1>
+      {task.state === 'failed' ? <TaskFailure reason={task.stateReason} /> : null}
       <div className="session-header__chips">
         <span className="chip" title={`Branch ${task.branch}`}>
           {task.repo} · sandbox

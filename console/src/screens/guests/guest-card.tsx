@@ -1,6 +1,8 @@
 import type { Guest } from '../../records';
 import { Badge, Button, Meter } from '../../look';
-import { claudeText, deviceCount, diskText, guestActions, guestStateTones, queueText, quotaLines } from './guests-model';
+import { claudeText, deviceCount, diskText, guestActions, guestStateLabels, guestStateTones, queueText, quotaLines } from './guests-model';
+import { approvalActionLabel } from '../approvals';
+import { MetaRow } from '../../shared';
 
 export type GuestDialog =
   | { kind: 'invite' }
@@ -13,10 +15,13 @@ export type GuestCall = 'pause' | 'resume' | 'invite';
 
 export function GuestCard({
   guest,
+  inviting = false,
   onAction,
   onDialog,
 }: {
   guest: Guest;
+  /** A new invite for this guest is being made. */
+  inviting?: boolean;
   onAction: (call: GuestCall) => void;
   onDialog: (dialog: GuestDialog) => void;
 }) {
@@ -25,10 +30,18 @@ export function GuestCard({
   return (
     <li className="guests__row" aria-label={guest.name}>
       <div className="guests__name">
-        <strong>{guest.name}</strong> <Badge tone={guestStateTones[guest.state]}>{guest.state}</Badge>
-        {guest.role === 'approver' ? <Badge>approver</Badge> : null}
-        {guest.wipedAt !== null ? <Badge tone="danger">wiped</Badge> : null}
-        <span className="muted">{deviceCount(guest.devices)}</span>
+        <strong>{guest.name}</strong>
+        <MetaRow
+          lead={
+            <>
+              <Badge tone={guestStateTones[guest.state]}>{guestStateLabels[guest.state]}</Badge>
+              {guest.role === 'approver' ? <Badge>Approver</Badge> : null}
+              {guest.wipedAt !== null ? <Badge tone="danger">Wiped</Badge> : null}
+            </>
+          }
+        >
+          <span>{deviceCount(guest.devices)}</span>
+        </MetaRow>
       </div>
       {guest.role === 'guest' ? (
         <>
@@ -47,14 +60,16 @@ export function GuestCard({
               <dd>{queueText(guest)}</dd>
             </div>
           </dl>
-          {guest.queue.reason !== null ? <p className="guests__meta muted">{guest.queue.reason}</p> : null}
-          {disk !== null ? <p className="guests__meta">{disk}</p> : null}
-          <p className="guests__meta">{claudeText(guest.claude.mode)}</p>
+          <MetaRow className="guests__meta">
+            {guest.queue.reason !== null ? <span>{guest.queue.reason}</span> : null}
+            {disk !== null ? <span>{disk}</span> : null}
+            <span>{claudeText(guest.claude.mode)}</span>
+          </MetaRow>
         </>
       ) : null}
       {guest.role === 'approver' && scope !== null ? (
         <p className="guests__meta">
-          Decides {scope.actions.join(', ')} on {scope.repos.join(', ')}
+          Decides {scope.actions.map(approvalActionLabel).join(', ')} on {scope.repos.join(', ')}
         </p>
       ) : null}
       <div className="guests__actions">
@@ -65,7 +80,7 @@ export function GuestCard({
             case 'resume':
               return <Button key={action} size="sm" onClick={() => onAction('resume')}>Resume</Button>;
             case 'invite':
-              return <Button key={action} size="sm" variant="ghost" onClick={() => onAction('invite')}>New invite</Button>;
+              return <Button key={action} size="sm" variant="ghost" disabled={inviting} onClick={() => onAction('invite')}>{inviting ? 'Making the invite…' : 'New invite'}</Button>;
             case 'claude':
               return (
                 <Button key={action} size="sm" variant="ghost" onClick={() => onDialog({ kind: 'claude', guest })}>

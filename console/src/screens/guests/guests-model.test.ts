@@ -1,4 +1,5 @@
 import { describe, expect, test } from 'vitest';
+import { formatWhen } from '../../frame/format';
 import type { Guest } from '../../records';
 import { claudeText, diskText, guestActions, quotaFraction, queueText, quotaLines, sharingLine } from './guests-model';
 
@@ -20,7 +21,7 @@ const usage = (fields: Partial<Guest['usage']> = {}): Guest['usage'] => ({
   ...fields,
 });
 const at = '2026-03-04T05:06:07.000Z';
-const local = new Date(at).toLocaleString();
+const local = formatWhen(at);
 
 describe('guests', () => {
   test.each([

@@ -1,6 +1,6 @@
 import type { Guest, GuestState, Sharing } from '../../records';
 import type { Tone } from '../../look';
-import { formatDuration, formatMoney } from '../../frame/format';
+import { formatDuration, formatMoney, formatWhen } from '../../frame/format';
 
 export const GUESTS_POLL_MS = 10_000;
 
@@ -11,17 +11,23 @@ export const guestStateTones: Readonly<Record<GuestState, Tone>> = {
   revoked: 'danger',
 };
 
+export const guestStateLabels: Readonly<Record<GuestState, string>> = {
+  invited: 'Invited',
+  active: 'Active',
+  paused: 'Paused',
+  revoked: 'Revoked',
+};
+
 /** How full a quota is: value over limit, capped at 1; a limit of 0 is full once anything is used. */
 export function quotaFraction(value: number, limit: number): number {
   if (limit > 0) return Math.min(1, Math.max(0, value / limit));
   return value > 0 ? 1 : 0;
 }
 
-/** The locale's date and time, or "—" when absent or unreadable. */
+/** The console's own day and clock, or "—" when absent or unreadable. */
 export function guestDate(time: string | null | undefined): string {
   if (time === null || time === undefined) return '—';
-  const date = new Date(time);
-  return Number.isNaN(date.getTime()) ? '—' : date.toLocaleString();
+  return formatWhen(time);
 }
 
 export function deviceCount(n: number): string {

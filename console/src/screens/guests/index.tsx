@@ -1,4 +1,4 @@
-import { useCallback, useState } from 'react';
+import { useCallback, useEffect, useState } from 'react';
 import type { ApiClient } from '../../api';
 import type { Guest } from '../../records';
 import { Button, EmptyState, Spinner } from '../../look';
@@ -28,7 +28,12 @@ function GuestsPage({ api }: { api: ApiClient }) {
   const list = usePoll(load, GUESTS_POLL_MS);
   const [actionError, setActionError] = useState<string | null>(null);
   const [dialog, setDialog] = useState<GuestDialog | null>(null);
+  const [inviting, setInviting] = useState<string | null>(null);
   const sharing = list.data?.sharing;
+  // A later answer that loads shows the page as it is now: an older action's error goes.
+  useEffect(() => {
+    if (list.data !== undefined) setActionError(null);
+  }, [list.data]);
   const error = actionError ?? list.error;
 
   const act = (run: () => Promise<unknown>, after?: (answer: unknown) => void) => {
@@ -44,11 +49,18 @@ function GuestsPage({ api }: { api: ApiClient }) {
   const onAction = (guest: Guest) => (call: GuestCall) => {
     if (call === 'pause') act(() => api.pauseGuest(guest.id));
     else if (call === 'resume') act(() => api.resumeGuest(guest.id));
-    else {
+    else if (inviting === null) {
       setActionError(null);
+      setInviting(guest.id);
       api.inviteGuest(guest.id).then(
-        (invite) => setDialog({ kind: 'reinvite', guest, uri: invite.uri }),
-        (failure: unknown) => setActionError(failureText(failure)),
+        (invite) => {
+          setInviting(null);
+          setDialog({ kind: 'reinvite', guest, uri: invite.uri });
+        },
+        (failure: unknown) => {
+          setInviting(null);
+          setActionError(failureText(failure));
+        },
       );
     }
   };
@@ -78,7 +90,7 @@ function GuestsPage({ api }: { api: ApiClient }) {
         </Button>
       </header>
       <ErrorLine message={error} className="guests__error" />
-      {sharing !== undefined ? <p className="section-body muted">{sharingLine(sharing)}</p> : null}
+      {sharing !== undefined ? <p className="guests__sharing">{sharingLine(sharing)}</p> : null}
       {list.data === undefined ? (
         error === null ? <Spinner label="Loading guests" /> : null
       ) : list.data.guests.length === 0 ? (
@@ -88,7 +100,7 @@ function GuestsPage({ api }: { api: ApiClient }) {
       ) : (
         <ul className="guests__list" aria-label="Guests">
           {list.data.guests.map((guest) => (
-            <GuestCard key={guest.id} guest={guest} onAction={onAction(guest)} onDialog={setDialog} />
+            <GuestCard key={guest.id} guest={guest} inviting={inviting === guest.id} onAction={onAction(guest)} onDialog={setDialog} />
           ))}
         </ul>
       )}

@@ -204,6 +204,7 @@ export function ReviewerNote({ task, file, line, text }: { task: Task; file: str
       </div>
       <OutsideText className="line-note__text" text={text} />
       <form
+        noValidate
         onSubmit={(event) => {
           event.preventDefault();
           void send();

@@ -219,6 +219,7 @@ export function ReviewSide({ task, detail, findings, comments, onSent, onDone }:
         </div>
         {approval !== null && copy !== null && rejecting ? (
           <form
+            noValidate
             className="review__reject"
             onSubmit={(event) => {
               event.preventDefault();

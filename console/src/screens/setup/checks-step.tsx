@@ -77,7 +77,7 @@ export function ChecksStep({ api, images, onContinue }: { api: ApiClient; images
   const checks = all === undefined ? undefined : images ? all.filter((c) => imageCheckIds.includes(c.id)) : all;
   const offersWsl = !images && typeof api.enableWsl2 === 'function' && (all ?? []).some((c) => c.action === 'enable_wsl2');
   return (
-    <div className="setup__body">
+    <div className="setup__step-body">
       {checks === undefined ? (
         loaded.error !== null ? (
           <p role="alert" className="tone-danger">

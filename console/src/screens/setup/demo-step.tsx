@@ -18,7 +18,7 @@ export function DemoTaskStep({ taskId, onStarted, onFinish }: { taskId: string |
   const info = task !== undefined ? taskStateInfo(task.state) : null;
   const terminal = task !== undefined && isTerminalTaskState(task.state);
   return (
-    <div className="setup__body">
+    <div className="setup__step-body">
       <p>
         Pelkrow adds a <code>--version</code> flag to the bundled demo CLI: a local model writes the change in a sandbox, the checks
         run, and you approve the result.

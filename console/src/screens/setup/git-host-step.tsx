@@ -51,7 +51,7 @@ export function GitHostStep({ api, onContinue }: { api: ApiClient; onContinue: (
 
   if (added !== null) {
     return (
-      <div className="setup__body">
+      <div className="setup__step-body">
         <p>
           <Badge tone="success">Connected</Badge> {gitHosts[added.form.host].label}: <code>{added.form.repo.trim()}</code> as repo{' '}
           <strong>{added.form.name.trim()}</strong>. The token is in the vault as <code>{added.secret}</code>.
@@ -71,7 +71,7 @@ export function GitHostStep({ api, onContinue }: { api: ApiClient; onContinue: (
   }
 
   return (
-    <form className="setup__body worker-form" aria-label="Git host" onSubmit={submit}>
+    <form className="setup__step-body worker-form" aria-label="Git host" noValidate onSubmit={submit}>
       <fieldset disabled={busy}>
         <legend>Host</legend>
         {(Object.keys(gitHosts) as GitHostId[]).map((value) => (

@@ -41,7 +41,7 @@ export function SetupWizard({ onClose }: { onClose: () => void }) {
 function ClaudeStep({ api, onContinue }: { api: ApiClient; onContinue: () => void }) {
   const [state, setState] = useState<ClaudeAccessState | null>(null);
   return (
-    <div className="setup__body">
+    <div className="setup__step-body">
       <ClaudeAccessPanel api={api} headingLevel={3} onChange={setState} />
       <div className="setup__footer">
         <Button variant="primary" disabled={!claudeStepReady(state?.access ?? null, state?.status ?? null)} onClick={onContinue}>
@@ -55,7 +55,7 @@ function ClaudeStep({ api, onContinue }: { api: ApiClient; onContinue: () => voi
 function EndpointStep({ api, onContinue }: { api: ApiClient; onContinue: () => void }) {
   const [added, setAdded] = useState(false);
   return (
-    <div className="setup__body">
+    <div className="setup__step-body">
       <EndpointSetup api={api} onAdded={() => setAdded(true)} />
       {added ? (
         <div className="setup__footer">

@@ -4,6 +4,7 @@ import type { Device, Pairing } from '../../records';
 import { Badge, Button, EmptyState } from '../../look';
 import { ErrorLine, QrCode, useAction, usePoll } from '../../shared';
 import { PAIRING_POLL_MS, newPairedDevice } from './setup-model';
+import { formatWhen } from '../../frame/format';
 
 export function PhonePairingStep({ api, onContinue }: { api: ApiClient; onContinue: () => void }) {
   const [pairing, setPairing] = useState<Pairing | null>(null);
@@ -34,7 +35,7 @@ export function PhonePairingStep({ api, onContinue }: { api: ApiClient; onContin
   }
   const show = () => run(() => api.createPairing(), setPairing);
   return (
-    <div className="setup__body">
+    <div className="setup__step-body">
       <p>
         Install the Pelkrow app on your phone, open it and scan this code. The code works once and for ten minutes; approvals
         from the phone are signed by a key that never leaves it.
@@ -47,7 +48,7 @@ export function PhonePairingStep({ api, onContinue }: { api: ApiClient; onContin
         <div className="guests__invite">
           <QrCode value={pairing.uri} label="Pairing QR code for the Pelkrow phone app" />
           <p>
-            Expires at {new Date(pairing.expiresAt).toLocaleTimeString()}.{' '}
+            Expires at {formatWhen(pairing.expiresAt)}.{' '}
             <Button size="sm" disabled={busy} onClick={show}>
               New code
             </Button>

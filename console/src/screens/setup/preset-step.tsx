@@ -6,12 +6,20 @@ import { ErrorLine, useAction, useLoader } from '../../shared';
 import { effectiveSettings, presetOptions } from '../settings/settings-model';
 
 const HEADROOM_DEFAULT = 60;
+const HEADROOM_MIN = 10;
+const HEADROOM_STEP = 5;
+
+/** A stored headroom on the slider's own scale: the value shown is the value saved. */
+export function snapHeadroom(percent: number): number {
+  return Math.min(100, Math.max(HEADROOM_MIN, Math.round(percent / HEADROOM_STEP) * HEADROOM_STEP));
+}
 
 /** The preset and the Claude headroom that the next start will use, per key saved over running. */
 export function presetStart(state: SettingsState): { preset: Preset; headroom: number } {
   const effective = effectiveSettings(state);
   const preset = presetOptions.find((option) => option.value === effective.preset)?.value ?? 'balanced';
-  const headroom = typeof effective['claude.headroom_percent'] === 'number' ? effective['claude.headroom_percent'] : HEADROOM_DEFAULT;
+  const stored = effective['claude.headroom_percent'];
+  const headroom = typeof stored === 'number' && Number.isFinite(stored) ? snapHeadroom(stored) : HEADROOM_DEFAULT;
   return { preset, headroom };
 }
 
@@ -47,7 +55,7 @@ export function PresetStep({ api, onContinue }: { api: ApiClient; onContinue: ()
     run(() => api.saveSettings({ preset, claude: { headroom_percent: headroom } }), () => setSaved(true));
   };
   return (
-    <form className="setup__body" aria-label="Preset and headroom" onSubmit={save}>
+    <form className="setup__step-body" aria-label="Preset and headroom" noValidate onSubmit={save}>
       <fieldset disabled={saving}>
         <legend>Preset</legend>
         {presetOptions.map((option) => (
@@ -70,9 +78,9 @@ export function PresetStep({ api, onContinue }: { api: ApiClient; onContinue: ()
       <input
         id={`${id}-headroom`}
         type="range"
-        min={10}
+        min={HEADROOM_MIN}
         max={100}
-        step={5}
+        step={HEADROOM_STEP}
         value={headroom}
         disabled={saving}
         onChange={(e) => {

@@ -1,5 +1,5 @@
 import { describe, expect, test } from 'vitest';
-import type { ClaudeLoginStatus, ClaudeSettings, Device } from '../../records';
+import type { ClaudeLoginStatus, ClaudeSettings, Device, SettingsState } from '../../records';
 import {
   SETUP_STEP_IDS,
   completeSetupStep,
@@ -13,6 +13,7 @@ import {
   type SetupStepId,
 } from '../../shared';
 import { checksLine, claudeStepReady, followRepoName, gitHostPlan, newPairedDevice, setupSteps, type GitHostForm } from './setup-model';
+import { presetStart } from './preset-step';
 
 const withSteps = (current: SetupStepId, done: readonly SetupStepId[]): SetupProgress => {
   const progress = newSetupProgress();
@@ -136,5 +137,22 @@ describe('the paired phone', () => {
     const known = new Set(['old']);
     expect(newPairedDevice(known, [device('old')])).toBeUndefined();
     expect(newPairedDevice(known, [device('old'), device('gone', '2026-01-01T00:00:00Z'), device('new')])?.id).toBe('new');
+  });
+});
+
+describe('the preset step’s headroom', () => {
+  const settings = (headroom: unknown) =>
+    ({ current: { preset: 'balanced', claude: { headroom_percent: headroom } }, saved: {}, restartRequired: false }) as unknown as SettingsState;
+
+  // The slider moves in steps of 5 from 10: a stored value off that scale is shown and saved on it.
+  test.each([
+    [62, 60],
+    [63, 65],
+    [60, 60],
+    [3, 10],
+    [100, 100],
+    ['lots', 60],
+  ])('stored %s starts at %s', (stored, shown) => {
+    expect(presetStart(settings(stored)).headroom).toBe(shown);
   });
 });

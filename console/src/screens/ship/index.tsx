@@ -3,13 +3,14 @@ import type { RouteScreenProps } from '../../frame/screen-props';
 import type { Build, Deployment } from '../../records';
 import { Badge, Button, EmptyState, Mascot, Spinner } from '../../look';
 import { usePelkrowStore } from '../../store';
-import { usePoll } from '../../shared';
+import { MetaRow, usePoll } from '../../shared';
 import {
   SHIP_POLL_MS,
   approvalModeLabels,
   buildSource,
   buildTrustText,
   deploymentLine,
+  deploysForYouFirst,
   digestHead,
   fileSize,
   healthLine,
@@ -24,7 +25,7 @@ function DeploymentItem({ deployment, openTask }: { deployment: Deployment; open
   return (
     <li className="ship__item">
       <div className="ship__heading">
-        <button type="button" className="link-button" onClick={() => openTask(deployment.taskId)}>
+        <button type="button" className="link-button ship__title" onClick={() => openTask(deployment.taskId)}>
           {deployment.kind === 'rollback' ? 'Roll back' : 'Deploy'} {deployment.repo} → {deployment.environment}{' '}
           <code>{shortSha(deployment.commit)}</code>
         </button>
@@ -42,7 +43,7 @@ function BuildItem({ build, openTask }: { build: Build; openTask: (id: string) =
   return (
     <li className="ship__item">
       <div className="ship__heading">
-        <button type="button" className="link-button" onClick={() => openTask(build.taskId)}>
+        <button type="button" className="link-button ship__title" onClick={() => openTask(build.taskId)}>
           {build.repo} {buildSource(build)} <code>{shortSha(build.commit)}</code>
         </button>
         <Badge tone={state.tone}>{state.label}</Badge>
@@ -85,7 +86,7 @@ export default function ShipView({ openTask }: RouteScreenProps) {
         )
       ) : (
         <>
-          <section aria-label="Environments">
+          <section className="ship__section" aria-label="Environments">
             <h2 className="section-title">Environments</h2>
             {data.environments.length === 0 ? (
               <p className="muted">
@@ -96,20 +97,23 @@ export default function ShipView({ openTask }: RouteScreenProps) {
               <ul className="ship__list">
                 {data.environments.map((env) => (
                   <li key={`${env.repo}\n${env.name}`} className="ship__item">
-                    <strong>
-                      {env.repo}/{env.name}
-                    </strong>{' '}
-                    {env.highRisk ? <Badge tone="danger">high risk</Badge> : null}{' '}
-                    <span className="ship__meta">
-                      {env.method === 'command' ? 'command in a sandbox' : 'GitHub Actions'} · {approvalModeLabels[env.approval]} · now{' '}
-                      {shortSha(env.current)}
-                    </span>
+                    <div className="ship__heading">
+                      <strong>
+                        {env.repo}/{env.name}
+                      </strong>
+                      {env.highRisk ? <Badge tone="danger">high risk</Badge> : null}
+                    </div>
+                    <MetaRow className="ship__meta">
+                      <span>{env.method === 'command' ? 'command in a sandbox' : 'GitHub Actions'}</span>
+                      <span>{approvalModeLabels[env.approval]}</span>
+                      <span>now {shortSha(env.current)}</span>
+                    </MetaRow>
                   </li>
                 ))}
               </ul>
             )}
           </section>
-          <section aria-label="Deploys">
+          <section className="ship__section" aria-label="Deploys">
             <h2 className="section-title">Deploys</h2>
             {data.deployments.length === 0 ? (
               <p className="muted">
@@ -117,13 +121,13 @@ export default function ShipView({ openTask }: RouteScreenProps) {
               </p>
             ) : (
               <ul className="ship__list">
-                {data.deployments.map((d) => (
+                {deploysForYouFirst(data.deployments).map((d) => (
                   <DeploymentItem key={d.id} deployment={d} openTask={openTask} />
                 ))}
               </ul>
             )}
           </section>
-          <section aria-label="Builds">
+          <section className="ship__section" aria-label="Builds">
             <h2 className="section-title">Builds</h2>
             {data.builds.length === 0 ? (
               <EmptyState title="No builds yet" art={<Mascot mood="idle" size={48} />}>

@@ -1,8 +1,10 @@
 import { describe, expect, test } from 'vitest';
-import { buildSource, buildTrustText, deploymentLine, digestHead, fileSize, healthLine, shipStateLabels, shortSha } from './ship-model';
+import { formatWhen } from '../../frame/format';
+import type { Deployment } from '../../records';
+import { buildSource, buildTrustText, deploymentLine, deploysForYouFirst, digestHead, fileSize, healthLine, shipStateLabels, shortSha } from './ship-model';
 
 const at = '2026-02-03T04:05:06.000Z';
-const local = new Date(at).toLocaleString();
+const local = formatWhen(at);
 
 describe('build and deploy summaries', () => {
   test.each([
@@ -32,5 +34,13 @@ describe('build and deploy summaries', () => {
   test('trust', () => {
     expect(buildTrustText({ trust: { setting: 'approved', basis: null, detail: 'x' } })).toBe('not approved yet');
     expect(buildTrustText({ trust: { setting: 'approved', basis: 'branch', detail: 'main is trusted' } })).toBe('main is trusted');
+  });
+});
+
+describe('the deploys list', () => {
+  test('a deploy that waits for the user comes first, the rest keep their order', () => {
+    const d = (id: string, state: string) => ({ id, state }) as unknown as Pick<Deployment, 'state'> & { id: string };
+    const list = [d('a', 'running'), d('b', 'succeeded'), d('c', 'awaiting_approval'), d('e', 'failed'), d('f', 'awaiting_approval')];
+    expect(deploysForYouFirst(list).map((x) => x.id)).toEqual(['c', 'f', 'a', 'b', 'e']);
   });
 });

@@ -1,5 +1,6 @@
 import type { Build, BuildState, Deployment, DeploymentState, EnvironmentApproval } from '../../records';
 import type { Tone } from '../../look';
+import { formatWhen } from '../../frame/format';
 
 export const SHIP_POLL_MS = 5000;
 
@@ -28,8 +29,7 @@ export function fileSize(bytes: number): string {
 }
 
 export function shipTime(time: string): string {
-  const date = new Date(time);
-  return Number.isNaN(date.getTime()) ? time : date.toLocaleString();
+  return formatWhen(time);
 }
 
 /** What a build built: its ref, else the task it came from, else HEAD. */
@@ -49,6 +49,12 @@ export function deploymentLine(deployment: Pick<Deployment, 'previousCommit' | '
     (deployment.allowedBy === 'rule' ? ' · allowed by a rule' : '') +
     ` · ${shipTime(deployment.createdAt)}`
   );
+}
+
+/** Deploys that wait for the user first, then the rest as they came; each group keeps its order. */
+export function deploysForYouFirst<T extends Pick<Deployment, 'state'>>(deployments: readonly T[]): T[] {
+  const waiting = deployments.filter((d) => d.state === 'awaiting_approval');
+  return [...waiting, ...deployments.filter((d) => d.state !== 'awaiting_approval')];
 }
 
 export function healthLine(deployment: Pick<Deployment, 'health' | 'reason'>): { text: string; tone: Tone } | null {

@@ -1,9 +1,9 @@
-import { useEffect, useId, useState } from 'react';
+import { useEffect, useState } from 'react';
 import type { Assignee, TicketMessage, TicketPriority, TicketStatus, TicketThread } from '../../records';
-import { Badge, Button, Spinner } from '../../look';
+import { Badge, Button, Select, Spinner } from '../../look';
 import { formatClock } from '../../frame/format';
 import { usePelkrowStore, useStoreData, useStoreSelector } from '../../store';
-import { ErrorLine, failureText } from '../../shared';
+import { ErrorLine, MetaRow, failureText } from '../../shared';
 import { ReplyApproval } from './reply-approval';
 import { TicketComposer } from './ticket-composer';
 import {
@@ -58,7 +58,6 @@ function TicketMessageItem({ message, assignees }: { message: TicketMessage; ass
 function TicketFields({ thread, assignees, openTask }: { thread: TicketThread; assignees: readonly Assignee[]; openTask: (id: string) => void }) {
   const store = usePelkrowStore();
   const { ticket } = thread;
-  const id = useId();
   const tagsKey = ticket.tags.join(',');
   const [tags, setTags] = useState(ticket.tags.join(', '));
   const [error, setError] = useState<string | null>(null);
@@ -79,57 +78,59 @@ function TicketFields({ thread, assignees, openTask }: { thread: TicketThread; a
       },
     );
   };
-  const requester = ticket.requester;
   return (
     <div className="ticket__head">
-      <p>
-        {requesterName(ticket)}
-        {!ticket.erased && requester?.name && requester.email ? ` <${requester.email}>` : ''} · desk {ticket.desk}
-      </p>
-      <div className="ticket__actions">
-        <label htmlFor={`${id}-status`}>Status</label>
-        <select id={`${id}-status`} disabled={ticket.erased} value={ticket.status} onChange={(e) => update({ status: e.target.value as TicketStatus })}>
-          {TICKET_STATUSES.map((s) => (
-            <option key={s} value={s}>
-              {ticketStatusLabels[s].label}
-            </option>
-          ))}
-        </select>
-        <label htmlFor={`${id}-priority`}>Priority</label>
-        <select id={`${id}-priority`} disabled={ticket.erased} value={ticket.priority} onChange={(e) => update({ priority: e.target.value as TicketPriority })}>
-          {TICKET_PRIORITIES.map((p) => (
-            <option key={p} value={p}>
-              {ticketPriorityLabels[p].label}
-            </option>
-          ))}
-        </select>
-        <label htmlFor={`${id}-assignee`}>Assignee</label>
-        <select
-          id={`${id}-assignee`}
-          disabled={ticket.erased}
-          value={ticket.assignee ?? ''}
-          onChange={(e) => update({ assignee: e.target.value === '' ? null : e.target.value })}
-        >
-          <option value="">Unassigned</option>
-          {assignees.map((a) => (
-            <option key={a.id} value={a.id}>
-              {a.name}
-            </option>
-          ))}
-        </select>
-        <label htmlFor={`${id}-tags`}>Tags</label>
-        <input
-          id={`${id}-tags`}
-          type="text"
-          placeholder="billing, shipping"
-          disabled={ticket.erased}
-          value={tags}
-          onChange={(e) => setTags(e.target.value)}
-          onBlur={() => {
-            const next = changedTags(tags, ticket.tags);
-            if (next !== null) update({ tags: next });
-          }}
-        />
+      <div className="field-grid ticket__fields">
+        <label className="field-grid__field">
+          Status
+          <Select disabled={ticket.erased} value={ticket.status} onChange={(e) => update({ status: e.target.value as TicketStatus })}>
+            {TICKET_STATUSES.map((s) => (
+              <option key={s} value={s}>
+                {ticketStatusLabels[s].label}
+              </option>
+            ))}
+          </Select>
+        </label>
+        <label className="field-grid__field">
+          Priority
+          <Select disabled={ticket.erased} value={ticket.priority} onChange={(e) => update({ priority: e.target.value as TicketPriority })}>
+            {TICKET_PRIORITIES.map((p) => (
+              <option key={p} value={p}>
+                {ticketPriorityLabels[p].label}
+              </option>
+            ))}
+          </Select>
+        </label>
+        <label className="field-grid__field">
+          Assignee
+          <Select
+            disabled={ticket.erased}
+            value={ticket.assignee ?? ''}
+            onChange={(e) => update({ assignee: e.target.value === '' ? null : e.target.value })}
+          >
+            <option value="">Unassigned</option>
+            {assignees.map((a) => (
+              <option key={a.id} value={a.id}>
+                {a.name}
+              </option>
+            ))}
+          </Select>
+        </label>
+        <label className="field-grid__field">
+          Tags
+          <input
+            className="ticket__tags"
+            type="text"
+            placeholder="billing, shipping"
+            disabled={ticket.erased}
+            value={tags}
+            onChange={(e) => setTags(e.target.value)}
+            onBlur={() => {
+              const next = changedTags(tags, ticket.tags);
+              if (next !== null) update({ tags: next });
+            }}
+          />
+        </label>
       </div>
       <div className="ticket__actions">
         {ticket.escalationTaskId !== null ? (
@@ -154,14 +155,14 @@ export function TicketDetailView({ id, onBack, openTask }: { id: string; onBack:
   const people = useStoreData(`assignees\n${version}`, (store) => store.listTickets({ status: 'all', limit: 1 }));
   const assignees = people.data?.assignees ?? [];
   const back = (
-    <button type="button" className="link-button" onClick={onBack}>
+    <button type="button" className="link-button view-header__back" onClick={onBack}>
       ← Tickets
     </button>
   );
   if (thread.data === undefined) {
     return (
       <section className="page ticket" aria-label="Ticket">
-        {back}
+        <header className="view-header">{back}</header>
         {thread.error !== null ? (
           <p className="ticket__error tone-danger" role="alert">
             Could not load the ticket: {thread.error}
@@ -174,12 +175,23 @@ export function TicketDetailView({ id, onBack, openTask }: { id: string; onBack:
   }
   const { ticket, messages } = thread.data;
   const waiting = waitingReply(messages);
+  const requester = ticket.requester;
   return (
     <section className="page ticket" aria-label={`Ticket ${ticketRef(ticket)}`}>
-      {back}
-      <h1>
-        {ticketRef(ticket)} <SafeName text={ticket.subject} /> {ticket.erased ? <Badge tone="danger">Erased</Badge> : null}
-      </h1>
+      <header className="view-header">
+        {back}
+        <h1>
+          <span className="ticket__ref">{ticketRef(ticket)}</span> <SafeName text={ticket.subject} />
+        </h1>
+        {ticket.erased ? <Badge tone="danger">Erased</Badge> : null}
+        <MetaRow className="view-header__meta">
+          <span>
+            {requesterName(ticket)}
+            {!ticket.erased && requester?.name && requester.email ? ` <${requester.email}>` : ''}
+          </span>
+          <span>desk {ticket.desk}</span>
+        </MetaRow>
+      </header>
       <TicketFields thread={thread.data} assignees={assignees} openTask={openTask} />
       <ol className="ticket__thread" aria-label="Thread">
         {messages

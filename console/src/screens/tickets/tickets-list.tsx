@@ -1,9 +1,9 @@
 import { memo, useEffect, useId, useState } from 'react';
 import type { Desk, Ticket, TicketList, TicketPriority } from '../../records';
-import { Badge, Button, EmptyState, Mascot, Segmented, Spinner } from '../../look';
+import { Badge, Button, EmptyState, Mascot, Segmented, Select, Spinner } from '../../look';
 import { formatAgo } from '../../frame/format';
 import { useNow, usePelkrowStore, useStoreData, useStoreSelector } from '../../store';
-import { ErrorLine, failureText } from '../../shared';
+import { ErrorLine, MetaRow, failureText, useDebounced } from '../../shared';
 import {
   TICKETS_CLOCK_MS,
   TICKET_PRIORITIES,
@@ -63,16 +63,22 @@ const TicketRow = memo(function TicketRow({ ticket, assignee, manyDesks, now, on
           <SafeName text={ticket.subject} />
         </span>
       </button>
-      <span className="ticket-row__meta">
-        <Badge tone={status.tone}>{status.label}</Badge>
-        {ticket.priority !== 'normal' ? <Badge tone={priority.tone}>{priority.label}</Badge> : null}
-        {ticket.pendingReply ? <Badge tone="warning">Reply to approve</Badge> : null}
+      <MetaRow
+        className="ticket-row__meta"
+        lead={
+          <>
+            <Badge tone={status.tone}>{status.label}</Badge>
+            {ticket.priority !== 'normal' ? <Badge tone={priority.tone}>{priority.label}</Badge> : null}
+            {ticket.pendingReply ? <Badge tone="warning">Reply to approve</Badge> : null}
+          </>
+        }
+      >
         <span>{requesterName(ticket)}</span>
         <span>{assignee}</span>
         {manyDesks ? <span>{ticket.desk}</span> : null}
         {ticket.tags.length > 0 ? <span>{ticket.tags.join(', ')}</span> : null}
-        <span className="muted">{formatAgo(ticket.lastMessageAt, now)}</span>
-      </span>
+        <span>{formatAgo(ticket.lastMessageAt, now)}</span>
+      </MetaRow>
     </li>
   );
 }, sameRow);
@@ -137,16 +143,16 @@ function NewTicketForm({ desks, onClose, onOpened }: { desks: readonly Desk[]; o
       );
   };
   return (
-    <form className="ticket" aria-label="New ticket" onSubmit={submit}>
+    <form className="ticket ticket-form" aria-label="New ticket" noValidate onSubmit={submit}>
       <fieldset disabled={busy}>
         <label htmlFor={`${id}-desk`}>Desk</label>
-        <select id={`${id}-desk`} value={desk} onChange={(e) => setDesk(e.target.value)}>
+        <Select id={`${id}-desk`} value={desk} onChange={(e) => setDesk(e.target.value)}>
           {desks.map((d) => (
             <option key={d.name} value={d.name}>
               {d.name}
             </option>
           ))}
-        </select>
+        </Select>
         <label htmlFor={`${id}-email`}>Requester’s email</label>
         <input id={`${id}-email`} type="email" required value={email} onChange={(e) => setEmail(e.target.value)} />
         <label htmlFor={`${id}-name`}>Their name</label>
@@ -154,13 +160,13 @@ function NewTicketForm({ desks, onClose, onOpened }: { desks: readonly Desk[]; o
         <label htmlFor={`${id}-subject`}>Subject</label>
         <input id={`${id}-subject`} type="text" required value={subject} onChange={(e) => setSubject(e.target.value)} />
         <label htmlFor={`${id}-priority`}>Priority</label>
-        <select id={`${id}-priority`} value={priority} onChange={(e) => setPriority(e.target.value as TicketPriority)}>
+        <Select id={`${id}-priority`} value={priority} onChange={(e) => setPriority(e.target.value as TicketPriority)}>
           {TICKET_PRIORITIES.map((p) => (
             <option key={p} value={p}>
               {ticketPriorityLabels[p].label}
             </option>
           ))}
-        </select>
+        </Select>
         <label htmlFor={`${id}-text`}>What they asked</label>
         <textarea id={`${id}-text`} rows={4} required value={text} onChange={(e) => setText(e.target.value)} />
         <ErrorLine message={error} className="ticket__error" />
@@ -175,14 +181,20 @@ function NewTicketForm({ desks, onClose, onOpened }: { desks: readonly Desk[]; o
   );
 }
 
+/** How long the search waits after the last key before it asks. */
+export const SEARCH_QUIET_MS = 250;
+
 export function TicketsListView({ onOpen }: { onOpen: (id: string) => void }) {
   const [filter, setFilter] = useState<TicketFilterState>({ status: 'active', desk: '', assignee: '', search: '' });
+  // The field answers every key; the list asks the Supervisor once the typing pauses.
+  const [searchText, setSearchText] = useState('');
+  const search = useDebounced(searchText, SEARCH_QUIET_MS);
   const [formOpen, setFormOpen] = useState(false);
   const version = useStoreSelector((state) => state.ticketsVersion);
   const now = useNow(TICKETS_CLOCK_MS);
-  const query = ticketQuery(filter);
+  const query = ticketQuery({ ...filter, search });
   const key = `${JSON.stringify(query)}\n${version}`;
-  const { data, error, reload } = useStoreData(key, (store) => store.listTickets(query));
+  const { data, error, loading, reload } = useStoreData(key, (store) => store.listTickets(query));
   const searchId = useId();
   const deskId = useId();
   const assigneeId = useId();
@@ -208,35 +220,35 @@ export function TicketsListView({ onOpen }: { onOpen: (id: string) => void }) {
           {data.desks.length > 1 ? (
             <>
               <label htmlFor={deskId}>Desk</label>
-              <select id={deskId} value={filter.desk} onChange={(e) => set({ desk: e.target.value })}>
+              <Select id={deskId} value={filter.desk} onChange={(e) => set({ desk: e.target.value })}>
                 <option value="">All desks</option>
                 {data.desks.map((d) => (
                   <option key={d.name} value={d.name}>
                     {d.name}
                   </option>
                 ))}
-              </select>
+              </Select>
             </>
           ) : null}
           <label htmlFor={assigneeId}>Assigned to</label>
-          <select id={assigneeId} value={filter.assignee} onChange={(e) => set({ assignee: e.target.value })}>
+          <Select id={assigneeId} value={filter.assignee} onChange={(e) => set({ assignee: e.target.value })}>
             {assigneeChoices(data.assignees).map((choice) => (
               <option key={choice.value} value={choice.value}>
                 {choice.label}
               </option>
             ))}
-          </select>
+          </Select>
           <input
             id={searchId}
             type="search"
             aria-label="Search tickets"
             placeholder="Search subject, requester, tag or #12"
-            value={filter.search}
-            onChange={(e) => set({ search: e.target.value })}
+            value={searchText}
+            onChange={(e) => setSearchText(e.target.value)}
           />
         </div>
       ) : null}
-      {data === undefined ? (
+      {data === undefined || (error !== null && !loading) ? (
         error !== null ? (
           <p className="ticket__error tone-danger" role="alert">
             Could not load the tickets: {error} <Button size="sm" onClick={reload}>Try again</Button>

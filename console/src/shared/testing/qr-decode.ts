@@ -16,7 +16,13 @@ export function decodeQrPath(path: string, units: number, scale = 4): string | n
       }
     }
   }
-  return jsQR(pixels, side, side)?.data ?? null;
+  const found = jsQR(pixels, side, side);
+  if (found === null) return null;
+  // The decoder also reads a code drawn mirrored, turning it as it must; a phone's camera app
+  // may not. A code drawn the right way round is read upright: its top-left finder pattern left
+  // of the top-right one and above the bottom-left one.
+  const { topLeftFinderPattern: a, topRightFinderPattern: b, bottomLeftFinderPattern: c } = found.location;
+  return a.x < b.x && a.y < c.y ? found.data : null;
 }
 
 /** Decodes the first QR code in SVG markup as the `QrCode` component draws it. */

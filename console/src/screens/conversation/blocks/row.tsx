@@ -2,6 +2,7 @@
 // the whole transcript down.
 import { Component, type ReactNode } from 'react';
 import type { Tone } from '../../../look';
+import { Glyph } from '../../../shared/glyph';
 
 export function Row({
   glyph = '●',
@@ -19,7 +20,7 @@ export function Row({
   return (
     <div className={`tl${tone === 'neutral' ? '' : ` tl--${tone}`}${className ? ` ${className}` : ''}`} aria-label={label}>
       <span className="tl__glyph" aria-hidden="true">
-        {glyph}
+        <Glyph text={glyph} />
       </span>
       <div className="tl__body">{children}</div>
     </div>

@@ -2,6 +2,7 @@
 import type { ButtonHTMLAttributes } from 'react';
 import type { TaskMode } from '../../../records';
 import { keyTexts } from '../../../shared/keys';
+import { Glyph } from '../../../shared/glyph';
 import { taskModes } from '../../../shared/modes';
 
 export function ModeButton({ mode, onCycle }: { mode: TaskMode; onCycle?: () => void }) {
@@ -17,7 +18,7 @@ export function ModeButton({ mode, onCycle }: { mode: TaskMode; onCycle?: () => 
       onClick={onCycle}
     >
       <span className="mode-chip__glyph" aria-hidden="true">
-        {info.glyph}
+        <Glyph text={info.glyph} />
       </span>
       {info.label}
       {/* Named by its visible words, so a voice user can say what they see. */}

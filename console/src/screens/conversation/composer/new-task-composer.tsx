@@ -172,7 +172,7 @@ export function NewTaskComposer({ defaultRepo, onCreated, inputRef, mode = 'auto
   };
 
   return (
-    <form className="composer" aria-label="New task" onSubmit={onSubmit}>
+    <form className="composer" aria-label="New task" noValidate onSubmit={onSubmit}>
       {suggestions.length > 0 ? (
         <ul className="composer__suggestions" aria-label="Suggestions">
           {suggestions.map((suggestion) => (

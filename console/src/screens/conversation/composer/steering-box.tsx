@@ -184,7 +184,7 @@ export function SteeringBox({ task, detail, events, blocks, runningSteps, mode, 
     : `${running ? 'Steer' : 'Message'} the agent… ${alt}Enter queues for after`;
 
   return (
-    <form className="composer" aria-label="Message the agent" onSubmit={onSubmit}>
+    <form className="composer" aria-label="Message the agent" noValidate onSubmit={onSubmit}>
       <div className="composer__status">{line}</div>
       {followUps.length > 0 ? (
         <ul className="composer__followups" aria-label="Queued follow-ups">
