@@ -1,6 +1,7 @@
 import fs from 'node:fs';
 import path from 'node:path';
 import { describe, expect, test } from 'vitest';
+import { composingEnterTaken, NOT_TAKEN } from '../src/shared/testing/composition';
 import { hostedBrowser, OFFLINE_TITLE, pageFetch } from './support/browser';
 import { SCREENSHOTS, standinOf, unstyledClasses, VIEWPORT, windowScript } from './support/console-page';
 import { waitFor } from './support/standin';
@@ -63,6 +64,10 @@ describe.each(['dark', 'light'] as const)('the frame in the %s theme', (theme) =
     await expect.poll(() => page.evaluate(() => document.activeElement?.getAttribute('role'))).toBe('combobox');
     await page.keyboard.type('inbox');
     await shoot('palette');
+    // The Enter that ends an input-method composition chooses nothing.
+    const search = palette.getByRole('combobox');
+    expect(await composingEnterTaken(search)).toEqual(NOT_TAKEN);
+    expect(await palette.isVisible()).toBe(true);
     await page.keyboard.press('Enter');
     await palette.waitFor({ state: 'detached' });
     await expect.poll(() => page.evaluate(() => window.location.hash)).toMatch(/^#\/inbox/);

@@ -1,4 +1,6 @@
+import type { Request } from 'playwright-core';
 import { describe, expect, test } from 'vitest';
+import { composingEnterTaken } from '../src/shared/testing/composition';
 import { decodeQrSvg } from '../src/shared/testing/qr-decode';
 import { consolePage, expectFrameAlive } from './support/console-page';
 
@@ -21,6 +23,16 @@ describe.each(['dark', 'light'] as const)('guests in the %s theme', (theme) => {
     await page.getByRole('button', { name: 'Invite a friend' }).click();
     const dialog = page.getByRole('alertdialog');
     await dialog.getByLabel('Their name').fill('  Jo  ');
+    // The Enter that ends an input-method composition sends nothing: the name may be half typed.
+    let asked = 0;
+    const count = (request: Request) => {
+      if (request.method() === 'POST' && new URL(request.url()).pathname.startsWith('/api/v1/guests')) asked += 1;
+    };
+    page.on('request', count);
+    await composingEnterTaken(dialog.getByLabel('Their name'));
+    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+    page.off('request', count);
+    expect(asked).toBe(0);
     await dialog.getByRole('button', { name: 'Make the invite' }).click();
     const qr = dialog.getByRole('img', { name: 'Invite QR code for Jo' });
     await qr.waitFor();

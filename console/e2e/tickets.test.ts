@@ -76,7 +76,7 @@ describe('tickets when things go wrong', () => {
     let failing = true;
     await page.route('**/api/v1/approvals/*/ticket-reply', (route) =>
       failing
-        ? route.fulfill({ status: 404, contentType: 'application/json', body: JSON.stringify({ error: 'not_found', message: 'No route for GET /api/v1/approvals/x/ticket-reply' }) })
+        ? route.fulfill({ status: 502, contentType: 'application/json', body: JSON.stringify({ error: 'bad_gateway', message: 'The helpdesk did not answer' }) })
         : route.fulfill({ json: preview }),
     );
     await screen.go('#/inbox');

@@ -1,5 +1,5 @@
 import { useId, useMemo, useRef, useState, type KeyboardEvent, type MouseEvent } from 'react';
-import { keyTexts } from '../../shared/keys';
+import { isComposingKey, keyTexts } from '../../shared/keys';
 import { useModal } from '../../shared/modal';
 import { goToHash } from '../route';
 import { clampActive, moveActive, paletteResults, type CommandAction, type PaletteResult } from './commands';
@@ -31,7 +31,7 @@ export function CommandPalette({ onClose, onAction }: CommandPaletteProps) {
     if (event.key === 'ArrowDown' || event.key === 'ArrowUp') {
       event.preventDefault();
       setActive(moveActive(current, results.length, event.key === 'ArrowDown' ? 1 : -1));
-    } else if (event.key === 'Enter') {
+    } else if (event.key === 'Enter' && !isComposingKey(event)) {
       event.preventDefault();
       choose(results[current]);
     }

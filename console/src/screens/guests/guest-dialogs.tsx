@@ -2,6 +2,7 @@ import { useId, useState } from 'react';
 import type { ApiClient } from '../../api';
 import { GUEST_CLAUDE_WARNING, type Guest, type GuestInvite } from '../../records';
 import { ConfirmDialog, CopyButton, QrCode, useAction } from '../../shared';
+import { isSendEnter } from '../../shared/keys';
 import { guestDate } from './guests-model';
 
 const NAME_MAX = 64;
@@ -53,7 +54,7 @@ export function InviteDialog({ api, onClose }: { api: ApiClient; onClose: (chang
             disabled={busy}
             onChange={(event) => setName(event.target.value)}
             onKeyDown={(event) => {
-              if (event.key === 'Enter') confirm();
+              if (isSendEnter(event)) confirm();
             }}
           />
         </>
