@@ -225,6 +225,15 @@ asio::awaitable<bool> relay_answer(tcp::socket& page, tcp::socket& upstream, bea
   co_return true;
 }
 
+// An answer to HEAD is its head alone: whatever framing it names (a length, or
+// chunks whose closing "0" the serializer would add), no body bytes follow.
+asio::awaitable<bool> relay_head_only(tcp::socket& page, http::response<http::buffer_body>& answer) {
+  boost::system::error_code ec;
+  http::response_serializer<http::buffer_body> sr{answer};
+  co_await http::async_write_header(page, sr, asio::redirect_error(asio::use_awaitable, ec));
+  co_return !ec;
+}
+
 std::string take_buffered(beast::flat_buffer& buffer) {
   std::string bytes(static_cast<const char*>(buffer.data().data()), buffer.size());
   buffer.consume(buffer.size());
@@ -399,7 +408,9 @@ asio::awaitable<ForwardOutcome> exchange(PageConnection page, const Forward& for
   if (answer.find("x-content-type-options") == answer.end()) answer.set("x-content-type-options", "nosniff");
   if (answer.find("content-security-policy") == answer.end()) answer.set("content-security-policy", "sandbox");
 
-  bool complete = co_await relay_answer(page.socket, *upstream, upstream_buffer, parser);
+  const bool complete = head.method() == http::verb::head
+                            ? co_await relay_head_only(page.socket, answer)
+                            : co_await relay_answer(page.socket, *upstream, upstream_buffer, parser);
   if (complete) close_after_exchange(*upstream);
   out.keep_alive = complete && head.keep_alive() && !answer.need_eof();
   co_return out;

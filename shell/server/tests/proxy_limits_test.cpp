@@ -138,6 +138,28 @@ TEST_F(ForwardingLimits, OversizedAnswerHeadIs503AndTheServerGoesOn) {
   }
 }
 
+// Whatever framing the Supervisor's answer to HEAD names, the page gets the
+// head alone, and the next answer on the kept-alive connection starts clean.
+TEST_F(ForwardingLimits, AnAnswerToHeadCarriesNoBodyBytesOfAnyFraming) {
+  Upstream good;
+  for (const std::string framing : {"Transfer-Encoding: chunked", "Content-Length: 5"}) {
+    SCOPED_TRACE(framing);
+    ScriptedUpstream upstream("HTTP/1.1 200 OK\r\n" + framing + "\r\n\r\n");
+    point_at(upstream.url());
+    PageClient page(server.port);
+    auto head = api("/api/v1/tasks");
+    head.method(http::verb::head);
+    http::write(page.socket, head);
+    EXPECT_EQ(page.read(true).result_int(), 200);
+    EXPECT_EQ(page.buffer.size(), 0u);
+
+    point_at(good.url());
+    auto next = page.send(api("/api/v1/tasks"));
+    EXPECT_EQ(next.result_int(), 200);
+    EXPECT_EQ(next.body(), R"({"bytes":0})");
+  }
+}
+
 TEST_F(ForwardingLimits, FailureInsideAnExchangeEndsOnlyThatExchange) {
   Upstream upstream;
   PageClient page(server.port);
