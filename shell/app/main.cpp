@@ -7,6 +7,5 @@ int main() {
   // was started with is noted first, for the programs it starts.
   pelkrow::remember_launch_state();
   pelkrow::guard_standard_streams();
-  pelkrow::raise_descriptor_limit();
   pelkrow::run();
 }

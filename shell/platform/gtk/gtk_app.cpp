@@ -2,6 +2,7 @@
 #include "shell/common/own_environment.hpp"
 #include "shell/platform/api/framework.hpp"
 #include "shell/platform/gtk/lookup_order.hpp"
+#include "shell/platform/gtk/session_bus.hpp"
 #include "shell/platform/gtk/menu_bar.hpp"
 #include "shell/platform/gtk/window_state.hpp"
 
@@ -551,6 +552,7 @@ void use_software_drawing() {
 }  // namespace
 
 BuildResult build_desktop_app(AppDefinition definition) {
+  reach_session_bus_first();  // before the settings below, which a bus started later would keep
   use_software_drawing();
   look_up_engine_libraries_first();
   connect_session_bus_ahead();
