@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include <chrono>
+#include <future>
 #include <set>
 #include <sstream>
 #include <sys/socket.h>
@@ -269,6 +270,29 @@ TEST_F(SupervisorLifecycle, BothChildrenGetTheWorldTheShellWasStartedWith) {
   serve.environment = without_named(serve.environment);
   expected.environment = without_named(expected.environment);
   EXPECT_EQ(serve, expected);
+}
+
+// Starts asked for together, or while the first Supervisor is still starting
+// (running, not yet discoverable), start one child only.
+TEST_F(SupervisorLifecycle, AStartWhileAnotherIsStartingDoesNothing) {
+  fs::create_directories(home_.path() / "bin");
+  const fs::path node = home_.path() / "bin" / "node";
+  fs::copy_file(PELKROW_SAVE_WORLD, node);  // answers --version, then serves until its input ends
+  ScopedEnv fake_node("PELKROW_NODE", node.c_str());
+  Supervisor sv(home_.path(), CheckoutSource{kStandIn});
+  testing::internal::CaptureStderr();
+  auto together = std::async(std::launch::async, [&] { return sv.start(); });
+  const SupervisorStatus first = sv.start();
+  const SupervisorStatus other = together.get();
+  const SupervisorStatus again = sv.start();
+  sv.stop();
+  const std::string log = testing::internal::GetCapturedStderr();
+  for (const auto& status : {first, other, again}) EXPECT_EQ(status.state, SupervisorState::Starting);
+  std::size_t starts = 0;
+  for (auto at = log.find("started the Supervisor (pid "); at != std::string::npos;
+       at = log.find("started the Supervisor (pid ", at + 1))
+    ++starts;
+  EXPECT_EQ(starts, 1u) << log;
 }
 
 TEST(SupervisorChildProcess, ExitStatusText) {
