@@ -119,6 +119,22 @@ TEST(ConnectionBounds, SlowHeadsAndQuietConnectionsAreClosed) {
   }
 }
 
+// A connection that has sent nothing is held to the idle bound, not the head
+// bound: open past the one, closed after the other (both short for the test;
+// a busy machine can only make the close later).
+TEST(ConnectionBounds, AQuietConnectionLastsTheIdleBoundNotTheHeadBound) {
+  LiveServer server(ConnectionLimits{.head_time = 200ms, .idle_time = 1500ms});
+  for (bool after_an_answer : {false, true}) {
+    SCOPED_TRACE(after_an_answer ? "after an answer" : "from the start");
+    PageClient quiet(server.port);
+    if (after_an_answer) {
+      EXPECT_EQ(quiet.send(own_request(server, http::verb::get, "/")).result_int(), 200);
+    }
+    EXPECT_FALSE(readable_within(quiet.socket, 800ms));  // four head bounds on
+    EXPECT_TRUE(closed_within(quiet.socket, 10000ms));
+  }
+}
+
 // After an answer the connection waits under the long idle bound; a head that
 // then begins must still be held to the short head bound.
 TEST(ConnectionBounds, AHeadBegunOnAKeptAliveConnectionIsBoundToo) {
