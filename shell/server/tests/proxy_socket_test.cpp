@@ -5,9 +5,12 @@
 #include "live_server.hpp"
 #include "test_requests.hpp"
 
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/use_future.hpp>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 
 #include <future>
 #include <thread>
@@ -228,6 +231,41 @@ TEST_F(Forwarding, StreamsLargeBodiesBothWays) {
     got.append(buf, sizeof buf - parser.get().body().size);
   }
   EXPECT_EQ(got, "first;second");
+}
+
+// A name with several addresses: the first that accepts a connection is used,
+// in the resolver's order, past any that refuse.
+TEST(ConnectFirstOf, FallsBackToTheNextAddressWhenOneRefuses) {
+  asio::io_context io;
+  tcp::acceptor open(io, {asio::ip::make_address("127.0.0.1"), 0});
+  tcp::socket bound_only(io);  // a port that refuses: bound, never listening
+  bound_only.open(tcp::v4());
+  bound_only.bind({asio::ip::make_address("127.0.0.1"), 0});
+  const tcp::endpoint accepts = open.local_endpoint(), refuses = bound_only.local_endpoint();
+  struct Case {
+    std::vector<tcp::endpoint> candidates;
+    std::optional<tcp::endpoint> reached;
+  };
+  const Case cases[] = {
+      {{refuses, accepts}, accepts},
+      {{accepts, refuses}, accepts},
+      {{refuses, refuses}, std::nullopt},
+      {{}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    auto result = asio::co_spawn(io, connect_first_of(c.candidates), asio::use_future);
+    io.restart();
+    io.run();
+    auto socket = result.get();
+    ASSERT_EQ(socket.has_value(), c.reached.has_value());
+    if (socket) {
+      // Connected by now on loopback; its peer is the address that accepts.
+      boost::system::error_code ec;
+      pollfd writable{socket->native_handle(), POLLOUT, 0};
+      ::poll(&writable, 1, 5000);
+      EXPECT_EQ(socket->remote_endpoint(ec), *c.reached) << ec.message();
+    }
+  }
 }
 
 // Once a request's head is complete, neither the head bound nor the idle bound
