@@ -1,4 +1,5 @@
 #include "shell/app/startup.hpp"
+#include "shell/common/child_start.hpp"
 #include "shell/common/process_guards.hpp"
 #include "shell/updater/build_config.hpp"
 
@@ -13,8 +14,9 @@ int main(int argc, char** argv) {
     std::printf("pelkrow-desktop %.*s\n", static_cast<int>(version.size()), version.data());
     return std::fflush(stdout) == 0 ? 0 : 1;
   }
-  // Before anything opens a descriptor or starts a thread.
+  // Before anything opens a descriptor or starts a thread; what the shell
+  // was started with is noted first, for the programs it starts.
+  pelkrow::remember_launch_state();
   pelkrow::guard_standard_streams();
-  pelkrow::raise_descriptor_limit();
   pelkrow::run();
 }

@@ -10,6 +10,7 @@
 #include "shell/app/update_wiring.hpp"
 #include "shell/common/log.hpp"
 #include "shell/common/paths.hpp"
+#include "shell/common/process_guards.hpp"
 #include "shell/platform/api/framework.hpp"
 #include "shell/supervisor/supervisor.hpp"
 
@@ -73,6 +74,9 @@ void run() {
 
   auto built = build_desktop_app(std::move(def));
   if (!built.app) fatal("error while building the Pelkrow app: " + built.error);
+  // For the server's many connections; raised only now, once a session bus
+  // the display set-up may have started has the limit the shell was given.
+  raise_descriptor_limit();
   built.app->run();
   std::abort();  // run() ends the process itself
 }

@@ -1,5 +1,6 @@
 #include "shell/supervisor/child_process.hpp"
 
+#include "shell/common/child_start.hpp"
 #include "shell/common/own_environment.hpp"
 
 #include <cerrno>
@@ -8,7 +9,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <system_error>
 #include <unistd.h>
@@ -21,68 +22,6 @@ void close_fd(int& fd) {
   if (fd >= 0) ::close(fd);
   fd = -1;
 }
-
-std::vector<char*> c_strings(std::vector<std::string>& items) {
-  std::vector<char*> out;
-  out.reserve(items.size() + 1);
-  for (auto& s : items) out.push_back(s.data());
-  out.push_back(nullptr);
-  return out;
-}
-
-// posix_spawn's file actions, released on every path.
-struct FileActions {
-  posix_spawn_file_actions_t actions;
-  FileActions() { posix_spawn_file_actions_init(&actions); }
-  ~FileActions() { posix_spawn_file_actions_destroy(&actions); }
-};
-
-int spawn(pid_t& pid, const std::filesystem::path& program, const std::vector<std::string>& args,
-          FileActions& fa, std::vector<std::string> env) {
-  // Last of the file actions, after the redirections onto 0-2: whatever the
-  // shell holds open (its listener, page connections, tunnels, files) stays
-  // out of the child, close-on-exec or not.
-  posix_spawn_file_actions_addclosefrom_np(&fa.actions, 3);
-  std::vector<std::string> argv_items;
-  argv_items.push_back(program.native());
-  argv_items.insert(argv_items.end(), args.begin(), args.end());
-  auto argv = c_strings(argv_items);
-  auto envp = c_strings(env);
-  // The child starts with no blocked signals and default dispositions, whatever
-  // the shell's threads have set up for themselves.
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  sigset_t none, defaults;
-  sigemptyset(&none);
-  sigemptyset(&defaults);
-  for (int sig : {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGCHLD, SIGUSR1, SIGUSR2}) sigaddset(&defaults, sig);
-  posix_spawnattr_setsigmask(&attr, &none);
-  posix_spawnattr_setsigdefault(&attr, &defaults);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-  // A bare name ("node") is looked up on PATH, as a shell would.
-  // The child gets its standard streams and nothing else of the shell's.
-  const int rc = ::posix_spawnp(&pid, program.c_str(), &fa.actions, &attr, argv.data(), envp.data());
-  posix_spawnattr_destroy(&attr);
-  return rc;
-}
-
-// A copy of `fd` numbered 3 or more. When the shell runs without some of its own
-// standard streams, pipes and files can land on 0-2, and the child's redirections
-// would then overwrite each other.
-struct HighFd {
-  int fd = -1;
-  bool owned = false;
-  explicit HighFd(int source) : fd(source) {
-    if (source >= 0 && source <= 2) {
-      fd = ::fcntl(source, F_DUPFD_CLOEXEC, 3);
-      owned = fd >= 0;
-      if (!owned) fd = source;
-    }
-  }
-  ~HighFd() {
-    if (owned) ::close(fd);
-  }
-};
 
 }  // namespace
 
@@ -142,27 +81,41 @@ std::variant<ChildProcess, std::string> spawn_child(const SpawnRequest& req) {
   int pipe_fds[2];
   if (::pipe2(pipe_fds, O_CLOEXEC) != 0) return system_error_text(errno);
   int read_end = pipe_fds[0], write_end = pipe_fds[1];
-
-  const HighFd in(read_end), out(req.stdout_fd), err(req.stderr_fd);
-  FileActions fa;
-  posix_spawn_file_actions_adddup2(&fa.actions, in.fd, STDIN_FILENO);
-  posix_spawn_file_actions_adddup2(&fa.actions, out.fd, STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(&fa.actions, err.fd, STDERR_FILENO);
-  if (!req.working_dir.empty()) posix_spawn_file_actions_addchdir_np(&fa.actions, req.working_dir.c_str());
-
-  pid_t pid = -1;
-  const int rc = spawn(pid, req.program, req.args, fa, req.environment);
+  const auto started = start_program({req.program, req.args, req.environment, req.working_dir, read_end,
+                                      req.stdout_fd, req.stderr_fd});
   close_fd(read_end);
-  if (rc != 0) {
+  if (started.pid < 0) {
     close_fd(write_end);
-    return system_error_text(rc);
+    return system_error_text(started.error);
   }
-  return ChildProcess(pid, write_end);
+  return ChildProcess(started.pid, write_end);
 }
+
+namespace {
+
+// Reaps the child, waiting no later than the deadline; false when it is still
+// running then.
+bool reap_by(pid_t pid, int pid_fd, std::chrono::steady_clock::time_point deadline, int& status) {
+  while (true) {
+    const pid_t r = ::waitpid(pid, &status, WNOHANG);
+    if (r == pid || (r < 0 && errno != EINTR)) return true;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    if (pid_fd >= 0) {
+      pollfd exited{pid_fd, POLLIN, 0};
+      ::poll(&exited, 1, static_cast<int>(left.count()));
+    } else {
+      ::poll(nullptr, 0, static_cast<int>(std::min<long long>(left.count(), 20)));
+    }
+  }
+}
+
+}  // namespace
 
 std::variant<CapturedOutput, std::string> run_and_capture(const std::filesystem::path& program,
                                                           const std::vector<std::string>& args,
                                                           std::chrono::milliseconds time_limit) {
+  const auto deadline = std::chrono::steady_clock::now() + time_limit;
   int out_pipe[2], err_pipe[2];
   if (::pipe2(out_pipe, O_CLOEXEC) != 0) return system_error_text(errno);
   if (::pipe2(err_pipe, O_CLOEXEC) != 0) {
@@ -171,29 +124,22 @@ std::variant<CapturedOutput, std::string> run_and_capture(const std::filesystem:
     ::close(out_pipe[1]);
     return system_error_text(err);
   }
-  pid_t pid = -1;
-  int rc;
-  {
-    const HighFd out(out_pipe[1]), err(err_pipe[1]);
-    FileActions fa;
-    posix_spawn_file_actions_adddup2(&fa.actions, out.fd, STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&fa.actions, err.fd, STDERR_FILENO);
-    posix_spawn_file_actions_addopen(&fa.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    // The user's environment: the settings the shell gives its own toolkit and
-    // web engine are not the child's.
-    rc = spawn(pid, program, args, fa, environment_for_user_programs());
-  }
+  // The user's environment: the settings the shell gives its own toolkit and
+  // web engine are not the child's.
+  const auto started =
+      start_program({program, args, environment_for_user_programs(), {}, -1, out_pipe[1], err_pipe[1]});
   ::close(out_pipe[1]);
   ::close(err_pipe[1]);
-  if (rc != 0) {
+  if (started.pid < 0) {
     ::close(out_pipe[0]);
     ::close(err_pipe[0]);
-    return system_error_text(rc);
+    return system_error_text(started.error);
   }
+  const pid_t pid = started.pid;
 
   // Drain both pipes together so a chatty standard error cannot stall the
-  // child, until both close or the time limit passes.
-  const auto deadline = std::chrono::steady_clock::now() + time_limit;
+  // child, until both close or the time limit passes; then wait for its end
+  // within the same limit (a program may close its output and keep running).
   std::string out;
   pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
   int open_count = 2;
@@ -224,17 +170,18 @@ std::variant<CapturedOutput, std::string> run_and_capture(const std::filesystem:
   }
   for (auto& f : fds)
     if (f.fd >= 0) ::close(f.fd);
-  if (timed_out) ::kill(pid, SIGKILL);
 
   int status = 0;
-  pid_t r;
-  while ((r = ::waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
-  }
+  const int pid_fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  if (!timed_out) timed_out = !reap_by(pid, pid_fd, deadline, status);
+  if (pid_fd >= 0) ::close(pid_fd);
   if (timed_out) {
+    ::kill(pid, SIGKILL);
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
     return "no answer within " + std::to_string(std::chrono::ceil<std::chrono::seconds>(time_limit).count()) +
            " s; it was stopped";
   }
-  if (r < 0) return system_error_text(errno);
   return CapturedOutput{std::move(out)};
 }
 

@@ -1,15 +1,14 @@
 #include "shell/window/open_external.hpp"
 
+#include "shell/common/child_start.hpp"
 #include "shell/common/log.hpp"
 #include "shell/common/own_environment.hpp"
 
 #include <boost/url/parse.hpp>
 
 #include <cstring>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
-#include <vector>
 
 namespace pelkrow {
 
@@ -35,26 +34,15 @@ void open_external(const std::string& url) {
     log_line("blocked navigation to " + one_line(scheme));
     return;
   }
-  // No shell in between: the URL is one argument, whatever it holds.
-  std::string program = "xdg-open";
-  char* argv[] = {program.data(), const_cast<char*>(url.c_str()), nullptr};
-  // The browser it starts keeps the shell's standard streams and nothing else,
-  // and the user's environment without the settings the shell made for itself.
-  auto environment = environment_for_user_programs();
-  std::vector<char*> envp;
-  envp.reserve(environment.size() + 1);
-  for (auto& entry : environment) envp.push_back(entry.data());
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-  pid_t pid = 0;
-  int rc = posix_spawnp(&pid, "xdg-open", &actions, nullptr, argv, envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) {
-    log_line("could not open " + one_line(url) + ": " + std::strerror(rc));
+  // No shell in between: the URL is one argument, whatever it holds. The
+  // browser it starts keeps the shell's standard streams and nothing else, and
+  // the user's environment without the settings the shell made for itself.
+  const auto started = start_program({"xdg-open", {url}, environment_for_user_programs(), {}, 0, 1, 2});
+  if (started.pid < 0) {
+    log_line("could not open " + one_line(url) + ": " + std::strerror(started.error));
     return;
   }
+  const pid_t pid = started.pid;
   // Reaped off the caller's thread so no zombie is left behind.
   std::thread([pid] {
     int status = 0;

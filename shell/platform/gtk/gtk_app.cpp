@@ -1,7 +1,8 @@
 #include "shell/common/log.hpp"
-#include "shell/common/own_environment.hpp"
 #include "shell/platform/api/framework.hpp"
 #include "shell/platform/gtk/lookup_order.hpp"
+#include "shell/platform/gtk/session_bus.hpp"
+#include "shell/platform/gtk/software_drawing.hpp"
 #include "shell/platform/gtk/menu_bar.hpp"
 #include "shell/platform/gtk/window_state.hpp"
 
@@ -528,29 +529,10 @@ void connect_session_bus_ahead() {
       nullptr);
 }
 
-// The pages are drawn in software (acceleration is off), and this process only
-// shows what the web process drew. Nothing here needs OpenGL, yet loading a GL
-// driver (llvmpipe without a GPU) costs over 20 MiB of this process's memory.
-// Each setting gives way to a value already in the environment; they are made
-// while this process has no other thread, before GTK and WebKit read them, and
-// are kept from the programs the shell starts for the user.
-void use_software_drawing() {
-  // WebKit's DMA-BUF renderer would open an EGL display while the first web
-  // context is made, on the main thread before the page may start: some 30 ms
-  // and llvmpipe's render threads for nothing.
-  set_own_environment("WEBKIT_DISABLE_DMABUF_RENDERER", "1");
-  const char* dmabuf_off = std::getenv("WEBKIT_DISABLE_DMABUF_RENDERER");
-  if (!dmabuf_off || std::string_view(dmabuf_off) == "0") return;  // the GPU path needs GL
-  // GDK probes GLX for its visuals when the display opens.
-  set_own_environment("GDK_GL", "disable");
-  // Without a device named here WebKit opens an EGL display to find the GPU it
-  // tells the web process about, which draws in software all the same.
-  set_own_environment("WEBKIT_WEB_RENDER_DEVICE_FILE", "/dev/null");
-}
-
 }  // namespace
 
 BuildResult build_desktop_app(AppDefinition definition) {
+  reach_session_bus_first();  // before the settings below, which a bus started later would keep
   use_software_drawing();
   look_up_engine_libraries_first();
   connect_session_bus_ahead();

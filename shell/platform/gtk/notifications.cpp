@@ -15,6 +15,27 @@ bool ensure_notify_init() {
   return ready;
 }
 
+// The body is markup on servers that say so ("body-markup"): text from
+// outside (a page, an e-mail driven automation) must not bring links or
+// formatting into a notice that shows as the shell's. Elsewhere it is shown as
+// given, and escaping would show the entities.
+bool body_is_markup() {
+  GList* caps = notify_get_server_caps();
+  bool markup = false;
+  for (GList* c = caps; c; c = c->next)
+    if (g_strcmp0(static_cast<const char*>(c->data), "body-markup") == 0) markup = true;
+  g_list_free_full(caps, g_free);
+  return markup;
+}
+
+std::string body_as_sent(const std::string& body) {
+  if (body.empty() || !body_is_markup()) return body;
+  gchar* escaped = g_markup_escape_text(body.c_str(), static_cast<gssize>(body.size()));
+  std::string out(escaped);
+  g_free(escaped);
+  return out;
+}
+
 class DesktopNotifier final : public Notifier {
  public:
   NotifyOutcome notify(const std::string& title, const std::string& body) override {
@@ -32,8 +53,9 @@ NotifyOutcome show_notification(const std::string& title, const std::string& bod
   std::lock_guard hold(serial);
   if (!ensure_notify_init())
     return {NotifyKind::Failed, "the notification service could not be set up"};
+  const std::string sent = body_as_sent(body);
   NotifyNotification* n =
-      notify_notification_new(title.c_str(), body.empty() ? nullptr : body.c_str(), nullptr);
+      notify_notification_new(title.c_str(), sent.empty() ? nullptr : sent.c_str(), nullptr);
   GError* error = nullptr;
   bool shown = notify_notification_show(n, &error);
   g_object_unref(n);

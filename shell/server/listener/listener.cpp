@@ -4,6 +4,7 @@
 #include "shell/common/process_guards.hpp"
 #include "shell/runtime/runtime.hpp"
 #include "shell/server/listener/connection_limits.hpp"
+#include "shell/server/listener/idle_connections.hpp"
 #include "shell/server/body_read.hpp"
 #include "shell/server/http_types.hpp"
 #include "shell/server/notify/notify.hpp"
@@ -156,11 +157,14 @@ asio::awaitable<void> drain_before_close(tcp::socket& socket, Watchdog& watchdog
 // kept-alive connection ends after the idle time, a head must be complete the
 // head time after its first byte, and a head over the size limit gets 431 and
 // the connection ends. Gives whether a head was read.
-asio::awaitable<bool> read_head(tcp::socket& socket, beast::flat_buffer& buffer, RequestParser& parser,
-                                Watchdog& watchdog, const ConnectionLimits& limits) {
+asio::awaitable<bool> read_head(const std::shared_ptr<tcp::socket>& shared_socket, beast::flat_buffer& buffer,
+                                RequestParser& parser, Watchdog& watchdog, const ConnectionLimits& limits,
+                                IdleConnections* idle) {
+  tcp::socket& socket = *shared_socket;
   boost::system::error_code ec;
   if (buffer.size() == 0) {
     watchdog.arm(limits.idle_time);
+    IdleMark waiting(idle, shared_socket);
     co_await socket.async_wait(tcp::socket::wait_read, asio::redirect_error(asio::use_awaitable, ec));
     if (ec) co_return false;
   }
@@ -187,12 +191,14 @@ asio::awaitable<bool> read_head(tcp::socket& socket, beast::flat_buffer& buffer,
 
 // One request: its head is read, the router decides, the answer is written.
 // Gives whether the connection may serve another request.
-asio::awaitable<bool> serve_one(tcp::socket& socket, beast::flat_buffer& buffer, const ProxyState& state,
-                                asio::thread_pool& blocking, Watchdog& watchdog, const ConnectionLimits& limits) {
+asio::awaitable<bool> serve_one(const std::shared_ptr<tcp::socket>& shared_socket, beast::flat_buffer& buffer,
+                                const ProxyState& state, asio::thread_pool& blocking, Watchdog& watchdog,
+                                const ConnectionLimits& limits, IdleConnections* idle) {
+  tcp::socket& socket = *shared_socket;
   RequestParser parser;
   parser.header_limit(limits.head_size);
   parser.body_limit(boost::none);
-  if (!co_await read_head(socket, buffer, parser, watchdog, limits)) co_return false;
+  if (!co_await read_head(shared_socket, buffer, parser, watchdog, limits, idle)) co_return false;
   parser.eager(true);  // body reads take all that has arrived
 
   const auto& head = parser.get();
@@ -242,14 +248,16 @@ std::variant<LoopbackListener, std::string> open_loopback_listener(asio::io_cont
 }
 
 asio::awaitable<void> connection_task(tcp::socket accepted, std::shared_ptr<const ProxyState> state,
-                                      asio::thread_pool& blocking, ConnectionLimits limits) {
+                                      asio::thread_pool& blocking, ConnectionLimits limits,
+                                      std::shared_ptr<IdleConnections> idle) {
   boost::system::error_code ignored;
   auto socket = std::make_shared<tcp::socket>(std::move(accepted));
   try {
     socket->set_option(tcp::no_delay(true), ignored);
     Watchdog watchdog(socket);
     beast::flat_buffer buffer;
-    while (socket->is_open() && co_await serve_one(*socket, buffer, *state, blocking, watchdog, limits)) {
+    while (socket->is_open() &&
+           co_await serve_one(socket, buffer, *state, blocking, watchdog, limits, idle.get())) {
     }
   } catch (const std::exception& error) {
     // Nothing a request does may take the process down: this exchange ends, the server goes on.
@@ -270,6 +278,10 @@ asio::awaitable<void> serve_proxy(tcp::acceptor listener, std::shared_ptr<const 
     co_return;
   }
   asio::execution_context& context = asio::query(listener.get_executor(), asio::execution::context);
+  auto idle = std::make_shared<IdleConnections>();
+  // Out of descriptors, the same failure repeats at every retry: it is told
+  // once a minute at most.
+  std::optional<std::chrono::steady_clock::time_point> told_out_of_descriptors;
   for (;;) {
     // A runtime's connection is pinned to one of its loops, with everything it
     // starts (its upstream connection, its timers, a tunnel): one thread serves
@@ -279,6 +291,19 @@ asio::awaitable<void> serve_proxy(tcp::acceptor listener, std::shared_ptr<const 
     boost::system::error_code ec;
     co_await listener.async_accept(socket, asio::redirect_error(asio::use_awaitable, ec));
     if (ec == asio::error::operation_aborted) co_return;  // the runtime is shutting down
+    if (ec == asio::error::no_descriptors || ec.value() == ENFILE) {
+      // The connection waiting to be accepted may be the window's own: the
+      // connection idle longest gives up its descriptor for it.
+      const auto now = std::chrono::steady_clock::now();
+      if (!told_out_of_descriptors || now - *told_out_of_descriptors >= std::chrono::minutes(1)) {
+        told_out_of_descriptors = now;
+        log_line("accept failed: " + ec.message() + "; closing the connections idle longest");
+      }
+      const bool closed = idle->close_oldest();
+      asio::steady_timer pause(listener.get_executor(), std::chrono::milliseconds(closed ? 1 : 100));
+      co_await pause.async_wait(asio::redirect_error(asio::use_awaitable, ec));
+      continue;
+    }
     if (ec) {
       log_line("accept failed: " + ec.message());
       asio::steady_timer pause(listener.get_executor(), std::chrono::milliseconds(100));
@@ -287,7 +312,7 @@ asio::awaitable<void> serve_proxy(tcp::acceptor listener, std::shared_ptr<const 
     }
     set_close_on_exec(socket.native_handle());  // the accept call itself cannot ask for it
     auto executor = socket.get_executor();
-    asio::co_spawn(executor, connection_task(std::move(socket), state, blocking, limits), asio::detached);
+    asio::co_spawn(executor, connection_task(std::move(socket), state, blocking, limits, idle), asio::detached);
   }
 }
 

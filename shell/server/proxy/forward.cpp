@@ -88,34 +88,10 @@ bool connected_now(tcp::socket& socket) {
   return ::poll(&ready, 1, 0) == 1 && (ready.revents & (POLLERR | POLLHUP)) == 0;
 }
 
-// Opens a connection to the target: an IP address directly, a name through a
-// lookup on the blocking pool, trying each address in turn. The socket comes
-// back in non-blocking mode.
-asio::awaitable<std::optional<tcp::socket>> connect_upstream(const UpstreamTarget& target,
-                                                            asio::thread_pool& blocking) {
+}  // namespace
+
+asio::awaitable<std::optional<tcp::socket>> connect_first_of(std::vector<tcp::endpoint> candidates) {
   auto executor = co_await asio::this_coro::executor;
-  std::vector<tcp::endpoint> candidates;
-  boost::system::error_code ec;
-  auto address = asio::ip::make_address(target.host, ec);
-  if (!ec) {
-    candidates.emplace_back(address, target.port);
-  } else {
-    try {
-      // A named job: GCC 12 mishandles non-trivial temporaries inside co_await.
-      auto lookup = [host = target.host, port = target.port] {
-        asio::io_context lookup_io;
-        tcp::resolver resolver(lookup_io);
-        std::vector<tcp::endpoint> found;
-        boost::system::error_code lookup_ec;
-        for (const auto& entry : resolver.resolve(host, std::to_string(port), lookup_ec))
-          found.push_back(entry.endpoint());
-        return found;
-      };
-      candidates = co_await run_blocking(blocking, std::move(lookup));
-    } catch (...) {
-      candidates.clear();
-    }
-  }
   for (const auto& endpoint : candidates) {
     tcp::socket socket(executor);
     boost::system::error_code connect_ec;
@@ -140,6 +116,38 @@ asio::awaitable<std::optional<tcp::socket>> connect_upstream(const UpstreamTarge
     if (!connect_ec) co_return std::optional<tcp::socket>(std::move(socket));
   }
   co_return std::nullopt;
+}
+
+namespace {
+
+// Opens a connection to the target: an IP address directly, a name through a
+// lookup on the blocking pool, trying each address in turn. The socket comes
+// back in non-blocking mode.
+asio::awaitable<std::optional<tcp::socket>> connect_upstream(const UpstreamTarget& target,
+                                                            asio::thread_pool& blocking) {
+  std::vector<tcp::endpoint> candidates;
+  boost::system::error_code ec;
+  auto address = asio::ip::make_address(target.host, ec);
+  if (!ec) {
+    candidates.emplace_back(address, target.port);
+  } else {
+    try {
+      // A named job: GCC 12 mishandles non-trivial temporaries inside co_await.
+      auto lookup = [host = target.host, port = target.port] {
+        asio::io_context lookup_io;
+        tcp::resolver resolver(lookup_io);
+        std::vector<tcp::endpoint> found;
+        boost::system::error_code lookup_ec;
+        for (const auto& entry : resolver.resolve(host, std::to_string(port), lookup_ec))
+          found.push_back(entry.endpoint());
+        return found;
+      };
+      candidates = co_await run_blocking(blocking, std::move(lookup));
+    } catch (...) {
+      candidates.clear();
+    }
+  }
+  co_return co_await connect_first_of(std::move(candidates));
 }
 
 // Writes what the serializer holds now: straight away while the socket takes
@@ -223,6 +231,15 @@ asio::awaitable<bool> relay_answer(tcp::socket& page, tcp::socket& upstream, bea
     if (ec) co_return false;
   } while (!sr.is_done());
   co_return true;
+}
+
+// An answer to HEAD is its head alone: whatever framing it names (a length, or
+// chunks whose closing "0" the serializer would add), no body bytes follow.
+asio::awaitable<bool> relay_head_only(tcp::socket& page, http::response<http::buffer_body>& answer) {
+  boost::system::error_code ec;
+  http::response_serializer<http::buffer_body> sr{answer};
+  co_await http::async_write_header(page, sr, asio::redirect_error(asio::use_awaitable, ec));
+  co_return !ec;
 }
 
 std::string take_buffered(beast::flat_buffer& buffer) {
@@ -399,7 +416,9 @@ asio::awaitable<ForwardOutcome> exchange(PageConnection page, const Forward& for
   if (answer.find("x-content-type-options") == answer.end()) answer.set("x-content-type-options", "nosniff");
   if (answer.find("content-security-policy") == answer.end()) answer.set("content-security-policy", "sandbox");
 
-  bool complete = co_await relay_answer(page.socket, *upstream, upstream_buffer, parser);
+  const bool complete = head.method() == http::verb::head
+                            ? co_await relay_head_only(page.socket, answer)
+                            : co_await relay_answer(page.socket, *upstream, upstream_buffer, parser);
   if (complete) close_after_exchange(*upstream);
   out.keep_alive = complete && head.keep_alive() && !answer.need_eof();
   co_return out;

@@ -9,6 +9,7 @@
 #include <boost/asio/thread_pool.hpp>
 
 #include <optional>
+#include <vector>
 
 namespace pelkrow {
 
@@ -39,6 +40,11 @@ http::fields upstream_headers(const RequestHead& page, const std::string& host_v
 
 // A target HTTP/1.1 can carry: visible ASCII only.
 bool is_valid_request_target(std::string_view target);
+
+// A connection to the first of `candidates` (a host name's addresses, in the
+// resolver's order) that accepts one, in non-blocking mode; none when none does.
+boost::asio::awaitable<std::optional<boost::asio::ip::tcp::socket>> connect_first_of(
+    std::vector<boost::asio::ip::tcp::endpoint> candidates);
 
 // After a 101 to the event-stream upgrade the page socket is handed to the tunnel
 // and the outcome says not to keep the connection. Never throws: a failure ends

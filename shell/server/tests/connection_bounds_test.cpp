@@ -8,9 +8,13 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 
 #include <chrono>
 #include <future>
+#include <sstream>
 
 namespace pelkrow {
 namespace {
@@ -115,6 +119,22 @@ TEST(ConnectionBounds, SlowHeadsAndQuietConnectionsAreClosed) {
   }
 }
 
+// A connection that has sent nothing is held to the idle bound, not the head
+// bound: open past the one, closed after the other (both short for the test;
+// a busy machine can only make the close later).
+TEST(ConnectionBounds, AQuietConnectionLastsTheIdleBoundNotTheHeadBound) {
+  LiveServer server(ConnectionLimits{.head_time = 200ms, .idle_time = 1500ms});
+  for (bool after_an_answer : {false, true}) {
+    SCOPED_TRACE(after_an_answer ? "after an answer" : "from the start");
+    PageClient quiet(server.port);
+    if (after_an_answer) {
+      EXPECT_EQ(quiet.send(own_request(server, http::verb::get, "/")).result_int(), 200);
+    }
+    EXPECT_FALSE(readable_within(quiet.socket, 800ms));  // four head bounds on
+    EXPECT_TRUE(closed_within(quiet.socket, 10000ms));
+  }
+}
+
 // After an answer the connection waits under the long idle bound; a head that
 // then begins must still be held to the short head bound.
 TEST(ConnectionBounds, AHeadBegunOnAKeptAliveConnectionIsBoundToo) {
@@ -123,6 +143,74 @@ TEST(ConnectionBounds, AHeadBegunOnAKeptAliveConnectionIsBoundToo) {
   for (int i = 0; i < 3; ++i) EXPECT_EQ(page.send(own_request(server, http::verb::get, "/")).result_int(), 200);
   page.write_raw("GET / HTTP/1.1\r\nHost: 127");
   EXPECT_TRUE(closed_within(page.socket, 5000ms));
+}
+
+// More idle connections than the process has descriptors for: the window's
+// own connection is still accepted and answered, and the shortage is told once.
+TEST(ConnectionBounds, OutOfDescriptorsTheWindowsConnectionIsStillServed) {
+  LiveServer server;
+  // Plain blocking calls with time limits: asio's own would wait without end.
+  const int window = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);  // taken while there are some
+  ASSERT_GE(window, 0);
+  const timeval patience{30, 0};
+  ::setsockopt(window, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+  ::setsockopt(window, SOL_SOCKET, SO_SNDTIMEO, &patience, sizeof patience);  // connect too
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+  rlimit low = saved;
+  low.rlim_cur = static_cast<rlim_t>(open_descriptors() + 30);
+  StderrCapture capture;
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+
+  // The crowd: a process of its own opening connections that send nothing.
+  const pid_t crowd = ::fork();
+  if (crowd == 0) {
+    ::syscall(SYS_close_range, 3u, ~0u, 0u);
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(server.port);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    for (int i = 0; i < 200; ++i) {
+      const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+      ::connect(s, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    }
+    ::pause();
+    ::_exit(0);
+  }
+  ASSERT_GT(crowd, 0);
+  // Until the server has taken every descriptor it may.
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (open_descriptors() < static_cast<int>(low.rlim_cur) - 2 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(20ms);
+
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(server.port);
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  std::string answer;
+  if (::connect(window, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0) {
+    auto request = own_request(server, http::verb::get, "/");
+    request.prepare_payload();
+    std::ostringstream text;
+    text << request;
+    const std::string bytes = text.str();
+    if (::send(window, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size())) {
+      char buf[4096];
+      ssize_t n;
+      while (answer.find("\r\n\r\n") == std::string::npos && (n = ::recv(window, buf, sizeof buf, 0)) > 0)
+        answer.append(buf, static_cast<std::size_t>(n));
+    }
+  }
+  ::close(window);
+  ::kill(crowd, SIGKILL);
+  int status = 0;
+  ::waitpid(crowd, &status, 0);
+  ::setrlimit(RLIMIT_NOFILE, &saved);
+  const std::string log = capture.finish();
+  EXPECT_TRUE(answer.starts_with("HTTP/1.1 200 OK\r\n")) << answer;
+  EXPECT_EQ(log,
+            "[pelkrow-desktop] accept failed: Too many open files; closing the connections idle longest\n");
 }
 
 TEST(ConnectionBounds, TheServersOwnAnswersToHeadCarryNoBody) {

@@ -22,10 +22,11 @@ const std::string kUnavailable =
     R"({"error":"supervisor_unavailable","message":"No Pelkrow Supervisor is running. Start it from the app, or run: pelkrow serve"})";
 
 // A Supervisor that answers every request with the same raw bytes, then waits
-// for the shell to end the connection.
+// for the shell to end the connection, or (`then_close`) ends it itself.
 class ScriptedUpstream {
  public:
-  explicit ScriptedUpstream(std::string answer) : answer_(std::move(answer)) {
+  explicit ScriptedUpstream(std::string answer, bool then_close = false)
+      : answer_(std::move(answer)), then_close_(then_close) {
     acceptor_.open(tcp::v4());
     acceptor_.bind({asio::ip::make_address("127.0.0.1"), 0});
     acceptor_.listen();
@@ -57,10 +58,15 @@ class ScriptedUpstream {
         last_head_ = head;
       }
       asio::write(socket, asio::buffer(answer_), ec);
+      if (then_close_) {
+        socket.shutdown(tcp::socket::shutdown_send, ec);
+        ec = {};
+      }
       while (!ec) socket.read_some(asio::buffer(c), ec);
     }
   }
   std::string answer_;
+  bool then_close_;
   std::mutex lock_;
   std::string last_head_;
   asio::io_context io_;
@@ -136,6 +142,68 @@ TEST_F(ForwardingLimits, OversizedAnswerHeadIs503AndTheServerGoesOn) {
     point_at(good->url());
     EXPECT_EQ(page.send(api("/api/v1/tasks")).result_int(), 200);
   }
+}
+
+// Whatever framing the Supervisor's answer to HEAD names, the page gets the
+// head alone, and the next answer on the kept-alive connection starts clean.
+TEST_F(ForwardingLimits, AnAnswerToHeadCarriesNoBodyBytesOfAnyFraming) {
+  Upstream good;
+  for (const std::string framing : {"Transfer-Encoding: chunked", "Content-Length: 5"}) {
+    SCOPED_TRACE(framing);
+    ScriptedUpstream upstream("HTTP/1.1 200 OK\r\n" + framing + "\r\n\r\n");
+    point_at(upstream.url());
+    PageClient page(server.port);
+    auto head = api("/api/v1/tasks");
+    head.method(http::verb::head);
+    http::write(page.socket, head);
+    EXPECT_EQ(page.read(true).result_int(), 200);
+    EXPECT_EQ(page.buffer.size(), 0u);
+
+    point_at(good.url());
+    auto next = page.send(api("/api/v1/tasks"));
+    EXPECT_EQ(next.result_int(), 200);
+    EXPECT_EQ(next.body(), R"({"bytes":0})");
+  }
+}
+
+// An answer with neither a length nor chunks ends where the Supervisor closes
+// its connection: the page gets all of it, then its connection ends too.
+TEST_F(ForwardingLimits, AnAnswerEndedByTheSupervisorClosingReachesThePageWhole) {
+  const std::string body(100000, 'b');
+  ScriptedUpstream upstream("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n\r\n" + body, true);
+  point_at(upstream.url());
+  PageClient page(server.port);
+  auto got = page.send(api("/api/v1/tasks"));
+  EXPECT_EQ(got.result_int(), 200);
+  EXPECT_EQ(got.body(), body);
+  EXPECT_TRUE(page.closed_by_server());
+}
+
+// Bytes the Supervisor sends right behind its 101, in the same read (the
+// stand-in replays events at once), reach the page after the head.
+TEST_F(ForwardingLimits, BytesArrivingWithTheUpgradeAnswerReachThePage) {
+  const std::string head =
+      "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+      "Sec-WebSocket-Accept: s3pPLMBiTxaQ9kYGzzhZRbK+xOo=\r\nSec-WebSocket-Protocol: pelkrow.v1\r\n\r\n";
+  const std::string frames = std::string("\x81\x06replay", 8) + std::string("\x81\x05again", 7);
+  ScriptedUpstream upstream(head + frames);
+  point_at(upstream.url());
+  PageClient page(server.port);
+  auto req = events();
+  req.set(http::field::sec_websocket_protocol, "pelkrow.v1");
+  http::write(page.socket, req);
+  http::response_parser<http::empty_body> parser;
+  http::read_header(page.socket, page.buffer, parser);
+  EXPECT_EQ(parser.get().result_int(), 101);
+  std::string after(static_cast<const char*>(page.buffer.data().data()), page.buffer.size());
+  char c[256];
+  pollfd readable{page.socket.native_handle(), POLLIN, 0};
+  while (after.size() < frames.size() && ::poll(&readable, 1, 10000) == 1) {
+    const ssize_t n = ::recv(page.socket.native_handle(), c, sizeof c, 0);
+    if (n <= 0) break;
+    after.append(c, static_cast<std::size_t>(n));
+  }
+  EXPECT_EQ(after, frames);
 }
 
 TEST_F(ForwardingLimits, FailureInsideAnExchangeEndsOnlyThatExchange) {

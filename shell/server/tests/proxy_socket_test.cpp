@@ -5,11 +5,15 @@
 #include "live_server.hpp"
 #include "test_requests.hpp"
 
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/use_future.hpp>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 
 #include <future>
+#include <thread>
 
 namespace pelkrow {
 namespace {
@@ -227,6 +231,87 @@ TEST_F(Forwarding, StreamsLargeBodiesBothWays) {
     got.append(buf, sizeof buf - parser.get().body().size);
   }
   EXPECT_EQ(got, "first;second");
+}
+
+// A name with several addresses: the first that accepts a connection is used,
+// in the resolver's order, past any that refuse.
+TEST(ConnectFirstOf, FallsBackToTheNextAddressWhenOneRefuses) {
+  asio::io_context io;
+  tcp::acceptor open(io, {asio::ip::make_address("127.0.0.1"), 0});
+  tcp::socket bound_only(io);  // a port that refuses: bound, never listening
+  bound_only.open(tcp::v4());
+  bound_only.bind({asio::ip::make_address("127.0.0.1"), 0});
+  const tcp::endpoint accepts = open.local_endpoint(), refuses = bound_only.local_endpoint();
+  struct Case {
+    std::vector<tcp::endpoint> candidates;
+    std::optional<tcp::endpoint> reached;
+  };
+  const Case cases[] = {
+      {{refuses, accepts}, accepts},
+      {{accepts, refuses}, accepts},
+      {{refuses, refuses}, std::nullopt},
+      {{}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    auto result = asio::co_spawn(io, connect_first_of(c.candidates), asio::use_future);
+    io.restart();
+    io.run();
+    auto socket = result.get();
+    ASSERT_EQ(socket.has_value(), c.reached.has_value());
+    if (socket) {
+      // Connected by now on loopback; its peer is the address that accepts.
+      boost::system::error_code ec;
+      pollfd writable{socket->native_handle(), POLLOUT, 0};
+      ::poll(&writable, 1, 5000);
+      EXPECT_EQ(socket->remote_endpoint(ec), *c.reached) << ec.message();
+    }
+  }
+}
+
+// Once a request's head is complete, neither the head bound nor the idle bound
+// applies: a slow answer and a slow upload run well past both.
+TEST(ForwardingBounds, ASlowAnswerAndASlowUploadRunPastTheHeadAndIdleBounds) {
+  using namespace std::chrono_literals;
+  LiveServer server(ConnectionLimits{.head_time = 200ms, .idle_time = 200ms});
+  Upstream upstream;
+  server.bundle.discovery->set(SupervisorEndpoint{upstream.url(), "real-token"});
+  PageClient page(server.port);
+
+  http::write(page.socket, own_request(server, http::verb::get, "/api/v1/slow"));
+  http::response_parser<http::buffer_body> parser;
+  parser.eager(true);
+  http::read_header(page.socket, page.buffer, parser);
+  char buf[64];
+  std::string got;
+  boost::system::error_code ec;
+  while (got.size() < 6 && !ec) {
+    parser.get().body().data = buf;
+    parser.get().body().size = sizeof buf;
+    http::read_some(page.socket, page.buffer, parser, ec);
+    got.append(buf, sizeof buf - parser.get().body().size);
+  }
+  std::this_thread::sleep_for(1s);  // five times either bound, with the answer half sent
+  upstream.release_slow();
+  while (!parser.is_done() && !ec) {
+    parser.get().body().data = buf;
+    parser.get().body().size = sizeof buf;
+    http::read(page.socket, page.buffer, parser, ec);
+    got.append(buf, sizeof buf - parser.get().body().size);
+  }
+  EXPECT_FALSE(ec) << ec.message();
+  EXPECT_EQ(got, "first;second");
+
+  // The upload pauses halfway on the same connection (the stand-in counts
+  // what it has read in 64 KiB pieces).
+  auto upload = own_request(server, http::verb::post, "/api/v1/upload");
+  upload.content_length(140000);
+  http::request_serializer<http::string_body> sr{upload};
+  http::write_header(page.socket, sr);
+  page.write_raw(std::string(70000, 'u'));
+  EXPECT_TRUE(upstream.wait_for_body_bytes(65536));
+  std::this_thread::sleep_for(1s);
+  page.write_raw(std::string(70000, 'u'));
+  EXPECT_EQ(page.read().body(), R"({"bytes":140000})");
 }
 
 // The connection to the Supervisor is close-on-exec: found, while the

@@ -1,4 +1,5 @@
 #include "shell/common/own_environment.hpp"
+#include "shell/common/tests/launch_world.hpp"
 #include "shell/supervisor/child_process.hpp"
 #include "shell/supervisor/discovery.hpp"
 #include "shell/supervisor/endpoint.hpp"
@@ -9,6 +10,7 @@
 #include <algorithm>
 
 #include <chrono>
+#include <future>
 #include <set>
 #include <sstream>
 #include <sys/socket.h>
@@ -232,6 +234,67 @@ TEST_F(SupervisorLifecycle, SupervisorStartedByHandIsReportedButNeverStopped) {
   EXPECT_EQ(sv.status().state, SupervisorState::Stopped);
 }
 
+// The version check and the Supervisor itself, each a real child reading its
+// own /proc files: the world the shell was started with, plus the Supervisor's
+// named variables.
+TEST_F(SupervisorLifecycle, BothChildrenGetTheWorldTheShellWasStartedWith) {
+  const fs::path saved = home_.path() / "bin";
+  fs::create_directories(saved);
+  const fs::path node = saved / "node";
+  fs::copy_file(PELKROW_SAVE_WORLD, node);
+  fs::permissions(node, fs::perms::owner_all);
+  ScopedEnv fake_node("PELKROW_NODE", node.c_str());
+  testing_support::ShellWorld world;
+  Supervisor sv(home_.path(), CheckoutSource{kStandIn});
+  testing::internal::CaptureStderr();
+  const SupervisorStatus started = sv.start();
+  const bool served = wait_until([&] { return fs::exists(saved / "serve.done"); }, 20);
+  sv.stop();
+  testing::internal::GetCapturedStderr();
+  ASSERT_FALSE(started.error) << *started.error;
+  ASSERT_TRUE(served) << read_text(sv.log_file());
+
+  const auto saved_as = [&](const std::string& name) { return testing_support::saved_world(saved.string(), name); };
+  // The Supervisor's own variables, named by its launch, are left out of the comparison.
+  const auto without_named = [](std::vector<std::string> env) {
+    std::erase_if(env, [](const std::string& e) {
+      return e.starts_with("PELKROW_STOP_ON_STDIN_EOF=") || e.starts_with("PELKROW_HOME=") || e.starts_with("PATH=");
+    });
+    return env;
+  };
+  auto expected = world.launch;
+  EXPECT_EQ(saved_as("version"), expected);
+  auto serve = saved_as("serve");
+  EXPECT_NE(std::find(serve.environment.begin(), serve.environment.end(), "PELKROW_STOP_ON_STDIN_EOF=1"),
+            serve.environment.end());
+  serve.environment = without_named(serve.environment);
+  expected.environment = without_named(expected.environment);
+  EXPECT_EQ(serve, expected);
+}
+
+// Starts asked for together, or while the first Supervisor is still starting
+// (running, not yet discoverable), start one child only.
+TEST_F(SupervisorLifecycle, AStartWhileAnotherIsStartingDoesNothing) {
+  fs::create_directories(home_.path() / "bin");
+  const fs::path node = home_.path() / "bin" / "node";
+  fs::copy_file(PELKROW_SAVE_WORLD, node);  // answers --version, then serves until its input ends
+  ScopedEnv fake_node("PELKROW_NODE", node.c_str());
+  Supervisor sv(home_.path(), CheckoutSource{kStandIn});
+  testing::internal::CaptureStderr();
+  auto together = std::async(std::launch::async, [&] { return sv.start(); });
+  const SupervisorStatus first = sv.start();
+  const SupervisorStatus other = together.get();
+  const SupervisorStatus again = sv.start();
+  sv.stop();
+  const std::string log = testing::internal::GetCapturedStderr();
+  for (const auto& status : {first, other, again}) EXPECT_EQ(status.state, SupervisorState::Starting);
+  std::size_t starts = 0;
+  for (auto at = log.find("started the Supervisor (pid "); at != std::string::npos;
+       at = log.find("started the Supervisor (pid ", at + 1))
+    ++starts;
+  EXPECT_EQ(starts, 1u) << log;
+}
+
 TEST(SupervisorChildProcess, ExitStatusText) {
   const pid_t exits = ::fork();
   if (exits == 0) ::_exit(3);
@@ -292,6 +355,20 @@ TEST(SupervisorChildProcess, AProgramThatHangsIsStoppedAtItsTimeLimit) {
   EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(5));
   ASSERT_TRUE(std::holds_alternative<std::string>(captured));
   EXPECT_EQ(std::get<std::string>(captured), "no answer within 1 s; it was stopped");
+}
+
+TEST(SupervisorChildProcess, AProgramThatClosesItsOutputAndKeepsRunningIsStoppedAtItsTimeLimit) {
+  TempDir dir;
+  const fs::path pid_file = dir.path() / "pid";
+  auto captured = run_and_capture(
+      "/bin/sh", {"-c", "echo $$ > " + pid_file.string() + "; exec >&- 2>&- sleep 30"}, std::chrono::milliseconds(300));
+  ASSERT_TRUE(std::holds_alternative<std::string>(captured));
+  EXPECT_EQ(std::get<std::string>(captured), "no answer within 1 s; it was stopped");
+  // Killed and reaped: the pid names no process of ours any more.
+  const pid_t pid = std::stoi(read_text(pid_file));
+  int status = 0;
+  EXPECT_EQ(::waitpid(pid, &status, WNOHANG), -1);
+  EXPECT_EQ(errno, ECHILD);
 }
 
 TEST(SupervisorChildProcess, ChildrenGetTheUsersEnvironmentWithoutTheShellsOwnSettings) {

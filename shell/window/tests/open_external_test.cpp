@@ -1,6 +1,7 @@
 #include "shell/window/open_external.hpp"
 
 #include "shell/common/own_environment.hpp"
+#include "shell/common/tests/launch_world.hpp"
 
 #include <gtest/gtest.h>
 
@@ -95,6 +96,18 @@ TEST_F(StubBrowser, TheBrowserGetsTheUsersEnvironmentWithoutTheShellsOwnSettings
   EXPECT_NE(env.find("PATH="), std::string::npos) << env;
   EXPECT_EQ(env.find("PELKROW_TEST_SHELL_SET"), std::string::npos) << env;
   unsetenv("PELKROW_TEST_USER_SET");
+}
+
+// The browser, a real child reading its own /proc files, shows the world the
+// shell was started with: descriptor limit, ignored and blocked signals, and
+// the environment without the shell's own settings.
+TEST_F(StubBrowser, TheBrowserGetsTheWorldTheShellWasStartedWith) {
+  fs::copy_file(PELKROW_SAVE_WORLD, dir_ / "bin" / "xdg-open", fs::copy_options::overwrite_existing);
+  testing_support::ShellWorld world;
+  open_external("https://example.com/");
+  for (int i = 0; i < 400 && !fs::exists(dir_ / "bin" / "run.done"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  EXPECT_EQ(testing_support::saved_world((dir_ / "bin").string(), "run"), world.launch);
 }
 
 TEST_F(StubBrowser, OtherSchemesAreBlockedAndStartNothing) {

@@ -18,11 +18,5 @@ TEST(LoadedLibraryPath, GivesTheLoadedFileOfExactlyThatName) {
     EXPECT_EQ(loaded_library_path(name), "") << name;
 }
 
-TEST(LookUpEngineLibrariesFirst, PreloadsNothingThatIsNotLoadedHere) {
-  ::unsetenv("LD_PRELOAD");
-  look_up_engine_libraries_first();  // the engine is not linked into this test
-  EXPECT_EQ(std::getenv("LD_PRELOAD"), nullptr);
-}
-
 }  // namespace
 }  // namespace pelkrow
