@@ -64,9 +64,17 @@ export function layoutProblems(page: Page): Promise<string[]> {
         // meets at punctuation reads as one: "Read(src/index.ts)".
         if (a.tagName === 'BUTTON' || b.tagName === 'BUTTON') continue;
         if (/^[([{:;,.!?)\]}]/.test((b.textContent ?? '').trim()) || /[([{/]$/.test((a.textContent ?? '').trim())) continue;
+        // A space that ends or starts inline text parts the two as well: "sonnet-5 · effort high".
+        const inline = (element: HTMLElement) => getComputedStyle(element).display.startsWith('inline');
+        if ((inline(a) && /\s$/.test(a.textContent ?? '')) || (inline(b) && /^\s/.test(b.textContent ?? ''))) continue;
         const sameLine = Math.min(ra.bottom, rb.bottom) - Math.max(ra.top, rb.top) > Math.min(ra.height, rb.height) / 2;
         if (!sameLine || rb.left < ra.left) continue;
-        if (rb.left - ra.right < 1) problems.add(`${name(parent)}: ${name(a)} touches ${name(b)}`);
+        // What shows is the content: padding or a border on either side parts the two too.
+        const inset = (element: HTMLElement, side: 'Left' | 'Right') => {
+          const style = getComputedStyle(element);
+          return parseFloat(style[`padding${side}`]) + parseFloat(style[`border${side}Width`]);
+        };
+        if (rb.left + inset(b, 'Left') - (ra.right - inset(a, 'Right')) < 1) problems.add(`${name(parent)}: ${name(a)} touches ${name(b)}`);
       }
     }
     // Text cut at its box's edge with no ellipsis: a clipped single line.
