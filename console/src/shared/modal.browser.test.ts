@@ -19,7 +19,7 @@ describe.skipIf(!existsSync(CHROMIUM))('modals and focus in the browser', () => 
     browser = await launchChromium();
     page = await browser.newPage();
     page.on('pageerror', (error) => pageErrors.push(error.message));
-  }, 60_000);
+  });
 
   beforeEach(async () => {
     await page.setContent('<!doctype html><div id="root"></div>');

@@ -17,7 +17,7 @@ describe.skipIf(!existsSync(CHROMIUM))('settings panels in Chromium', () => {
   beforeAll(async () => {
     built = await bundlePage(fileURLToPath(new URL('./settings-components-page.tsx', import.meta.url)));
     browser = await launchChromium();
-  }, 60_000);
+  });
 
   afterAll(async () => {
     await browser?.close();
