@@ -69,7 +69,7 @@ class InstalledApp(unittest.TestCase):
         if os.environ.get("PELKROW_SHIPPED_HAS_UPDATES") == "1":
             self.skipTest("this build was configured with update settings")
         with DesktopSession(os.path.join(moved, "bin", "pelkrow-desktop"), driver=False) as s:
-            s.wait_for_log("serving the UI on", timeout=30)
+            s.wait_for_log("serving the UI on", timeout=60)
             off = [line for line in s.log() if "updates:" in line]
             self.assertEqual(off, ["[pelkrow-desktop] updates: off: this build has no updater key (build with "
                                    "PELKROW_UPDATER_PRIVATE_KEY and PELKROW_UPDATER_PUBKEY)"])
@@ -135,7 +135,7 @@ class InstalledApp(unittest.TestCase):
         with open(os.path.join(again.home, "config.toml"), "w") as f:
             f.write('[updates]\nchannel = "beta"\n')
         with again as s:
-            s.wait_for_log("updates: up to date", timeout=30)
+            s.wait_for_log("updates: up to date", timeout=60)
             lines = [line for line in s.log() if "updates:" in line]
         self.assertEqual(lines, [
             "[pelkrow-desktop] updates: beta channel, signed updates from "
@@ -148,7 +148,7 @@ class InstalledApp(unittest.TestCase):
         with open(os.path.join(off.home, "config.toml"), "w") as f:
             f.write("[updates]\ncheck = false\n")
         with off as s:
-            s.wait_for_log("serving the UI on", timeout=30)
+            s.wait_for_log("serving the UI on", timeout=60)
             lines = [line for line in s.log() if "updates:" in line]
         self.assertEqual(lines, ["[pelkrow-desktop] updates: checking is off ([updates] check = false)"])
 

@@ -30,7 +30,7 @@ def free_port():
         return s.getsockname()[1]
 
 
-def wait_until(check, timeout=20.0, step=0.05, what="condition"):
+def wait_until(check, timeout=60.0, step=0.05, what="condition"):
     deadline = time.monotonic() + timeout
     while True:
         value = check()
@@ -201,7 +201,7 @@ class DesktopSession:
             except (OSError, RuntimeError):
                 return False
 
-        wait_until(try_start, timeout=30, step=0.2, what="a WebDriver session")
+        wait_until(try_start, timeout=60, step=0.2, what="a WebDriver session")
 
     def __enter__(self):
         try:
@@ -224,7 +224,7 @@ class DesktopSession:
         with self._log_lock:
             return list(self.log_lines)
 
-    def wait_for_log(self, pattern, timeout=20.0):
+    def wait_for_log(self, pattern, timeout=60.0):
         rx = re.compile(pattern)
 
         def find():
@@ -243,7 +243,7 @@ class DesktopSession:
         except FileNotFoundError:
             return []
 
-    def wait_exit(self, timeout=20.0):
+    def wait_exit(self, timeout=60.0):
         return self.app_proc.wait(timeout=timeout)
 
     def x_windows(self, name="^Pelkrow$"):

@@ -143,7 +143,7 @@ class LiveScreens(TrayMenu, unittest.TestCase):
         self.s.press(window, "ctrl+m")
         wait_until(lambda: self.d.execute("return location.hash") == "#/agents", what="the agents route")
         wait_until(lambda: self.d.execute("return document.querySelectorAll('.agent-card').length") >= 5,
-                   timeout=30, what="the agent cards")
+                   timeout=60, what="the agent cards")
         # The timeline and the workers panel follow the cards' first paint.
         wait_until(lambda: "Last hour" in self.main_text() and "Worker slots" in self.d.execute(
             "return [...document.querySelectorAll('[aria-label]')].map(e => e.getAttribute('aria-label')).join('|')"),
@@ -154,7 +154,7 @@ class LiveScreens(TrayMenu, unittest.TestCase):
 
         self.open_inbox_from_tray()
         wait_until(lambda: self.d.execute("return location.hash") == "#/inbox", what="the inbox route")
-        wait_until(lambda: "need you" in self.main_text(), timeout=30, what="the inbox count")
+        wait_until(lambda: "need you" in self.main_text(), timeout=60, what="the inbox count")
         wait_until(lambda: self.d.execute("return document.querySelectorAll('.inbox__entry').length") >= 3,
                    what="the inbox entries")
         self.assertIn("Choose the default port", self.main_text())

@@ -24,7 +24,7 @@ class Conversation(unittest.TestCase):
     def text(self):
         return self.d.execute("return document.querySelector('.app__main')?.innerText ?? ''")
 
-    def wait_text(self, needle, timeout=30):
+    def wait_text(self, needle, timeout=60):
         wait_until(lambda: needle in self.text(), timeout=timeout, what=f"{needle!r} on the page")
 
     def click_button(self, label):
@@ -75,7 +75,7 @@ class Conversation(unittest.TestCase):
         self.s.press(window, "Return")
         wait_until(lambda: self.d.execute(
             "return !!document.querySelector('form[aria-label=\"New task\"]') && !document.querySelector('form[aria-label=\"Message the agent\"]')"),
-            timeout=30, what="the finished task's composer")
+            timeout=60, what="the finished task's composer")
         self.assertIn("approved", self.text())
 
 

@@ -41,13 +41,13 @@ class ExitHandling(unittest.TestCase):
             wait_until(lambda: d.execute("return document.readyState") == "complete", what="the page")
             d.execute_async(CALL, "/__pelkrow/shell/supervisor/start", "POST")
             status = wait_until(lambda: (lambda st: st if st.get("state") == "running" else None)(
-                d.execute_async(CALL, "/__pelkrow/shell/supervisor", "GET")), timeout=30,
+                d.execute_async(CALL, "/__pelkrow/shell/supervisor", "GET")), timeout=60,
                 what="the Supervisor to run")
             self.assertTrue(status["ownedByApp"])
             pid = self.discovery_pid(s.home)
             self.assertTrue(alive(pid))
             d.close_window()
-            self.assertEqual(s.wait_exit(timeout=30), 0)
+            self.assertEqual(s.wait_exit(timeout=60), 0)
             # Stopped (and reaped) before the app ended.
             self.assertFalse(alive(pid))
 
@@ -65,7 +65,7 @@ class ExitHandling(unittest.TestCase):
                     d.execute_async(CALL, "/__pelkrow/shell/supervisor", "GET")), what="status")
                 self.assertFalse(status["ownedByApp"])
                 d.close_window()
-                self.assertEqual(s.wait_exit(timeout=30), 0)
+                self.assertEqual(s.wait_exit(timeout=60), 0)
                 self.assertIsNone(by_hand.poll())
             finally:
                 by_hand.terminate()

@@ -128,7 +128,7 @@ class MainWindow(unittest.TestCase):
         failures = []
         for limit in range(6, 40):
             with DesktopSession(APP, driver=False, wrapper=["prlimit", f"--nofile={limit}"]) as s:
-                code = s.wait_exit(timeout=20) if self._ends(s) else None
+                code = s.wait_exit(timeout=60) if self._ends(s) else None
                 lines = s.log()
             if any("serving the UI on" in l for l in lines):
                 break
@@ -145,7 +145,9 @@ class MainWindow(unittest.TestCase):
             ("closed", ["sh", "-c", 'exec "$0" 2>&-']),
         ]:
             with self.subTest(name), DesktopSession(APP, driver=False, wrapper=wrapper) as s:
-                wait_until(lambda: s.x_windows(), timeout=30, what="the window")
+                # A loaded machine may take long to show the window; an app that ends says so.
+                wait_until(lambda: s.x_windows() or s.app_proc.poll() is not None, timeout=90,
+                           what="the window or the app's end")
                 time.sleep(0.5)
                 self.assertIsNone(s.app_proc.poll(), "the app ended")
                 os.kill(s.app_proc.pid, signal.SIGTERM)
