@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -148,6 +149,11 @@ TEST(ConnectionBounds, AHeadBegunOnAKeptAliveConnectionIsBoundToo) {
 // More idle connections than the process has descriptors for: the window's
 // own connection is still accepted and answered, and the shortage is told once.
 TEST(ConnectionBounds, OutOfDescriptorsTheWindowsConnectionIsStillServed) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The sanitizers' runtime opens files of its own (its memory map, for the vptr
+  // check) and reports falsely in a process that has no descriptor left.
+  GTEST_SKIP() << "needs a process without a sanitizer runtime";
+#endif
   LiveServer server;
   // Plain blocking calls with time limits: asio's own would wait without end.
   const int window = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);  // taken while there are some
@@ -165,6 +171,11 @@ TEST(ConnectionBounds, OutOfDescriptorsTheWindowsConnectionIsStillServed) {
   // The crowd: a process of its own opening connections that send nothing.
   const pid_t crowd = ::fork();
   if (crowd == 0) {
+    // Gone with the test, and holding none of the test runner's pipes meanwhile.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, 1);
+    ::dup2(null, 2);
     ::syscall(SYS_close_range, 3u, ~0u, 0u);
     ::setrlimit(RLIMIT_NOFILE, &saved);
     sockaddr_in to{};
