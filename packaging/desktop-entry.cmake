@@ -1,8 +1,8 @@
 # Writes the desktop entry at install time with Exec naming the installed
 # program by its absolute path. In: desktop_source, desktop_target,
-# desktop_program. The path is quoted as the Desktop Entry Specification asks
-# (\ " ` $ escaped inside the quotes, % doubled), then written as a string
-# value (each \ doubled once more).
+# desktop_program. The path is quoted the way desktop entries quote an Exec
+# argument (\ " ` $ escaped inside the quotes, % doubled), then written as a
+# string value (each \ doubled once more).
 string(REPLACE "\\" "\\\\" exec "${desktop_program}")
 foreach(special "\"" "`" "$")
   string(REPLACE "${special}" "\\${special}" exec "${exec}")
