@@ -2,13 +2,13 @@
 // that refuses, and what each sends to the store.
 import { existsSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
-import type { Browser, Page } from 'playwright-core';
-import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
+import type { Page } from 'playwright-core';
+import { describe, expect, it } from 'vitest';
 import { approvalFixture } from '../../records/test-fixtures/tasks';
 import type { Approval } from '../../records';
-import { CHROMIUM, launchChromium } from '../../look/testing/chromium';
+import { CHROMIUM } from '../../look/testing/chromium';
+import { browserSuite } from '../../look/testing/browser-suite';
 import { GIT_DIFF } from '../review/diff/testing/fixture';
-import { bundlePage, type BuiltPage } from '../../look/testing/browser-page';
 import { composingEnterTaken, NOT_TAKEN } from '../../shared/testing/composition';
 
 const approval = (extra: Partial<Approval> = {}): Approval => ({
@@ -18,33 +18,12 @@ const approval = (extra: Partial<Approval> = {}): Approval => ({
 });
 
 describe.skipIf(!existsSync(CHROMIUM))('screen components in Chromium', () => {
-  let browser: Browser;
-  let built: BuiltPage;
+  const suite = browserSuite(fileURLToPath(new URL('./components-page.tsx', import.meta.url)));
   let page: Page;
-  const pageErrors: string[] = [];
-
-  beforeAll(async () => {
-    built = await bundlePage(fileURLToPath(new URL('./components-page.tsx', import.meta.url)));
-    browser = await launchChromium();
-  });
-
-  afterAll(async () => {
-    await browser?.close();
-  });
-
-  afterEach(async () => {
-    await page?.close();
-    expect(pageErrors.splice(0)).toEqual([]);
-  });
 
   // A fresh page; `denyStorage` makes every use of local storage throw, as a page denied it does.
   async function open(denyStorage = false) {
-    page = await browser.newPage();
-    page.on('pageerror', (e) => pageErrors.push(e.message));
-    await page.route('http://components.test/', (route) =>
-      route.fulfill({ contentType: 'text/html', body: '<!doctype html><div id="root"></div>' }),
-    );
-    await page.goto('http://components.test/');
+    page = await suite.newPage('http://components.test/');
     if (denyStorage) {
       await page.evaluate(() =>
         Object.defineProperty(window, 'localStorage', {
@@ -54,6 +33,7 @@ describe.skipIf(!existsSync(CHROMIUM))('screen components in Chromium', () => {
         }),
       );
     }
+    const built = suite.built();
     if (built.css !== '') await page.addStyleTag({ content: built.css });
     await page.addScriptTag({ content: built.script });
   }

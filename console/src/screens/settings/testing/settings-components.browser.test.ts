@@ -2,38 +2,19 @@
 // when the test says: late answers, failed checks and clicks while a reload is still out.
 import { existsSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
-import type { Browser, Page } from 'playwright-core';
-import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
-import { CHROMIUM, launchChromium } from '../../../look/testing/chromium';
-import { bundlePage, type BuiltPage } from '../../../look/testing/browser-page';
+import type { Page } from 'playwright-core';
+import { describe, expect, it } from 'vitest';
+import { CHROMIUM } from '../../../look/testing/chromium';
+import { browserSuite } from '../../../look/testing/browser-suite';
 import { claudeAccess, installedExtension, loginStatus, mcpServer, pendingExtension } from './fixtures';
 
 describe.skipIf(!existsSync(CHROMIUM))('settings panels in Chromium', () => {
-  let browser: Browser;
-  let built: BuiltPage;
+  const suite = browserSuite(fileURLToPath(new URL('./settings-components-page.tsx', import.meta.url)));
   let page: Page;
-  const pageErrors: string[] = [];
-
-  beforeAll(async () => {
-    built = await bundlePage(fileURLToPath(new URL('./settings-components-page.tsx', import.meta.url)));
-    browser = await launchChromium();
-  });
-
-  afterAll(async () => {
-    await browser?.close();
-  });
-
-  afterEach(async () => {
-    await page?.close();
-    expect(pageErrors.splice(0)).toEqual([]);
-  });
 
   async function open(panel: 'access' | 'accountLogin' | 'extensions' | 'mcp') {
-    page = await browser.newPage();
-    page.on('pageerror', (e) => pageErrors.push(e.message));
-    await page.route('http://settings.test/', (route) => route.fulfill({ contentType: 'text/html', body: '<!doctype html><div id="root"></div>' }));
-    await page.goto('http://settings.test/');
-    await page.addScriptTag({ content: built.script });
+    page = await suite.newPage('http://settings.test/');
+    await page.addScriptTag({ content: suite.built().script });
     await page.evaluate((which) => window.settingsPage!.mount(which), panel);
   }
   const calls = () => page.evaluate(() => window.settingsPage!.calls());
