@@ -22,8 +22,14 @@ done
 if ((${#missing[@]})); then
   echo "setup: installing ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  # Another apt (a second set-up, the machine's own unattended upgrade at boot)
+  # may hold the package lock: wait for it rather than fail at once.
+  lock_wait=(-o DPkg::Lock::Timeout=600)
+  if fuser /var/lib/dpkg/lock-frontend /var/lib/apt/lists/lock >/dev/null 2>&1; then
+    echo "setup: waiting for another package manager to finish (up to 10 min)"
+  fi
+  apt-get "${lock_wait[@]}" update -qq
+  apt-get "${lock_wait[@]}" install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
 # npm projects: the console, and the test tools (stand-in Supervisor, its Node.js).
