@@ -29,3 +29,7 @@ export {
   useStoreTask,
 } from './hooks';
 export type { ArtifactLoad, StoreData, StoreTask } from './hooks';
+export { userWorkOf, workKey, UserWork } from './work';
+export type { RunOptions, WorkAction, WorkFailure } from './work';
+export { useDraft, useKeyedAction, useUnseenFailures, useUserWork, useWorkBusy } from './work-hooks';
+export type { KeyedAction, SetDraft } from './work-hooks';
