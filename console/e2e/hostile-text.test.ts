@@ -45,7 +45,7 @@ function scan(bound: number): Problem[] {
     if (text.length > bound) problems.push({ kind: `text node of ${text.length} characters`, where: describe(parent), sample: text.slice(0, 60) });
   }
   const names = ['title', 'aria-label', 'alt', 'placeholder', 'aria-description', 'aria-valuetext', 'aria-roledescription', 'label'];
-  for (const element of document.body.querySelectorAll('*')) {
+  for (const element of Array.from(document.body.querySelectorAll('*'))) {
     for (const name of names) {
       const value = element.getAttribute(name);
       if (value === null) continue;

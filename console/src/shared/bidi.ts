@@ -20,6 +20,11 @@ export function showBidiControls(text: string): string {
   return text.replace(BIDI_CONTROLS, bidiEscape);
 }
 
+/** The text without its controls: for a name the system uses (a downloaded file's name). */
+export function withoutBidiControls(text: string): string {
+  return text.replace(BIDI_CONTROLS, '');
+}
+
 /**
  * An outside name as a tooltip, an accessible name or any other attribute: cut to a name's
  * length, its controls shown. Whole labels may go through it (`Open ${title}`).

@@ -61,7 +61,7 @@ export { DEFAULT_CONFIG_PATH, configPathIn, useConfigPath } from './config-path'
 export { ErrorLine } from './error-line';
 export { useAction } from './use-action';
 export type { Action } from './use-action';
-export { bidiEscape, bidiRuns, hasBidiControls, markBidiControlsHtml, outsideName, showBidiControls } from './bidi';
+export { bidiEscape, bidiRuns, hasBidiControls, markBidiControlsHtml, outsideName, showBidiControls, withoutBidiControls } from './bidi';
 export { HEAD_CHARS, HEAD_LINES, NAME_CHARS, PIECE_CHARS, clipName, headEnd, pieceEnds, showAllLabel, utf8Size } from './bounded-text';
 export { OutsideText } from './outside-text';
 export type { Outside, OutsideTextProps } from './outside-text';

@@ -20,9 +20,10 @@ const ROOT = path.resolve(import.meta.dirname, '../..');
 const RECORDS = path.join(ROOT, 'src', 'records') + path.sep;
 
 /** Components that render outside text safely, whatever prop it comes in. */
-const SAFE_COMPONENTS = new Set(['SafeName', 'OutsideText', 'BidiText']);
+// (CopyButton copies its text and shows only its own label.)
+const SAFE_COMPONENTS = new Set(['SafeName', 'OutsideText', 'BidiText', 'CopyButton']);
 /** Helpers whose result is safe to show, whatever they were given. */
-const SAFE_HELPERS = new Set(['outsideName', 'showBidiControls']);
+const SAFE_HELPERS = new Set(['outsideName']);
 /** Helpers whose result is an outside text. */
 const OUTSIDE_HELPERS = new Set(['failureText']);
 /** String methods and functions that pass their text on. */
@@ -153,7 +154,8 @@ export function rawOutsideUses(program: ts.Program, files: readonly string[]): R
       const owner = componentName(node.parent.parent.tagName);
       const name = node.name.getText();
       // A component's prop declared `Outside` is its own to show safely: the check reads it there.
-      const takesOutside = checker.getSymbolAtLocation(node.name)?.declarations?.some(declaredOutsideText) ?? false;
+      const prop = checker.getContextualType(node.parent)?.getProperty(name);
+      const takesOutside = prop?.declarations?.some(declaredOutsideText) ?? false;
       const shown = owner === null ? SHOWN_ATTRIBUTES.has(name) : !SAFE_COMPONENTS.has(owner) && !takesOutside && SHOWN_PROPS.has(name);
       if (shown) report(node, node.initializer.expression);
     }
