@@ -30,7 +30,7 @@ export function ApprovalDecidedLine({ approval }: { approval: Approval }) {
       <Badge tone={approval.status === 'approved' ? 'success' : 'danger'}>{decidedWord(approval)}</Badge>
       <span>
         {approvalActionLabel(approval.action)}
-        <OutsideText as="span" text={reason} />
+        {reason !== '' ? <OutsideText as="span" text={reason} /> : null}
       </span>
       {approval.decidedBy !== null || approval.decidedAt !== null ? (
         <span className="muted">

@@ -19,7 +19,7 @@ import {
   vaultClash,
   vaultClashMessage,
 } from './endpoint-model';
-import { SafeName, OutsideText } from '../../shared';
+import { OutsideText, SafeName, outsideName } from '../../shared';
 
 export interface EndpointSetupProps {
   api: ApiClient;
@@ -223,7 +223,7 @@ export function EndpointSetup({ api, onAdded }: EndpointSetupProps) {
               <select value={model} onChange={(event) => setModel(event.target.value)}>
                 {server.models.map((entry) => (
                   <option key={entry} value={entry}>
-                    {entry}
+                    {outsideName(entry)}
                   </option>
                 ))}
               </select>

@@ -247,7 +247,7 @@ export function TicketsListView({ onOpen }: { onOpen: (id: string) => void }) {
           <Select id={assigneeId} value={filter.assignee} onChange={(e) => set({ assignee: e.target.value })}>
             {assigneeChoices(data.assignees).map((choice) => (
               <option key={choice.value} value={choice.value}>
-                {choice.label}
+                {outsideName(choice.label)}
               </option>
             ))}
           </Select>
