@@ -2,6 +2,7 @@
 // stay usable, and "Try again" mounts the screen afresh.
 import { Component, type ErrorInfo, type ReactNode } from 'react';
 import { Button, EmptyState } from '../look/kit';
+import { OutsideText } from '../shared/outside-text';
 
 interface ScreenBoundaryProps {
   name: string;
@@ -33,7 +34,7 @@ export class ScreenBoundary extends Component<ScreenBoundaryProps, ScreenBoundar
           title={`The ${this.props.name} screen failed`}
           action={<Button onClick={() => this.setState({ error: null })}>Try again</Button>}
         >
-          {error.message}
+          <OutsideText as="span" text={error.message} />
         </EmptyState>
       </section>
     );

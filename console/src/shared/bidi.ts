@@ -1,5 +1,6 @@
 // Direction controls in outside names and lines of code ("Trojan Source"): shown as marked
 // escapes so a file name or a line reads as what it is, never reordered by a hidden control.
+import { clipName } from './bounded-text';
 
 /** Embeddings, overrides, isolates and the marks (U+202A–U+202E, U+2066–U+2069, U+200E, U+200F, U+061C). */
 const BIDI_CONTROLS = /[\u061C\u200E\u200F\u202A-\u202E\u2066-\u2069]/g;
@@ -17,6 +18,19 @@ export function hasBidiControls(text: string): boolean {
 /** The text with every control replaced by its escape (for titles, labels and plain text). */
 export function showBidiControls(text: string): string {
   return text.replace(BIDI_CONTROLS, bidiEscape);
+}
+
+/** The text without its controls: for a name the system uses (a downloaded file's name). */
+export function withoutBidiControls(text: string): string {
+  return text.replace(BIDI_CONTROLS, '');
+}
+
+/**
+ * An outside name as a tooltip, an accessible name or any other attribute: cut to a name's
+ * length, its controls shown. Whole labels may go through it (`Open ${title}`).
+ */
+export function outsideName(text: string): string {
+  return showBidiControls(clipName(text));
 }
 
 /** The text cut at its controls: plain runs and controls, in order. */

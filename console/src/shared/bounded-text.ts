@@ -6,6 +6,8 @@
 export const HEAD_CHARS = 4000;
 /** ...and at most this many lines. */
 export const HEAD_LINES = 200;
+/** A name from outside (a title, a path, a person) is cut after this many characters: it is one line. */
+export const NAME_CHARS = 500;
 /** Characters of one later piece. */
 export const PIECE_CHARS = 16_000;
 /** How far back a cut looks for a line end, so pieces end with their lines where they can. */
@@ -63,4 +65,11 @@ export function utf8Size(text: string): number {
 /** "Show all (N KB)": the whole text's size, in KB rounded up. */
 export function showAllLabel(text: string): string {
   return `Show all (${Math.ceil(utf8Size(text) / 1024).toLocaleString()} KB)`;
+}
+
+/** A name cut to NAME_CHARS, with an ellipsis where it was cut (never inside a surrogate pair). */
+export function clipName(text: string): string {
+  if (text.length <= NAME_CHARS) return text;
+  const code = text.charCodeAt(NAME_CHARS - 1);
+  return `${text.slice(0, code >= 0xd800 && code <= 0xdbff ? NAME_CHARS - 1 : NAME_CHARS)}…`;
 }

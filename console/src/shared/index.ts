@@ -61,10 +61,10 @@ export { DEFAULT_CONFIG_PATH, configPathIn, useConfigPath } from './config-path'
 export { ErrorLine } from './error-line';
 export { useAction } from './use-action';
 export type { Action } from './use-action';
-export { bidiEscape, bidiRuns, hasBidiControls, markBidiControlsHtml, showBidiControls } from './bidi';
-export { HEAD_CHARS, HEAD_LINES, PIECE_CHARS, headEnd, pieceEnds, showAllLabel, utf8Size } from './bounded-text';
+export { bidiEscape, bidiRuns, hasBidiControls, markBidiControlsHtml, outsideName, showBidiControls, withoutBidiControls } from './bidi';
+export { HEAD_CHARS, HEAD_LINES, NAME_CHARS, PIECE_CHARS, clipName, headEnd, pieceEnds, showAllLabel, utf8Size } from './bounded-text';
 export { OutsideText } from './outside-text';
-export type { OutsideTextProps } from './outside-text';
+export type { Outside, OutsideTextProps } from './outside-text';
 export { BidiText, SafeName } from './safe-name';
 export { MetaRow } from './meta-row';
 export { useDebounced } from './use-debounced';

@@ -1,7 +1,16 @@
 // Outside text shown bounded: its head at once, and on "Show all (N KB)" the rest, one piece
 // per frame at low priority, each piece its own block that is laid out only near the screen.
+// Direction controls in it show as marked escapes, as in names.
 import { startTransition, useEffect, useMemo, useRef, useState } from 'react';
+import { outsideName } from './bidi';
 import { headEnd, pieceEnds, showAllLabel } from './bounded-text';
+import { BidiText } from './safe-name';
+
+/**
+ * A text from outside, as a component's prop or a model's member: the component shows it only
+ * through the shared pieces (the check in outside-text-rule.test.ts holds it to that).
+ */
+export type Outside = string;
 
 export interface OutsideTextProps {
   text: string;
@@ -48,13 +57,13 @@ export function OutsideText({ text, as: Tag = 'p', className, label }: OutsideTe
   };
 
   const classes = className === undefined ? 'outside-text' : `outside-text ${className}`;
-  const props = { ref: box as never, className: classes, 'aria-label': label, tabIndex: open ? -1 : undefined };
+  const props = { ref: box as never, className: classes, 'aria-label': label === undefined ? undefined : outsideName(label), tabIndex: open ? -1 : undefined };
   return (
     <Tag {...props}>
-      {head === text.length ? text : text.slice(0, head)}
+      <BidiText text={head === text.length ? text : text.slice(0, head)} />
       {ends.slice(0, shown).map((end, index) => (
         <span key={index} className="outside-text__piece">
-          {text.slice(index === 0 ? head : ends[index - 1], end)}
+          <BidiText text={text.slice(index === 0 ? head : ends[index - 1], end)} />
         </span>
       ))}
       {head < text.length && !open ? (

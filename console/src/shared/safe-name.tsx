@@ -1,6 +1,7 @@
 // A name or a line from outside (a path, a task title, a line of code), isolated from the text
-// around it and with its direction controls shown as marked escapes.
+// around it, cut to a name's length, and with its direction controls shown as marked escapes.
 import { bidiEscape, bidiRuns } from './bidi';
+import { clipName } from './bounded-text';
 
 /** The text with its controls as marked escapes, not isolated (for parts of one name). */
 export function BidiText({ text }: { text: string }) {
@@ -24,7 +25,7 @@ export function BidiText({ text }: { text: string }) {
 export function SafeName({ text, className }: { text: string; className?: string }) {
   return (
     <bdi className={className === undefined ? 'safe-name' : `safe-name ${className}`}>
-      <BidiText text={text} />
+      <BidiText text={clipName(text)} />
     </bdi>
   );
 }

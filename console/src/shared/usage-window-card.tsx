@@ -2,6 +2,8 @@
 import { Dot, Meter } from '../look/kit';
 import type { UsageWindow } from '../records';
 import { usageWindowView } from './usage-window';
+import { outsideName } from './bidi';
+import { SafeName } from './safe-name';
 
 export function UsageWindowCard({ window, now }: { window: UsageWindow; now: number }) {
   const view = usageWindowView(window, now);
@@ -9,10 +11,12 @@ export function UsageWindowCard({ window, now }: { window: UsageWindow; now: num
   const known = window.utilization !== null;
   const line = [view.usage, view.countdown].filter((part): part is string => part !== null).join(' · ');
   return (
-    <section className="side-card" aria-label={title}>
+    <section className="side-card" aria-label={outsideName(title)}>
       <div className="side-card__head">
         <Dot tone={view.limited ? 'warning' : 'success'} />
-        <span className="side-card__title">{title}</span>
+        <span className="side-card__title">
+          <SafeName text={title} />
+        </span>
         <span className={view.limited ? 'tone-warning' : 'muted'}>
           {known && !view.limited ? `window ${Math.round((window.utilization ?? 0) * 100)}%` : view.label}
         </span>

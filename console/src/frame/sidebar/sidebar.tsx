@@ -11,6 +11,7 @@ import { Brand } from './brand';
 import { AgentsIcon, InboxIcon, PlusIcon } from './icons';
 import { sessionAge, sessionGroups } from './sessions';
 import { SafeName } from '../../shared/safe-name';
+import type { Outside } from '../../shared/outside-text';
 
 export interface SidebarProps {
   route: Route;
@@ -47,7 +48,7 @@ function SideLink({ route, view, label, navigate, icon, extra }: SideLinkProps) 
 
 interface SessionRowProps {
   id: string;
-  title: string;
+  title: Outside;
   tone: Tone;
   label: string;
   age: string;

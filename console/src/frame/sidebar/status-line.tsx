@@ -7,6 +7,8 @@ import { usageWindowView } from '../../shared/usage-window';
 import { formatMoney, formatPercent } from '../format';
 import { modelClass } from '../model-class';
 import { currentModel, sessionCost } from '../task-status';
+import { SafeName } from '../../shared/safe-name';
+import { outsideName } from '../../shared/bidi';
 
 export interface StatusLineProps {
   task: Task | null;
@@ -51,9 +53,9 @@ export function StatusLine({ task, detail, mode = 'auto_edit' }: StatusLineProps
       ) : null}
       {task !== null ? (
         <span className="statusline__item">
-          {task.repo}{' '}
-          <span className="statusline__branch" title={task.branch}>
-            {task.branch}
+          <SafeName text={task.repo} />{' '}
+          <span className="statusline__branch" title={outsideName(task.branch)}>
+            <SafeName text={task.branch} />
           </span>
         </span>
       ) : null}

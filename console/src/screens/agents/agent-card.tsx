@@ -26,7 +26,7 @@ import {
   toolStatusTones,
 } from '../conversation/model';
 import { SafeName } from '../../shared/safe-name';
-import { showBidiControls } from '../../shared/bidi';
+import { outsideName } from '../../shared';
 
 const NO_EVENTS: readonly StreamEvent[] = [];
 
@@ -70,9 +70,13 @@ function LastActions({ task }: { task: Task }) {
               <span className={`tone-${toolStatusTones[row.status]}`} aria-hidden="true">
                 ●
               </span>
-              <span>{row.name}</span>
-              {row.target !== '' ? <span className="mono">({row.target})</span> : null}
-              <span className="muted">{row.detail}</span>
+              <span>
+                <SafeName text={row.name} />
+              </span>
+              {row.target !== '' ? <SafeName className="mono" text={`(${row.target})`} /> : null}
+              <span className="muted">
+                <SafeName text={row.detail} />
+              </span>
             </li>
           ))
         )}
@@ -137,7 +141,7 @@ export const AgentCard = memo(function AgentCard({ task, status, approvals, onOp
         <WorkerAvatar role={identity.role} glyph={identity.initial} tone={avatarTone} />
         <div className="agent-card__who">
           <h2 className="agent-card__title" id={titleId}>
-            <button type="button" title={showBidiControls(task.title)} onClick={() => onOpen(task)}>
+            <button type="button" title={outsideName(task.title)} onClick={() => onOpen(task)}>
               <SafeName text={task.title} />
             </button>
           </h2>
@@ -156,7 +160,7 @@ export const AgentCard = memo(function AgentCard({ task, status, approvals, onOp
       {task.state === 'failed' ? <TaskFailure reason={task.stateReason} className="agent-card__failure" /> : null}
       {body}
       <div className="agent-card__buttons">
-        <Button size="sm" aria-label={`Open ${task.title}`} onClick={() => onOpen(task)}>
+        <Button size="sm" aria-label={outsideName(`Open ${task.title}`)} onClick={() => onOpen(task)}>
           Open
         </Button>
         {buttons.pause !== null ? (
@@ -164,14 +168,14 @@ export const AgentCard = memo(function AgentCard({ task, status, approvals, onOp
             size="sm"
             variant="ghost"
             disabled={busy}
-            aria-label={`${buttons.pause === 'pause' ? 'Pause' : 'Resume'} ${task.title}`}
+            aria-label={outsideName(`${buttons.pause === 'pause' ? 'Pause' : 'Resume'} ${task.title}`)}
             onClick={() => run(buttons.pause === 'pause' ? controls.pause : controls.resume)}
           >
             {buttons.pause === 'pause' ? 'Pause' : 'Resume'}
           </Button>
         ) : null}
         {buttons.stop ? (
-          <Button size="sm" variant="ghost" disabled={busy} aria-label={`Stop ${task.title}`} onClick={() => run(controls.stop)}>
+          <Button size="sm" variant="ghost" disabled={busy} aria-label={outsideName(`Stop ${task.title}`)} onClick={() => run(controls.stop)}>
             Stop
           </Button>
         ) : null}

@@ -7,13 +7,19 @@ import { useTheme } from '../../look';
 import { needsYouSummary } from '../../shared';
 import { useNow, useStoreSelector } from '../../store';
 import { ApprovalCard, RaiseBudgetForm } from '../approvals';
+import { SafeName } from '../../shared';
+import type { Outside } from '../../shared';
 
-function Row({ task, title, meta, onOpen }: { task: Task | undefined; title: string; meta: string; onOpen: (task: Task) => void }) {
+function Row({ task, title, meta, onOpen }: { task: Task | undefined; title: Outside; meta: Outside; onOpen: (task: Task) => void }) {
   return (
     <button type="button" className="line-list__item" disabled={task === undefined} onClick={() => task && onOpen(task)}>
       {task !== undefined ? <Dot tone={taskStatusTones[taskStatus(task)].tone} /> : null}
-      <span className="line-list__title">{title}</span>
-      <span className="line-list__meta">{meta}</span>
+      <span className="line-list__title">
+        <SafeName text={title} />
+      </span>
+      <span className="line-list__meta">
+        <SafeName text={meta} />
+      </span>
     </button>
   );
 }

@@ -4,6 +4,7 @@ import { SrOnly } from '../../look/kit';
 import { entryOf, useNow, useStoreSelector } from '../../store';
 import { laneKindLabels, type LaneKind } from './stage-labels';
 import { barPlacement, buildLastHourLanes, sameLane, type Lane } from './workers-model';
+import { outsideName, SafeName } from '../../shared';
 
 const HOUR_MS = 3_600_000;
 const LEGEND: readonly LaneKind[] = ['plan', 'code', 'checks', 'review', 'waiting'];
@@ -31,9 +32,11 @@ const TimelineLane = memo(
                 key={`${segment.taskId}:${i}`}
                 className={`timeline__bar stage--${segment.kind}${segment.live ? ' timeline__bar--live' : ''}`}
                 style={{ left: `${left}%`, width: `${width}%` }}
-                title={text}
+                title={outsideName(text)}
               >
-                <SrOnly>{segment.live ? `${text} (now)` : text}</SrOnly>
+                <SrOnly>
+                  <SafeName text={segment.live ? `${text} (now)` : text} />
+                </SrOnly>
               </span>
             );
           })}

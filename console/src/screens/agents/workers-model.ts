@@ -5,10 +5,12 @@ import { modelClass } from '../../frame/model-class';
 import { timeOf } from '../../store';
 import { stepStage } from '../conversation/model';
 import type { LaneKind } from './stage-labels';
+import type { Outside } from '../../shared';
 
 export interface WorkerSlotView {
   name: string;
-  status: string;
+  /** Holds the running task's title. */
+  status: Outside;
   tone: 'warning' | 'success' | 'neutral';
   action: 'pause' | 'resume';
   actionLabel: string;
@@ -47,7 +49,7 @@ export interface LaneSegment {
   end: number;
   kind: LaneKind;
   taskId: string;
-  title: string;
+  title: Outside;
   live: boolean;
 }
 

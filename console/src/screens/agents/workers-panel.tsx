@@ -6,6 +6,8 @@ import { failureText, WorkerAvatar } from '../../shared';
 import { usePelkrowStore, useStoreData, useStoreSelector } from '../../store';
 import { presetOptions } from '../settings/settings-model';
 import { namedWorkerLine, rosterSummary, workersSummary, workerSlotView } from './workers-model';
+import { outsideName } from '../../shared';
+import { SafeName, OutsideText } from '../../shared';
 
 const PRESET_HINT = 'Applies at once to tasks that start from now on; a task already under way keeps its preset.';
 
@@ -30,12 +32,14 @@ export function NamedWorkersList({
               size="sm"
               tone={worker.paused ? 'neutral' : worker.running.length > 0 ? 'success' : 'neutral'}
             />
-            <span className="workers-panel__status">{namedWorkerLine(worker, roster)}</span>
+            <span className="workers-panel__status">
+              <SafeName text={namedWorkerLine(worker, roster)} />
+            </span>
             <Button
               size="sm"
               variant="ghost"
               disabled={busy}
-              aria-label={`${worker.paused ? 'Resume' : 'Pause'} ${worker.name}`}
+              aria-label={outsideName(`${worker.paused ? 'Resume' : 'Pause'} ${worker.name}`)}
               onClick={() => onToggle(worker, !worker.paused)}
             >
               {worker.paused ? 'Resume' : 'Pause'}
@@ -100,7 +104,7 @@ export const WorkersPanel = memo(function WorkersPanel({ tasks }: { tasks: reado
       ) : null}
       {workers === null && missing.error !== null ? (
         <p className="workers-panel__error" role="alert">
-          The worker slots could not be read: {missing.error}
+          The worker slots could not be read: <OutsideText as="span" text={missing.error} />
         </p>
       ) : null}
       {workers !== null ? (
@@ -111,7 +115,9 @@ export const WorkersPanel = memo(function WorkersPanel({ tasks }: { tasks: reado
               <li key={slot.slot} className="workers-panel__slot">
                 <Badge tone={view.tone}>{slot.paused ? 'paused' : 'on'}</Badge>
                 <span className="workers-panel__name">{view.name}</span>
-                <span className="workers-panel__status">{view.status}</span>
+                <span className="workers-panel__status">
+                  <SafeName text={view.status} />
+                </span>
                 <Button
                   size="sm"
                   variant="ghost"

@@ -9,6 +9,7 @@ import { isCommandEnter, isSendEnter } from '../../shared/keys';
 import { approvalActionLabel, approvalCopy, decidedWord, riskTone } from './copy';
 import { OutboundEmailSummary } from './outbound-email-summary';
 import { TicketReplyBlock, useTicketReply } from './ticket-reply';
+import { OutsideText, SafeName } from '../../shared';
 
 export interface ApprovalCardProps {
   approval: Approval;
@@ -29,11 +30,11 @@ export function ApprovalDecidedLine({ approval }: { approval: Approval }) {
       <Badge tone={approval.status === 'approved' ? 'success' : 'danger'}>{decidedWord(approval)}</Badge>
       <span>
         {approvalActionLabel(approval.action)}
-        {reason}
+        {reason !== '' ? <OutsideText as="span" text={reason} /> : null}
       </span>
       {approval.decidedBy !== null || approval.decidedAt !== null ? (
         <span className="muted">
-          {approval.decidedBy !== null ? ` by ${approval.decidedBy}` : ''}
+          {approval.decidedBy !== null ? <> by <SafeName text={approval.decidedBy} /></> : ''}
           {approval.decidedAt !== null ? ` at ${formatClock(approval.decidedAt)}` : ''}
         </span>
       ) : null}
@@ -46,7 +47,7 @@ function ApprovalBody({ approval, compact, ticketReply }: { approval: Approval; 
   if (approval.action === 'helpdesk_reply') return <TicketReplyBlock reply={ticketReply} />;
   return (
     <>
-      <p className="approval-card__body">{approval.summary}</p>
+      <OutsideText className="approval-card__body" text={approval.summary} />
       {approval.action === 'approve_plan' && !compact ? (
         <p className="approval-card__hint">
           The full plan is above. Approving starts the coding; rejecting sends the plan back.
@@ -160,7 +161,7 @@ function PendingApprovalCard({ approval, compact }: { approval: Approval; compac
     >
       {taskTitle !== undefined ? (
         <span className="pk-sr-only" id={`${titleId}-task`}>
-          for {taskTitle}
+          for <SafeName text={taskTitle} />
         </span>
       ) : null}
       <ApprovalBody approval={approval} compact={compact} ticketReply={ticketReply} />

@@ -144,15 +144,15 @@ describe('approval card markup', () => {
   it('shows an email summary as the email, and a malformed one as text', () => {
     const email = 'Reply\n\nFrom: a@x\nTo: b@x\nSubject: <b>S</b>\n\nBody <script>';
     const html = render(<ApprovalCard approval={approval({ action: 'send_email', summary: email })} />);
-    expect(html).toContain('<dt>Subject</dt><dd>&lt;b&gt;S&lt;/b&gt;</dd>');
+    expect(html).toContain('<dt>Subject</dt><dd><bdi class="safe-name">&lt;b&gt;S&lt;/b&gt;</bdi></dd>');
     expect(html).toContain('aria-label="The email’s text">Body &lt;script&gt;</pre>');
     const plain = render(<ApprovalCard approval={approval({ action: 'send_email', summary: 'Bcc only' })} />);
-    expect(plain).toContain('<p class="approval-card__body">Bcc only</p>');
+    expect(plain).toContain('<p class="outside-text approval-card__body">Bcc only</p>');
   });
 
   it.each<[Partial<Approval>, RegExp]>([
-    [{ status: 'approved', decidedBy: 'ann' }, /pk-badge--success">approved<\/span><span>Deliver branch<\/span><span class="muted"> by ann/],
-    [{ status: 'rejected', reason: 'not yet' }, /pk-badge--danger">rejected<\/span><span>Deliver branch: not yet<\/span><\/p>/],
+    [{ status: 'approved', decidedBy: 'ann' }, /pk-badge--success">approved<\/span><span>Deliver branch<\/span><span class="muted"> by <bdi class="safe-name">ann<\/bdi>/],
+    [{ status: 'rejected', reason: 'not yet' }, /pk-badge--danger">rejected<\/span><span>Deliver branch<span class="outside-text">: not yet<\/span><\/span><\/p>/],
     [{ status: 'rejected', action: 'answer_question' }, /pk-badge--danger">skipped<\/span><span>Question/],
     [{ status: 'approved', action: 'answer_question' }, /pk-badge--success">answered/],
   ])('a decided approval becomes one line (%o)', (extra, pattern) => {
@@ -164,7 +164,7 @@ describe('approval card markup', () => {
   it('states why a task paused at its budget and starts the raise at its limit', () => {
     const task = makeTask('t1', { state: 'blocked_on_user', stateReason: 'Budget reached:  $5.00 spent' });
     const html = render(<RaiseBudgetForm task={task} budget={budgetStatus(5, 5)} />);
-    expect(html).toContain('<strong>Paused at its budget.</strong> $5.00 spent. Add money to let it go on.');
+    expect(html).toContain('<strong>Paused at its budget.</strong> <span class="outside-text">$5.00 spent. Add money to let it go on.</span>');
     expect(html).toContain('value="5"');
     expect(html).toContain('max="10000"');
   });

@@ -1,15 +1,16 @@
 // Reads the summary of a send_email approval: a headline, header lines, then the body.
+import type { Outside } from '../../shared/outside-text';
 
-/** A parsed outgoing email. */
+/** A parsed outgoing email: every part is the agent's text. */
 export interface OutboundEmail {
-  headline: string;
-  from: string;
-  to: string[];
-  cc: string[];
-  subject: string;
-  inReplyTo: string | null;
-  attached: string | null;
-  body: string;
+  headline: Outside;
+  from: Outside;
+  to: Outside[];
+  cc: Outside[];
+  subject: Outside;
+  inReplyTo: Outside | null;
+  attached: Outside | null;
+  body: Outside;
 }
 
 type HeaderName = 'From' | 'To' | 'Cc' | 'Subject' | 'In reply to' | 'Attached';

@@ -5,6 +5,7 @@ import { Button } from '../../look';
 import { usePelkrowStore } from '../../store';
 import { failureText } from '../../shared';
 import { budgetPauseDetail, initialRaiseUsd, maxBudgetRaiseUsd, validRaiseUsd, type BudgetStatus } from './budget';
+import { OutsideText } from '../../shared';
 
 export interface RaiseBudgetFormProps {
   task: Task;
@@ -39,7 +40,8 @@ export function RaiseBudgetForm({ task, budget }: RaiseBudgetFormProps) {
   return (
     <form className="raise-budget" aria-label="Raise budget" noValidate onSubmit={submit}>
       <p className="raise-budget__text">
-        <strong>Paused at its budget.</strong> {detail === '' ? 'Add money to let it go on.' : `${detail}. Add money to let it go on.`}
+        <strong>Paused at its budget.</strong>{' '}
+        <OutsideText as="span" text={detail === '' ? 'Add money to let it go on.' : `${detail}. Add money to let it go on.`} />
       </p>
       <div className="raise-budget__row">
         <label>

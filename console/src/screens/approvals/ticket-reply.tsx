@@ -4,6 +4,7 @@ import { Button, Spinner } from '../../look';
 import { buildRoute, makeRoute } from '../../frame';
 import { useStoreData, type PelkrowStore, type StoreData } from '../../store';
 import { OutsideText } from '../../shared/outside-text';
+import { SafeName } from '../../shared';
 
 const TICKET_STATUS_LABELS: Readonly<Record<TicketStatus, string>> = {
   new: 'New',
@@ -48,16 +49,20 @@ export function TicketReplyBlock({ reply }: { reply: StoreData<TicketReply> }) {
   return (
     <div className="outbound-email">
       <p className="outbound-email__headline">
-        Reply on ticket {ticketReference(ticket)} ({ticket.desk}){' '}
+        Reply on ticket {ticketReference(ticket)} (<SafeName text={ticket.desk} />){' '}
         <button type="button" className="link-button" onClick={open}>
           Open the ticket
         </button>
       </p>
       <dl className="outbound-email__headers">
         <dt>To</dt>
-        <dd>{message.to.join(', ')}</dd>
+        <dd>
+          <SafeName text={message.to.join(', ')} />
+        </dd>
         <dt>Subject</dt>
-        <dd>{message.subject}</dd>
+        <dd>
+          <SafeName text={message.subject} />
+        </dd>
         {next !== null ? (
           <>
             <dt>Then</dt>

@@ -5,14 +5,15 @@ import { formatAgo } from '../../frame/format';
 import { usePelkrowStore } from '../../store';
 import { automationStatus, failureText } from '../../shared';
 import { RUNS_PER_CARD, automationSummaryLine, mailboxStatus, runBadge, subjectText } from './automation-model';
+import { OutsideText, SafeName, outsideName } from '../../shared';
 
 export function MailboxLine({ name, mailboxes }: { name: string; mailboxes: readonly Mailbox[] | null }) {
   if (mailboxes === null) return <p className="automation__mailbox">Mailbox “{name}”</p>;
   const mailbox = mailboxes.find((m) => m.name === name);
   const status = mailboxStatus(mailbox);
   return (
-    <p className="automation__mailbox" title={status.detail ?? undefined}>
-      <Dot tone={status.tone} /> {mailbox?.address ?? `Mailbox “${name}”`} · {status.label}
+    <p className="automation__mailbox" title={status.detail === null ? undefined : outsideName(status.detail)}>
+      <Dot tone={status.tone} /> <SafeName text={mailbox?.address ?? `Mailbox “${name}”`} /> · {status.label}
     </p>
   );
 }
@@ -40,7 +41,7 @@ export function AutomationToggle({ automation }: { automation: Automation }) {
       <Button
         size="sm"
         variant={paused ? 'primary' : 'secondary'}
-        aria-label={`${paused ? 'Resume' : 'Pause'} ${automation.name}`}
+        aria-label={outsideName(`${paused ? 'Resume' : 'Pause'} ${automation.name}`)}
         disabled={busy}
         onClick={toggle}
       >
@@ -59,7 +60,7 @@ export function AutomationToggle({ automation }: { automation: Automation }) {
 export function StatusDetail({ automation }: { automation: Automation }) {
   const status = automationStatus(automation);
   if (status.kind === 'active' || status.detail === null) return null;
-  return <p className={`automation__detail${status.kind === 'limited' ? ' tone-warning' : ''}`}>{status.detail}</p>;
+  return <OutsideText className={`automation__detail${status.kind === 'limited' ? ' tone-warning' : ''}`} text={status.detail} />;
 }
 
 export function AutomationCard({
@@ -79,24 +80,24 @@ export function AutomationCard({
     <li className={`automation automation--${status.kind}`}>
       <div className="automation__head">
         <button type="button" className="automation__name" onClick={onOpen}>
-          {automation.name}
+          <SafeName text={automation.name} />
         </button>
         <Badge tone={status.tone}>{status.label}</Badge>
         <AutomationToggle automation={automation} />
       </div>
       <p className="automation__summary">{automationSummaryLine(automation)}</p>
-      {automation.description !== null ? <p className="automation__description">{automation.description}</p> : null}
+      {automation.description !== null ? <OutsideText className="automation__description" text={automation.description} /> : null}
       <StatusDetail automation={automation} />
       <MailboxLine name={automation.trigger.mailbox} mailboxes={mailboxes} />
       {runs.length === 0 ? (
         <p className="muted">No runs yet.</p>
       ) : (
-        <ul className="automation__runs" aria-label={`Last runs of ${automation.name}`}>
+        <ul className="automation__runs" aria-label={outsideName(`Last runs of ${automation.name}`)}>
           {runs.map((run) => {
             const badge = runBadge(run);
             return (
               <li key={run.id} className="automation-run">
-                <Badge tone={badge.tone}>{badge.label}</Badge> <span className="automation-run__subject">{subjectText(run.email)}</span>{' '}
+                <Badge tone={badge.tone}>{badge.label}</Badge> <SafeName className="automation-run__subject" text={subjectText(run.email)} />{' '}
                 <span className="automation-run__time muted">{formatAgo(run.createdAt, now)}</span>
               </li>
             );

@@ -6,6 +6,7 @@ import { actionLine, automationWhen, conditionText, limitsLine } from './automat
 import { AutomationToggle, MailboxLine, StatusDetail } from './automation-card';
 import { AutomationTest } from './automation-test';
 import { RunHistory } from './run-history';
+import { OutsideText, SafeName, outsideName } from '../../shared';
 
 function Rule({ kind, children }: { kind: string; children: React.ReactNode }) {
   return (
@@ -30,23 +31,25 @@ export function AutomationDetail({
   const [testing, setTesting] = useState(false);
   const status = automationStatus(automation);
   return (
-    <section className="page automation-detail" aria-label={`Automation ${automation.name}`}>
+    <section className="page automation-detail" aria-label={outsideName(`Automation ${automation.name}`)}>
       <header className="automation-detail__head view-header">
         <button type="button" className="link-button view-header__back" onClick={onBack}>
           ← Automations
         </button>
-        <h1>{automation.name}</h1>
+        <h1>
+          <SafeName text={automation.name} />
+        </h1>
         <Badge tone={status.tone}>{status.label}</Badge>
         <Button size="sm" onClick={() => setTesting(!testing)}>
           {testing ? 'Close the test' : 'Test'}
         </Button>
         <AutomationToggle automation={automation} />
       </header>
-      {automation.description !== null ? <p className="automation__description">{automation.description}</p> : null}
+      {automation.description !== null ? <OutsideText className="automation__description" text={automation.description} /> : null}
       <StatusDetail automation={automation} />
       <div className="automation-rules">
         <Rule kind="When">
-          {automationWhen(automation)}
+          <SafeName text={automationWhen(automation)} />
           <MailboxLine name={automation.trigger.mailbox} mailboxes={mailboxes} />
         </Rule>
         <Rule kind="If">
@@ -55,7 +58,9 @@ export function AutomationDetail({
           ) : (
             <ul>
               {automation.conditions.map((condition, index) => (
-                <li key={index}>{conditionText(condition)}</li>
+                <li key={index}>
+                  <SafeName text={conditionText(condition)} />
+                </li>
               ))}
             </ul>
           )}
@@ -63,11 +68,15 @@ export function AutomationDetail({
         <Rule kind="Then">
           <ul>
             {automation.actions.map((action, index) => (
-              <li key={index}>{actionLine(action, index)}</li>
+              <li key={index}>
+                <SafeName text={actionLine(action, index)} />
+              </li>
             ))}
           </ul>
         </Rule>
-        <Rule kind="Limits">{limitsLine(automation.limits)}</Rule>
+        <Rule kind="Limits">
+          <SafeName text={limitsLine(automation.limits)} />
+        </Rule>
       </div>
       {testing ? <AutomationTest name={automation.name} /> : null}
       <RunHistory name={automation.name} openTask={openTask} />

@@ -14,6 +14,8 @@ import {
   senderText,
   subjectText,
 } from './automation-model';
+import { OutsideText } from '../../shared';
+import { SafeName } from '../../shared';
 
 const SAMPLE_MAIL = 'From: Boss <boss@example.com>\nSubject: Invoice 2042\n\nPlease file this.';
 
@@ -24,7 +26,7 @@ export function GateChecks({ gate, conditions }: { gate: SenderGate; conditions:
       {lines.map((line, index) => (
         <li key={index} className={`automation-check automation-check--${line.passed ? 'pass' : 'fail'}`}>
           <span aria-hidden="true">{line.passed ? '✓' : '✗'}</span> <SrOnly>{line.passed ? 'Held: ' : 'Did not hold: '}</SrOnly>
-          {line.text}
+          <OutsideText as="span" text={line.text} />
         </li>
       ))}
     </ul>
@@ -36,20 +38,26 @@ function DryRunResult({ result }: { result: AutomationTestResult }) {
   return (
     <li className="automation-dry-run">
       <div className="automation-dry-run__head">
-        <Badge tone={verdict.tone}>{verdict.label}</Badge> <span>{senderText(result.email)}</span>{' '}
-        <span>{subjectText(result.email)}</span>
+        <Badge tone={verdict.tone}>{verdict.label}</Badge> <span>
+          <SafeName text={senderText(result.email)} />
+        </span>{' '}
+        <span>
+          <SafeName text={subjectText(result.email)} />
+        </span>
       </div>
-      {verdict.reason !== null ? <p className="automation-dry-run__reason">{verdict.reason}</p> : null}
+      {verdict.reason !== null ? <OutsideText className="automation-dry-run__reason" text={verdict.reason} /> : null}
       <GateChecks gate={result.gate} conditions={result.conditions} />
       {result.matched && result.actions.length > 0 ? (
         <ul className="automation-dry-run__actions" aria-label="What it would do">
           {result.actions.map((action, index) => (
             <li key={index}>
-              <strong>{actionTypeLabels[action.type]}</strong> {action.summary}
+              <strong>{actionTypeLabels[action.type]}</strong> <OutsideText as="span" text={action.summary} />
               {action.skip !== null ? (
-                <p className="tone-warning">Would be skipped: {action.skip}</p>
+                <p className="tone-warning">
+                  Would be skipped: <OutsideText as="span" text={action.skip} />
+                </p>
               ) : (
-                <pre className="tr-pre">{action.preview}</pre>
+                <OutsideText as="pre" className="tr-pre" text={action.preview} />
               )}
             </li>
           ))}

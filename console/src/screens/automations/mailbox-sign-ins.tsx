@@ -6,6 +6,7 @@ import { ConfirmDialog, OutsideLink, failureText, useApi } from '../../shared';
 import { mailboxAuthStatus, providerName, signInResult } from './automation-model';
 import { MailboxLine } from './automation-card';
 import { SignInWatch } from './sign-in-watch';
+import { SafeName, outsideName } from '../../shared';
 
 type Message = { text: string; tone: 'success' | 'danger' };
 
@@ -50,7 +51,9 @@ function SignInSteps({
       <div className="mailbox-sign-in__code">
         <p>
           Open <OutsideLink href={signIn.verificationUri} className="mailbox-sign-in__url" /> and enter the code{' '}
-          <code>{signIn.userCode}</code>
+          <code>
+            <SafeName text={signIn.userCode ?? ''} />
+          </code>
         </p>
         <p className="muted">Waiting for you to finish signing in…</p>
         <Button size="sm" disabled={busy} onClick={onCancel}>
@@ -174,10 +177,14 @@ function MailboxSignInRow({ api, mailbox, oauth, onChanged }: { api: ApiClient; 
   };
 
   return (
-    <li className="mailbox-sign-in" aria-label={`Mailbox ${mailbox.name}`}>
+    <li className="mailbox-sign-in" aria-label={outsideName(`Mailbox ${mailbox.name}`)}>
       <div className="mailbox-sign-in__head">
-        <strong>{mailbox.name}</strong>
-        <span className="muted">{mailbox.address}</span>
+        <strong>
+          <SafeName text={mailbox.name} />
+        </strong>
+        <span className="muted">
+          <SafeName text={mailbox.address} />
+        </span>
       </div>
       <p className="mailbox-sign-in__address">
         <Dot tone={status.tone} /> {status.label}
@@ -209,7 +216,7 @@ function MailboxSignInRow({ api, mailbox, oauth, onChanged }: { api: ApiClient; 
       <MessageLine message={message} />
       {asking ? (
         <ConfirmDialog
-          title={`Sign out of ${mailbox.address}?`}
+          title={outsideName(`Sign out of ${mailbox.address}?`)}
           body="Its automations stop until you sign in again."
           confirmLabel="Sign out"
           cancelLabel="Keep signed in"
@@ -241,7 +248,10 @@ export function MailboxSignIns({ mailboxes, onChanged }: { mailboxes: readonly M
             <MailboxSignInRow key={mailbox.name} api={api} mailbox={mailbox} oauth={mailbox.oauth} onChanged={onChanged} />
           ) : (
             <li key={mailbox.name} className="mailbox-sign-in">
-              <strong>{mailbox.name}</strong> <MailboxLine name={mailbox.name} mailboxes={[mailbox]} />
+              <strong>
+                  <SafeName text={mailbox.name} />
+                </strong>{' '}
+                <MailboxLine name={mailbox.name} mailboxes={[mailbox]} />
             </li>
           ),
         )}

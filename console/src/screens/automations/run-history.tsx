@@ -7,6 +7,7 @@ import { actionStatusLabels, actionTypeLabels, runBadge, runLinks, senderText, s
 import { GateChecks } from './automation-test';
 import { SafeName } from '../../shared/safe-name';
 import { MetaRow } from '../../shared';
+import { OutsideText, outsideName } from '../../shared';
 
 const localTime = (time: string | null | undefined, fallback: string) =>
   time === null || time === undefined ? fallback : formatWhen(time);
@@ -30,13 +31,17 @@ function RunRow({ run, openTask }: { run: AutomationRun; openTask: (id: string) 
         <div id={bodyId}>
           <MetaRow className="automation-run__email">
             <span>
-              {email.folder} of {email.mailbox}
+              <SafeName text={email.folder} /> of <SafeName text={email.mailbox} />
             </span>
             <span>{formatBytes(email.size)}</span>
-            {email.attachments.length > 0 ? <span>{email.attachments.map((a) => a.name).join(', ')}</span> : null}
+            {email.attachments.length > 0 ? (
+              <span>
+                <SafeName text={email.attachments.map((a) => a.name).join(', ')} />
+              </span>
+            ) : null}
             {email.date !== null ? <span>sent {localTime(email.date, email.date)}</span> : null}
           </MetaRow>
-          {run.reason !== null ? <p>{run.reason}</p> : null}
+          {run.reason !== null ? <OutsideText text={run.reason} /> : null}
           <GateChecks gate={run.gate} conditions={run.conditions} />
           <ul className="automation-run__actions" aria-label="Actions">
             {run.actions.map((action) => {
@@ -44,7 +49,7 @@ function RunRow({ run, openTask }: { run: AutomationRun; openTask: (id: string) 
               return (
                 <li key={action.index}>
                   {actionTypeLabels[action.type]} <Badge tone={status.tone}>{status.label}</Badge>
-                  {action.detail !== null ? ` ${action.detail}` : ''}
+                  {action.detail !== null ? <OutsideText as="span" text={` ${action.detail}`} /> : ''}
                 </li>
               );
             })}
@@ -55,7 +60,7 @@ function RunRow({ run, openTask }: { run: AutomationRun; openTask: (id: string) 
                 key={link.taskId}
                 type="button"
                 className="link-button"
-                title={tasks.find((t) => t.id === link.taskId)?.title}
+                title={outsideName(tasks.find((t) => t.id === link.taskId)?.title ?? '')}
                 onClick={() => openTask(link.taskId)}
               >
                 {link.label}

@@ -7,6 +7,7 @@ import { SafeName } from '../../shared/safe-name';
 import { refusedPath } from './code-model';
 import { CodeViewer } from './code-viewer';
 import { FileTree } from './file-tree';
+import { outsideName } from '../../shared';
 
 /** The repo a code route shows: its own, else its task's when known, else the first. */
 export function screenRepo(route: Route, repos: readonly string[], taskRepo: string | null): string | null {
@@ -98,7 +99,7 @@ export default function CodeScreen({ route, navigate }: RouteScreenProps) {
         >
           {choices.map((name) => (
             <option key={name} value={name}>
-              {name}
+              {outsideName(name)}
             </option>
           ))}
         </select>

@@ -6,6 +6,7 @@ import { Badge, Button, Card } from '../../look';
 import { failureText } from '../../shared/failure-text';
 import { useArtifactContent, usePelkrowStore } from '../../store';
 import { answerArtifact, findingLocation, latestArtifact, parseReviewVerdict } from './model';
+import { SafeName, OutsideText } from '../../shared';
 
 export function AnswerPanel({ task, detail }: { task: Task; detail: TaskDetail | null }) {
   const artifact = answerArtifact(task, detail);
@@ -83,7 +84,7 @@ function Findings({ taskId, artifactId, onOpenTask }: { taskId: string; artifact
         )
       }
     >
-      {verdict !== null && verdict.summary !== '' ? <p className="finding__text">{verdict.summary}</p> : null}
+      {verdict !== null && verdict.summary !== '' ? <OutsideText className="finding__text" text={verdict.summary} /> : null}
       {comments.length === 0 ? (
         <p className="muted">No likely bugs or security problems.</p>
       ) : (
@@ -93,8 +94,8 @@ function Findings({ taskId, artifactId, onOpenTask }: { taskId: string; artifact
             const error = errors[index];
             return (
               <li key={index} className="finding" aria-label={`Finding ${index + 1}`}>
-                {where !== null ? <code className="finding__where">{where}</code> : null}
-                <p className="finding__text">{comment.comment}</p>
+                {where !== null ? <SafeName className="finding__where" text={where} /> : null}
+                <OutsideText className="finding__text" text={comment.comment} />
                 {error ? (
                   <p className="finding__error" role="alert">
                     {error}

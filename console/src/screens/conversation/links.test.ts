@@ -40,6 +40,8 @@ describe('artifactLink', () => {
   it('downloads under the file name without its folders', () => {
     page('own-stubs');
     expect(artifactLink(artifact('text/html', 'out/../report.html'))).toMatchObject({ kind: 'download', name: 'report.html' });
+    // A hidden override would save "invoice<U+202E>fdp.exe", an .exe that reads as a .pdf.
+    expect(artifactLink(artifact('text/html', 'invoice\u202Efdp.exe'))).toMatchObject({ kind: 'download', name: 'invoicefdp.exe' });
   });
 
   it('gives no link with a token of its own: the address would not carry it', () => {

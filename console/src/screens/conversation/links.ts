@@ -1,5 +1,6 @@
 // Which addresses from the Supervisor's data the page may turn into links.
 import { artifactContentUrl } from '../../api/connection';
+import { withoutBidiControls } from '../../shared/bidi';
 
 /** The address when it is an absolute http or https URL; anything else stays text. */
 export function webLink(url: string | null | undefined): string | null {
@@ -26,6 +27,7 @@ export function artifactLink(artifact: { id: string; name: string; mediaType: st
   const href = artifactContentUrl(artifact.id);
   if (href === null) return null;
   if (isViewableMediaType(artifact.mediaType)) return { kind: 'open', href };
-  const name = artifact.name.split(/[\\/]/).pop() || 'artifact';
+  // Saved under its name without direction controls, so the file's type reads as it is.
+  const name = withoutBidiControls(artifact.name).split(/[\\/]/).pop() || 'artifact';
   return { kind: 'download', href, name };
 }

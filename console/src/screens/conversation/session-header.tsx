@@ -1,5 +1,6 @@
 // The head of an open conversation: title, repo and branch, preset, mode, links, cost and the
 // buttons for the review screen and the workspace.
+import type { ReactNode } from 'react';
 import type { Task, TaskDetail } from '../../records';
 import { formatCount, formatMoney } from '../../frame';
 import { Button } from '../../look';
@@ -10,6 +11,7 @@ import { useStoreSelector } from '../../store';
 import { presetPicture, taskLink } from './model';
 import { webLink } from './links';
 import { SafeName } from '../../shared/safe-name';
+import { outsideName } from '../../shared';
 
 export interface SessionHeaderProps {
   task: Task;
@@ -19,7 +21,7 @@ export interface SessionHeaderProps {
   onReview?: () => void;
 }
 
-function LinkChip({ href, title, children }: { href: string | null; title: string; children: string }) {
+function LinkChip({ href, title, children }: { href: string | null; title: string; children: ReactNode }) {
   if (href === null) return <span className="chip">{children}</span>;
   return (
     <a className="chip" href={href} title={title} target="_blank" rel="noopener noreferrer">
@@ -47,8 +49,8 @@ export function SessionHeader({ task, detail, workspaceOpen, onToggleWorkspace, 
       </h1>
       {task.state === 'failed' ? <TaskFailure reason={task.stateReason} /> : null}
       <div className="session-header__chips">
-        <span className="chip" title={`Branch ${task.branch}`}>
-          {task.repo} · sandbox
+        <span className="chip" title={outsideName(`Branch ${task.branch}`)}>
+          <SafeName text={task.repo} /> · sandbox
         </span>
         {picture !== null ? (
           <span
@@ -62,20 +64,20 @@ export function SessionHeader({ task, detail, workspaceOpen, onToggleWorkspace, 
         {link !== null ? (
           <LinkChip
             href={webLink(link.url)}
-            title={link.number !== null ? `Open pull request #${link.number} in the browser` : link.label}
+            title={link.number !== null ? `Open pull request #${link.number} in the browser` : outsideName(link.label)}
           >
-            {link.label}
+            <SafeName text={link.label} />
           </LinkChip>
         ) : null}
         {task.ticket !== null ? (
-          <LinkChip href={webLink(task.ticket.url)} title={`Open ${task.ticket.ref} in the browser`}>
-            {task.ticket.ref}
+          <LinkChip href={webLink(task.ticket.url)} title={outsideName(`Open ${task.ticket.ref} in the browser`)}>
+            <SafeName text={task.ticket.ref} />
           </LinkChip>
         ) : null}
         {task.pullRequest !== null ? (
           <LinkChip
             href={webLink(task.pullRequest.url)}
-            title={`Open pull request ${task.pullRequest.repo}#${task.pullRequest.number} in the browser`}
+            title={outsideName(`Open pull request ${task.pullRequest.repo}#${task.pullRequest.number} in the browser`)}
           >
             {`PR #${task.pullRequest.number}`}
           </LinkChip>

@@ -5,7 +5,7 @@ import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react
 import type { Task } from '../../records';
 import type { TimelineBlock } from './model';
 import { blockRunning, TimelineRow } from './blocks/timeline-block';
-import { showBidiControls } from '../../shared/bidi';
+import { outsideName } from '../../shared';
 
 export interface TranscriptProps {
   task: Task;
@@ -100,7 +100,7 @@ export function Transcript({ task, blocks, runningSteps, onReview }: TranscriptP
       className="thread"
       role="log"
       aria-live="polite"
-      aria-label={`Transcript of ${showBidiControls(task.title)}`}
+      aria-label={outsideName(`Transcript of ${task.title}`)}
       onScroll={onScroll}
       onWheel={(event) => {
         if (event.deltaY < 0) following.current = false;

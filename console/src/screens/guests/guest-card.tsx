@@ -3,6 +3,7 @@ import { Badge, Button, Meter } from '../../look';
 import { claudeText, deviceCount, diskText, guestActions, guestStateLabels, guestStateTones, queueText, quotaLines } from './guests-model';
 import { approvalActionLabel } from '../approvals';
 import { MetaRow } from '../../shared';
+import { SafeName, OutsideText, outsideName } from '../../shared';
 
 export type GuestDialog =
   | { kind: 'invite' }
@@ -28,9 +29,11 @@ export function GuestCard({
   const disk = diskText(guest.quotas);
   const scope = guest.approverScope;
   return (
-    <li className="guests__row" aria-label={guest.name}>
+    <li className="guests__row" aria-label={outsideName(guest.name)}>
       <div className="guests__name">
-        <strong>{guest.name}</strong>
+        <strong>
+          <SafeName text={guest.name} />
+        </strong>
         <MetaRow
           lead={
             <>
@@ -61,7 +64,7 @@ export function GuestCard({
             </div>
           </dl>
           <MetaRow className="guests__meta">
-            {guest.queue.reason !== null ? <span>{guest.queue.reason}</span> : null}
+            {guest.queue.reason !== null ? <OutsideText as="span" text={guest.queue.reason} /> : null}
             {disk !== null ? <span>{disk}</span> : null}
             <span>{claudeText(guest.claude.mode)}</span>
           </MetaRow>

@@ -4,6 +4,7 @@ import { GUEST_CLAUDE_WARNING, type Guest, type GuestInvite } from '../../record
 import { ConfirmDialog, CopyButton, QrCode, useAction } from '../../shared';
 import { isSendEnter } from '../../shared/keys';
 import { guestDate } from './guests-model';
+import { SafeName, OutsideText, outsideName } from '../../shared';
 
 const NAME_MAX = 64;
 
@@ -16,7 +17,7 @@ export function InviteDialog({ api, onClose }: { api: ApiClient; onClose: (chang
   if (invite !== null) {
     return (
       <ConfirmDialog
-        title={`Invite for ${invite.guest.name}`}
+        title={outsideName(`Invite for ${invite.guest.name}`)}
         tone="primary"
         confirmLabel="Done"
         onConfirm={() => onClose(true)}
@@ -66,16 +67,21 @@ export function InviteDialog({ api, onClose }: { api: ApiClient; onClose: (chang
 function InviteBody({ invite }: { invite: GuestInvite }) {
   return (
     <div className="guests__invite">
-      <QrCode value={invite.uri} label={`Invite QR code for ${invite.guest.name}`} />
+      <QrCode value={invite.uri} label={outsideName(`Invite QR code for ${invite.guest.name}`)} />
       <p>
         They scan this with the Pelkrow app, or open the link below on their phone. It works once, until{' '}
         {guestDate(invite.expiresAt)}.
       </p>
       <p>
-        <code>{invite.uri}</code> <CopyButton text={invite.uri} label="Copy link" />
+        <code>
+          <SafeName text={invite.uri} />
+        </code>{' '}
+        <CopyButton text={invite.uri} label="Copy link" />
       </p>
       <p className="muted">They will be shown, and must accept before joining:</p>
-      <blockquote>{invite.terms}</blockquote>
+      <blockquote>
+        <OutsideText text={invite.terms} />
+      </blockquote>
     </div>
   );
 }
@@ -110,7 +116,7 @@ export function GuestClaudeDialog({ api, guest, onClose }: { api: ApiClient; gue
   if (sharing) {
     return (
       <ConfirmDialog
-        title={`Stop sharing your Claude with ${guest.name}?`}
+        title={outsideName(`Stop sharing your Claude with ${guest.name}?`)}
         tone="primary"
         confirmLabel="Stop sharing"
         busy={busy}
@@ -123,7 +129,7 @@ export function GuestClaudeDialog({ api, guest, onClose }: { api: ApiClient; gue
   }
   return (
     <ConfirmDialog
-      title={`Let ${guest.name} use my Claude subscription`}
+      title={outsideName(`Let ${guest.name} use my Claude subscription`)}
       tone="danger"
       confirmLabel="Share my Claude"
       busy={busy}
@@ -136,7 +142,7 @@ export function GuestClaudeDialog({ api, guest, onClose }: { api: ApiClient; gue
       body={
         <>
           <p className="tone-warning">{GUEST_CLAUDE_WARNING}</p>
-          <label htmlFor={fieldId}>Type “{guest.name}” to confirm</label>
+          <label htmlFor={fieldId}>Type “<SafeName text={guest.name} />” to confirm</label>
           <input id={fieldId} type="text" value={typed} disabled={busy} onChange={(event) => setTyped(event.target.value)} />
         </>
       }
@@ -161,7 +167,7 @@ export function GuestEndDialog({
   const run = () => action.run(() => (kind === 'revoke' ? api.revokeGuest(guest.id) : api.wipeGuest(guest.id)), () => onClose(true));
   return kind === 'revoke' ? (
     <ConfirmDialog
-      title={`Revoke ${guest.name}?`}
+      title={outsideName(`Revoke ${guest.name}?`)}
       body="Their devices are cut off and their tasks cancelled. Their projects stay until you wipe."
       confirmLabel="Revoke now"
       busy={busy}
@@ -171,7 +177,7 @@ export function GuestEndDialog({
     />
   ) : (
     <ConfirmDialog
-      title={`Wipe ${guest.name}?`}
+      title={outsideName(`Wipe ${guest.name}?`)}
       body="Revokes them and deletes their projects, secrets and task content for good. The audit log keeps its record."
       confirmLabel="Wipe everything of theirs"
       busy={busy}

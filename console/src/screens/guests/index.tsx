@@ -6,6 +6,7 @@ import { ErrorLine, failureText, useGuestApi, usePoll } from '../../shared';
 import { GuestCard, type GuestCall, type GuestDialog } from './guest-card';
 import { GuestClaudeDialog, GuestEndDialog, InviteDialog, ReinviteDialog } from './guest-dialogs';
 import { GUESTS_POLL_MS, sharingLine } from './guests-model';
+import { OutsideText } from '../../shared';
 
 export default function GuestsScreen() {
   return <GuestsView />;
@@ -90,7 +91,7 @@ function GuestsPage({ api }: { api: ApiClient }) {
         </Button>
       </header>
       <ErrorLine message={error} className="guests__error" />
-      {sharing !== undefined ? <p className="guests__sharing">{sharingLine(sharing)}</p> : null}
+      {sharing !== undefined ? <OutsideText className="guests__sharing" text={sharingLine(sharing)} /> : null}
       {list.data === undefined ? (
         error === null ? <Spinner label="Loading guests" /> : null
       ) : list.data.guests.length === 0 ? (

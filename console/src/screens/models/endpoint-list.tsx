@@ -4,6 +4,7 @@ import { endpointClass } from '../../frame/model-class';
 import { Badge, Dot, EmptyState, ModelChip } from '../../look/kit';
 import { useNow, useStoreSelector } from '../../store';
 import { latestQualifications, selfTestScore } from './selftest-model';
+import { SafeName, OutsideText, outsideName } from '../../shared';
 
 export function EndpointList() {
   const endpoints = useStoreSelector((state) => state.endpoints);
@@ -25,15 +26,19 @@ export function EndpointList() {
         const tone = health === null ? 'neutral' : health.ok ? 'success' : 'danger';
         const state = health === null ? 'unchecked' : health.ok ? 'healthy' : 'down';
         return (
-          <li key={endpoint.name} className="side-card" aria-label={endpoint.name}>
+          <li key={endpoint.name} className="side-card" aria-label={outsideName(endpoint.name)}>
             <div className="side-card__head">
               <Dot tone={tone} label={state} />
-              <span className="side-card__title">{endpoint.name}</span>
+              <span className="side-card__title">
+                <SafeName text={endpoint.name} />
+              </span>
               <ModelChip kind={endpointClass(endpoint)} compact />
               <span className="muted">{health === null ? 'unchecked' : `${Math.round(health.latencyMs)} ms`}</span>
             </div>
-            <p className="endpoint-cards__url">{endpoint.baseUrl}</p>
-            {health !== null && !health.ok && health.error ? <p className="endpoint-cards__error">{health.error}</p> : null}
+            <p className="endpoint-cards__url">
+              <SafeName text={endpoint.baseUrl} />
+            </p>
+            {health !== null && !health.ok && health.error ? <OutsideText className="endpoint-cards__error" text={health.error} /> : null}
             {health !== null && health.models.length > 0 ? (
               <ul className="endpoint-cards__models">
                 {health.models.map((model) => {

@@ -19,6 +19,7 @@ import {
   vaultClash,
   vaultClashMessage,
 } from './endpoint-model';
+import { OutsideText, SafeName, outsideName } from '../../shared';
 
 export interface EndpointSetupProps {
   api: ApiClient;
@@ -171,7 +172,7 @@ export function EndpointSetup({ api, onAdded }: EndpointSetupProps) {
                 checked={server?.url === found.url}
                 onChange={() => select(found)}
               />{' '}
-              <strong>{localServerLabels[found.kind]}</strong> <span className="mono">{found.url}</span>{' '}
+              <strong>{localServerLabels[found.kind]}</strong> <SafeName className="mono" text={found.url} />{' '}
               <span className="muted">
                 {existing !== null
                   ? `Already added as ${existing}`
@@ -210,7 +211,7 @@ export function EndpointSetup({ api, onAdded }: EndpointSetupProps) {
           }}
         >
           <p>
-            {localServerLabels[server.kind]} at <span className="mono">{server.url}</span>
+            {localServerLabels[server.kind]} at <SafeName className="mono" text={server.url} />
           </p>
           <label className="endpoint-setup__field">
             Name <input type="text" value={name} required onChange={(event) => setName(event.target.value)} />
@@ -222,7 +223,7 @@ export function EndpointSetup({ api, onAdded }: EndpointSetupProps) {
               <select value={model} onChange={(event) => setModel(event.target.value)}>
                 {server.models.map((entry) => (
                   <option key={entry} value={entry}>
-                    {entry}
+                    {outsideName(entry)}
                   </option>
                 ))}
               </select>
@@ -268,11 +269,15 @@ function EndpointAddedStatus({ added }: { added: EndpointAdded }) {
   return (
     <div className="endpoint-setup__status" role="status">
       <p>
-        <Badge tone="success">Added</Badge> {added.endpoint.name} at <code>{added.endpoint.baseUrl}</code>
-        {added.coder !== null ? ` — coder role: ${added.coder}` : ''}.
+        <Badge tone="success">Added</Badge> <SafeName text={added.endpoint.name} /> at{' '}
+        <code>
+          <SafeName text={added.endpoint.baseUrl} />
+        </code>
+        {added.coder !== null ? <SafeName text={` — coder role: ${added.coder}`} /> : ''}.
       </p>
       {refs.length > 0 ? (
-        <p>The self-test of {refs.join(', ')} runs in the background; its scores appear on the Models screen.</p>
+        <p>
+          The self-test of <SafeName text={refs.join(', ')} /> runs in the background; its scores appear on the Models screen.</p>
       ) : null}
       {added.restartRequired ? (
         <p className="tone-warning">Restart the Supervisor to start using it.</p>
@@ -281,12 +286,12 @@ function EndpointAddedStatus({ added }: { added: EndpointAdded }) {
       )}
       {added.warnings.map((warning) => (
         <p key={warning} className="tone-warning">
-          {warning}
+          <OutsideText as="span" text={warning} />
         </p>
       ))}
       <details>
         <summary>Added to config.toml</summary>
-        <pre className="mono">{added.appended}</pre>
+        <OutsideText as="pre" className="mono" text={added.appended} />
       </details>
     </div>
   );

@@ -4,6 +4,7 @@ import type { Roles } from '../../records';
 import { useStoreSelector } from '../../store';
 import { claudeModeLabels, presetLabels } from './models-labels';
 import { modelChipKind } from '../approvals/budget';
+import { SafeName, OutsideText } from '../../shared';
 
 export function RolesTable({ roles }: { roles: Roles }) {
   const endpoints = useStoreSelector((state) => state.endpoints);
@@ -11,9 +12,9 @@ export function RolesTable({ roles }: { roles: Roles }) {
     <section aria-labelledby="roles-title">
       <h2 className="section-title" id="roles-title">
         Roles <span className="muted">Preset </span>
-        <Badge tone="accent">{presetLabels[roles.preset] ?? roles.preset}</Badge>
+        <Badge tone="accent">{presetLabels[roles.preset] ?? <SafeName text={roles.preset} />}</Badge>
         <span className="muted"> · Claude </span>
-        <Badge>{claudeModeLabels[roles.claudeMode] ?? roles.claudeMode}</Badge>
+        <Badge>{claudeModeLabels[roles.claudeMode] ?? <SafeName text={roles.claudeMode} />}</Badge>
       </h2>
       {/* A scroller keyboard users can reach to scroll it. */}
       <div style={{ overflowX: 'auto' }} tabIndex={0} role="region" aria-label="Roles table">
@@ -44,7 +45,7 @@ export function RolesTable({ roles }: { roles: Roles }) {
                   </>
                 )}
               </td>
-              <td>{role.why ? role.why : <span className="muted">as configured</span>}</td>
+              <td>{role.why ? <OutsideText as="span" text={role.why} /> : <span className="muted">as configured</span>}</td>
               <td>
                 {role.fallback.length === 0 ? (
                   <span className="muted">none</span>
@@ -52,15 +53,22 @@ export function RolesTable({ roles }: { roles: Roles }) {
                   <ol>
                     {role.fallback.map((ref) => (
                       <li key={ref}>
-                        <code>{ref}</code>
+                        <code>
+                          <SafeName text={ref} />
+                        </code>
                       </li>
                     ))}
                   </ol>
                 )}
               </td>
               <td>
-                <code>{role.primary}</code>
-                <span className="muted"> · effort {role.effort ?? 'default'}</span>
+                <code>
+                  <SafeName text={role.primary} />
+                </code>
+                <span className="muted">
+                  {' '}
+                  · effort <SafeName text={role.effort ?? 'default'} />
+                </span>
               </td>
             </tr>
           ))}

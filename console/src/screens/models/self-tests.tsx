@@ -7,11 +7,12 @@ import type { Qualification, RoleRoute } from '../../records';
 import { failureText } from '../../shared';
 import { useNow, usePelkrowStore, useStoreSelector } from '../../store';
 import { latestQualifications, qualificationRates, selfTestRefs } from './selftest-model';
+import { OutsideText } from '../../shared';
 
 export function QualificationReportView({ qualification, now }: { qualification: Qualification; now: number }) {
   const report = qualification.report;
   if (qualification.state === 'failed' || report === null) {
-    return <p className="selftest__error">Self-test failed{qualification.error ? `: ${qualification.error}` : ''}</p>;
+    return <OutsideText className="selftest__error" text={`Self-test failed${qualification.error ? `: ${qualification.error}` : ''}`} />;
   }
   return (
     <div className="scores">

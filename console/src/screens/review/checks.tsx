@@ -7,6 +7,7 @@ import { useArtifactContent } from '../../store';
 import { artifactLink } from '../conversation/links';
 import { parseGates } from '../conversation/model';
 import { listedFindings, parseBrowserCheck, screenshotLabels, screenshotsByPage } from './browser-check';
+import { SafeName } from '../../shared';
 
 export function GatesChecksList({ artifact }: { artifact: Pick<Artifact, 'id'> }) {
   const load = useArtifactContent(artifact.id);
@@ -21,7 +22,7 @@ export function GatesChecksList({ artifact }: { artifact: Pick<Artifact, 'id'> }
           <span className={result.passed ? 'tone-success' : 'tone-danger'} aria-hidden="true">
             {result.passed ? '✓' : '✗'}
           </span>{' '}
-          {result.name}
+          <SafeName text={result.name} />
           <SrOnly>{result.passed ? ' passed' : ' failed'}</SrOnly>
           {result.summary !== undefined ? (
             <>

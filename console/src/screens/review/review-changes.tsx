@@ -13,6 +13,7 @@ import { Avatar } from '../conversation/workspace/avatar';
 import { DiffFileBlock } from './diff/diff-view';
 import { diffTotals, parseUnifiedDiff, type DiffLine } from './diff/parse';
 import { replyMessage, type LineComment } from './review-model';
+import type { Outside } from '../../shared';
 
 export interface ReviewChangesProps {
   task: Task;
@@ -177,7 +178,7 @@ export function DraftComment({ line, onAdd, onCancel }: { line: number; onAdd: (
   );
 }
 
-export function ReviewerNote({ task, file, line, text }: { task: Task; file: string; line: number; text: string }) {
+export function ReviewerNote({ task, file, line, text }: { task: Task; file: string; line: number; text: Outside }) {
   const controls = useTaskControls();
   const [reply, setReply] = useState('');
   const [status, setStatus] = useState<{ text: string; error: boolean } | null>(null);

@@ -1,9 +1,10 @@
 // What the review screen reads from a task: the reviewer's findings, the approval that delivers
 // the work, and the messages it sends back to the agent.
 import type { Approval, Artifact, ReviewComment, StreamEvent, Task, TaskDetail } from '../../records';
+import type { Outside } from '../../shared';
 
 export interface ReviewFindings {
-  summary: string | null;
+  summary: Outside | null;
   approved: boolean | null;
   items: ReviewComment[];
 }

@@ -99,7 +99,7 @@ function TaskReview({ taskId, navigate, events }: { taskId: string; navigate: (r
           Review: <SafeName text={task.title} />
         </h1>
         <span className="review__branch">
-          {task.branch} → {task.repo}
+          <SafeName text={task.branch} /> → <SafeName text={task.repo} />
         </span>
       </header>
       <Tabs label="Review" tabs={TABS} value={tab} onChange={setTab} className="review__tabs">

@@ -20,6 +20,7 @@ import {
   type LineComment,
   type ReviewFindings,
 } from './review-model';
+import { SafeName, OutsideText } from '../../shared';
 
 export interface ReviewSideProps {
   task: Task;
@@ -141,7 +142,7 @@ export function ReviewSide({ task, detail, findings, comments, onSent, onDone }:
               <span className={findings.approved ? 'tone-success' : 'tone-warning'} aria-hidden="true">
                 {findings.approved ? '✓' : '!'}
               </span>{' '}
-              {findings.approved ? 'Approved. ' : 'Changes suggested. '}“{findings.summary}”
+              {findings.approved ? 'Approved. ' : 'Changes suggested. '}“<OutsideText as="span" text={findings.summary} />”
             </p>
             <ul className="checks" aria-label="Reviewer findings">
               {findings.items.map((item, index) => (
@@ -152,11 +153,11 @@ export function ReviewSide({ task, detail, findings, comments, onSent, onDone }:
                     </span>{' '}
                     {item.file !== undefined ? (
                       <code className="finding__where">
-                        {item.file}
+                        <SafeName text={item.file} />
                         {item.line !== undefined ? `:${item.line}` : ''}
                       </code>
                     ) : null}{' '}
-                    {item.comment}
+                    <OutsideText as="span" text={item.comment} />
                   </span>
                   <Button
                     size="sm"

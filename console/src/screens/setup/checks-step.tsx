@@ -4,6 +4,7 @@ import type { SystemCheck, SystemChecks, Wsl2Enable } from '../../records';
 import { Badge, Button, Spinner, SrOnly } from '../../look';
 import { failureText, useLoader } from '../../shared';
 import { checkStyles, checksLine, imageCheckIds } from './setup-model';
+import { SafeName, OutsideText } from '../../shared';
 
 export function ChecksList({ checks, label }: { checks: readonly SystemCheck[]; label: string }) {
   return (
@@ -17,13 +18,13 @@ export function ChecksList({ checks, label }: { checks: readonly SystemCheck[]; 
             </span>
             <div>
               <p className="check__title">
-                {check.title} <Badge tone={style.tone}>{style.label}</Badge>
+                <SafeName text={check.title} /> <Badge tone={style.tone}>{style.label}</Badge>
               </p>
-              <p className="check__detail">{check.detail}</p>
+              <OutsideText className="check__detail" text={check.detail} />
               {check.fix !== null && check.status !== 'ok' ? (
                 <p className="check__fix">
                   <SrOnly>How to fix: </SrOnly>
-                  {check.fix}
+                  <OutsideText as="span" text={check.fix} />
                 </p>
               ) : null}
             </div>
@@ -58,7 +59,7 @@ export function Wsl2Enabler({ api }: { api: ApiClient }) {
       </Button>
       {state.kind === 'done' ? (
         <p role="status" className={state.answer.started ? undefined : 'tone-danger'}>
-          {state.answer.detail}
+          <OutsideText as="span" text={state.answer.detail} />
         </p>
       ) : null}
       {state.kind === 'error' ? (

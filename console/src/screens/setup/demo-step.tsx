@@ -4,6 +4,7 @@ import { taskStateInfo, useListedTask, usePelkrowStore, useStoreSelector } from 
 import { ErrorLine, useAction } from '../../shared';
 import { ApprovalCard } from '../approvals';
 import { demoTask } from './setup-model';
+import { SafeName, OutsideText } from '../../shared';
 
 export function DemoTaskStep({ taskId, onStarted, onFinish }: { taskId: string | null; onStarted: (id: string) => void; onFinish: () => void }) {
   const store = usePelkrowStore();
@@ -35,10 +36,13 @@ export function DemoTaskStep({ taskId, onStarted, onFinish }: { taskId: string |
       ) : (
         <div>
           <p>
-            <strong>{task.title}</strong> <Badge tone={info!.tone}>{info!.label}</Badge>{' '}
+            <strong>
+              <SafeName text={task.title} />
+            </strong>{' '}
+            <Badge tone={info!.tone}>{info!.label}</Badge>{' '}
             {!terminal && pending === undefined ? <Spinner label="Working" /> : null}
           </p>
-          {task.stateReason !== null ? <p className="muted">{task.stateReason}</p> : null}
+          {task.stateReason !== null ? <OutsideText className="muted" text={task.stateReason} /> : null}
           <a href={`#/tasks/${encodeURIComponent(task.id)}`}>Open it in the conversation view</a>
           {pending !== undefined ? <ApprovalCard approval={pending} /> : null}
         </div>

@@ -4,6 +4,7 @@ import type { GitHostAdded } from '../../records';
 import { Badge, Button } from '../../look';
 import { ErrorLine, failureText } from '../../shared';
 import { followRepoName, gitHostPlan, gitHosts, type GitHostForm, type GitHostId } from './setup-model';
+import { OutsideText } from '../../shared';
 
 export function GitHostStep({ api, onContinue }: { api: ApiClient; onContinue: () => void }) {
   const id = useId();
@@ -59,7 +60,7 @@ export function GitHostStep({ api, onContinue }: { api: ApiClient; onContinue: (
         {added.answer.restartRequired ? <p>Restart the Supervisor to start watching it.</p> : null}
         <details>
           <summary>Added to config.toml</summary>
-          <pre>{added.answer.appended}</pre>
+          <OutsideText as="pre" text={added.answer.appended} />
         </details>
         <div className="setup__footer">
           <Button variant="primary" onClick={onContinue}>

@@ -5,6 +5,7 @@ import { Badge, Button, EmptyState } from '../../look';
 import { ErrorLine, QrCode, useAction, usePoll } from '../../shared';
 import { PAIRING_POLL_MS, newPairedDevice } from './setup-model';
 import { formatWhen } from '../../frame/format';
+import { SafeName } from '../../shared';
 
 export function PhonePairingStep({ api, onContinue }: { api: ApiClient; onContinue: () => void }) {
   const [pairing, setPairing] = useState<Pairing | null>(null);
@@ -57,7 +58,11 @@ export function PhonePairingStep({ api, onContinue }: { api: ApiClient; onContin
       )}
       {paired !== null ? (
         <p role="status">
-          <Badge tone="success">Paired</Badge> with <strong>{paired.name}</strong>.
+          <Badge tone="success">Paired</Badge> with{' '}
+          <strong>
+            <SafeName text={paired.name} />
+          </strong>
+          .
         </p>
       ) : null}
       <ErrorLine message={error} />

@@ -18,6 +18,7 @@ import {
   shipTime,
   shortSha,
 } from './ship-model';
+import { SafeName, OutsideText } from '../../shared';
 
 function DeploymentItem({ deployment, openTask }: { deployment: Deployment; openTask: (id: string) => void }) {
   const state = shipStateLabels[deployment.state];
@@ -26,14 +27,16 @@ function DeploymentItem({ deployment, openTask }: { deployment: Deployment; open
     <li className="ship__item">
       <div className="ship__heading">
         <button type="button" className="link-button ship__title" onClick={() => openTask(deployment.taskId)}>
-          {deployment.kind === 'rollback' ? 'Roll back' : 'Deploy'} {deployment.repo} → {deployment.environment}{' '}
+          {deployment.kind === 'rollback' ? 'Roll back' : 'Deploy'} <SafeName text={deployment.repo} /> → <SafeName text={deployment.environment} />{' '}
           <code>{shortSha(deployment.commit)}</code>
         </button>
         <Badge tone={state.tone}>{state.label}</Badge>
         {deployment.highRisk ? <Badge tone="danger">high risk</Badge> : null}
       </div>
-      <p className="ship__meta">{deploymentLine(deployment)}</p>
-      {health !== null ? <p className={`ship__meta tone-${health.tone}`}>{health.text}</p> : null}
+      <p className="ship__meta">
+        <SafeName text={deploymentLine(deployment)} />
+      </p>
+      {health !== null ? <OutsideText className={`ship__meta tone-${health.tone}`} text={health.text} /> : null}
     </li>
   );
 }
@@ -44,23 +47,31 @@ function BuildItem({ build, openTask }: { build: Build; openTask: (id: string) =
     <li className="ship__item">
       <div className="ship__heading">
         <button type="button" className="link-button ship__title" onClick={() => openTask(build.taskId)}>
-          {build.repo} {buildSource(build)} <code>{shortSha(build.commit)}</code>
+          <SafeName text={build.repo} /> <SafeName text={buildSource(build)} /> <code>{shortSha(build.commit)}</code>
         </button>
         <Badge tone={state.tone}>{state.label}</Badge>
       </div>
       <p className="ship__meta">
-        {buildTrustText(build)} · {shipTime(build.createdAt)}
+        <SafeName text={buildTrustText(build)} /> · {shipTime(build.createdAt)}
       </p>
       {build.targets.map((target) => (
         <div key={target.target} className="ship__meta">
-          <strong>{target.target}</strong> {target.state}
-          {target.host !== null ? ` on ${target.host}` : ''}
+          <strong>
+            <SafeName text={target.target} />
+          </strong>{' '}
+          {target.state}
+          {target.host !== null ? (
+            <>
+              {' '}
+              on <SafeName text={target.host} />
+            </>
+          ) : null}
           {target.files.map((file) => (
             <div key={file.artifactId} className="ship__file">
-              {file.name} · {fileSize(file.size)} · <code title={file.sha256}>{digestHead(file.sha256)}</code>
+              <SafeName text={file.name} /> · {fileSize(file.size)} · <code title={file.sha256}>{digestHead(file.sha256)}</code>
             </div>
           ))}
-          {target.error !== null ? <p className="ship__error tone-danger">{target.error}</p> : null}
+          {target.error !== null ? <OutsideText className="ship__error tone-danger" text={target.error} /> : null}
         </div>
       ))}
     </li>
@@ -99,7 +110,7 @@ export default function ShipView({ openTask }: RouteScreenProps) {
                   <li key={`${env.repo}\n${env.name}`} className="ship__item">
                     <div className="ship__heading">
                       <strong>
-                        {env.repo}/{env.name}
+                        <SafeName text={`${env.repo}/${env.name}`} />
                       </strong>
                       {env.highRisk ? <Badge tone="danger">high risk</Badge> : null}
                     </div>

@@ -4,6 +4,7 @@ import { Button, Spinner } from '../../look';
 import { usePelkrowStore } from '../../store';
 import { ErrorLine, failureText } from '../../shared';
 import { messageAuthor, refusalReason, replyApproval, replyRows, ticketStatusLabels, waitingReply } from './tickets-model';
+import { SafeName } from '../../shared';
 
 /** Reset by its key whenever the message, its reply status or its text changes. */
 export function ReplyApproval(props: { ticketId: string; message: TicketMessage; assignees: readonly Assignee[] }) {
@@ -70,7 +71,8 @@ function ReplyApprovalBody({ ticketId, message, assignees }: { ticketId: string;
   return (
     <section className="ticket__reply" aria-label="Reply waiting for approval">
       <p>
-        <strong>Reply to approve</strong> · by {messageAuthor(message, assignees)} · to {message.to.join(', ')} · “{message.subject}”
+        <strong>Reply to approve</strong> · by <SafeName text={messageAuthor(message, assignees)} /> · to <SafeName text={message.to.join(', ')} /> · “
+        <SafeName text={message.subject} />”
       </p>
       {reply.shadow ? <p className="tone-warning">Shadow mode: the desk’s auto-send rule would have sent this on its own. It still waits for you.</p> : null}
       {reply.suggestedStatus !== null ? (

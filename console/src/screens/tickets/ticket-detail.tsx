@@ -21,6 +21,7 @@ import {
 } from './tickets-model';
 import { OutsideText } from '../../shared/outside-text';
 import { SafeName } from '../../shared/safe-name';
+import { outsideName } from '../../shared';
 
 function TicketMessageItem({ message, assignees }: { message: TicketMessage; assignees: readonly Assignee[] }) {
   const reply = message.reply;
@@ -39,14 +40,18 @@ function TicketMessageItem({ message, assignees }: { message: TicketMessage; ass
         ) : null}{' '}
         <span className="muted">{formatClock(message.createdAt)}</span>
       </div>
-      {message.kind === 'outbound' && message.to.length > 0 ? <p className="muted">To {message.to.join(', ')}</p> : null}
+      {message.kind === 'outbound' && message.to.length > 0 ? (
+        <p className="muted">
+          To <SafeName text={message.to.join(', ')} />
+        </p>
+      ) : null}
       <OutsideText as="div" className="ticket-message__body" text={message.text === '' ? '(empty)' : message.text} />
-      {reply?.error ? <p className="tone-danger">{reply.error}</p> : null}
+      {reply?.error ? <OutsideText className="tone-danger" text={reply.error} /> : null}
       {message.attachments.length > 0 ? (
         <ul aria-label="Attachments">
           {message.attachments.map((a) => (
             <li key={a.id}>
-              📎 {a.name} ({attachmentKb(a.size)} KB)
+              📎 <SafeName text={a.name} /> ({attachmentKb(a.size)} KB)
             </li>
           ))}
         </ul>
@@ -111,7 +116,7 @@ function TicketFields({ thread, assignees, openTask }: { thread: TicketThread; a
             <option value="">Unassigned</option>
             {assignees.map((a) => (
               <option key={a.id} value={a.id}>
-                {a.name}
+                {outsideName(a.name)}
               </option>
             ))}
           </Select>
@@ -186,10 +191,12 @@ export function TicketDetailView({ id, onBack, openTask }: { id: string; onBack:
         {ticket.erased ? <Badge tone="danger">Erased</Badge> : null}
         <MetaRow className="view-header__meta">
           <span>
-            {requesterName(ticket)}
-            {!ticket.erased && requester?.name && requester.email ? ` <${requester.email}>` : ''}
+            <SafeName text={requesterName(ticket)} />
+            {!ticket.erased && requester?.name && requester.email ? <SafeName text={` <${requester.email}>`} /> : ''}
           </span>
-          <span>desk {ticket.desk}</span>
+          <span>
+            desk <SafeName text={ticket.desk} />
+          </span>
         </MetaRow>
       </header>
       <TicketFields thread={thread.data} assignees={assignees} openTask={openTask} />

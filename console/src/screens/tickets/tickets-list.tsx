@@ -20,6 +20,7 @@ import {
   type TicketFilterState,
 } from './tickets-model';
 import { SafeName } from '../../shared/safe-name';
+import { outsideName } from '../../shared';
 
 interface TicketRowProps {
   ticket: Ticket;
@@ -58,7 +59,7 @@ const TicketRow = memo(function TicketRow({ ticket, assignee, manyDesks, now, on
   const priority = ticketPriorityLabels[ticket.priority];
   return (
     <li className={`ticket-row${ticket.pendingReply ? ' ticket-row--waiting' : ''}`}>
-      <button type="button" className="ticket-row__open" aria-label={`${ticketRef(ticket)} ${ticket.subject}`} onClick={() => onOpen(ticket.id)}>
+      <button type="button" className="ticket-row__open" aria-label={outsideName(`${ticketRef(ticket)} ${ticket.subject}`)} onClick={() => onOpen(ticket.id)}>
         <span className="ticket-row__ref">{ticketRef(ticket)}</span> <span className="ticket-row__subject">
           <SafeName text={ticket.subject} />
         </span>
@@ -73,10 +74,22 @@ const TicketRow = memo(function TicketRow({ ticket, assignee, manyDesks, now, on
           </>
         }
       >
-        <span>{requesterName(ticket)}</span>
-        <span>{assignee}</span>
-        {manyDesks ? <span>{ticket.desk}</span> : null}
-        {ticket.tags.length > 0 ? <span>{ticket.tags.join(', ')}</span> : null}
+        <span>
+          <SafeName text={requesterName(ticket)} />
+        </span>
+        <span>
+          <SafeName text={assignee} />
+        </span>
+        {manyDesks ? (
+          <span>
+            <SafeName text={ticket.desk} />
+          </span>
+        ) : null}
+        {ticket.tags.length > 0 ? (
+          <span>
+            <SafeName text={ticket.tags.join(', ')} />
+          </span>
+        ) : null}
         <span>{formatAgo(ticket.lastMessageAt, now)}</span>
       </MetaRow>
     </li>
@@ -149,7 +162,7 @@ function NewTicketForm({ desks, onClose, onOpened }: { desks: readonly Desk[]; o
         <Select id={`${id}-desk`} value={desk} onChange={(e) => setDesk(e.target.value)}>
           {desks.map((d) => (
             <option key={d.name} value={d.name}>
-              {d.name}
+              {outsideName(d.name)}
             </option>
           ))}
         </Select>
@@ -224,7 +237,7 @@ export function TicketsListView({ onOpen }: { onOpen: (id: string) => void }) {
                 <option value="">All desks</option>
                 {data.desks.map((d) => (
                   <option key={d.name} value={d.name}>
-                    {d.name}
+                    {outsideName(d.name)}
                   </option>
                 ))}
               </Select>
@@ -234,7 +247,7 @@ export function TicketsListView({ onOpen }: { onOpen: (id: string) => void }) {
           <Select id={assigneeId} value={filter.assignee} onChange={(e) => set({ assignee: e.target.value })}>
             {assigneeChoices(data.assignees).map((choice) => (
               <option key={choice.value} value={choice.value}>
-                {choice.label}
+                {outsideName(choice.label)}
               </option>
             ))}
           </Select>

@@ -126,14 +126,14 @@ export function ArtifactLine({ artifact }: { artifact: Artifact }) {
       <span className="muted">
         {artifact.kind} ·{' '}
         {link === null ? (
-          artifact.name
+          <SafeName text={artifact.name} />
         ) : link.kind === 'open' ? (
           <a href={link.href} target="_blank" rel="noopener noreferrer">
-            {artifact.name}
+            <SafeName text={artifact.name} />
           </a>
         ) : (
           <a href={link.href} download={link.name}>
-            {artifact.name}
+            <SafeName text={artifact.name} />
           </a>
         )}{' '}
         · {formatBytes(artifact.size)}

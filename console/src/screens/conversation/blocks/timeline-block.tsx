@@ -43,7 +43,7 @@ function PromptRow({ task }: { task: Task }) {
         </ul>
       ) : null}
       <div className="bubble__meta">
-        {task.repo} · P{task.priority} · {formatClock(task.createdAt)}
+        <SafeName text={task.repo} /> · P{task.priority} · {formatClock(task.createdAt)}
       </div>
     </div>
   );
@@ -55,7 +55,7 @@ function StateRow({ block }: { block: Of<'state'> }) {
     <Row glyph="·" tone={info.tone}>
       <span className="tl__time">
         {info.label}
-        {block.reason ? ` · ${block.reason}` : ''} · {formatClock(block.at)}
+        {block.reason ? <OutsideText as="span" text={` · ${block.reason}`} /> : ''} · {formatClock(block.at)}
       </span>
     </Row>
   );

@@ -15,6 +15,7 @@ import {
   type TimelineBlock,
 } from '../model';
 import { cutPreview, Result, Row } from './row';
+import { SafeName } from '../../../shared';
 
 type ToolBlock = Extract<TimelineBlock, { kind: 'tool' }>;
 
@@ -24,7 +25,11 @@ const SR_STATUS = { ok: 'ok', failed: 'failed', running: 'running', waiting: 'no
 function Digest({ block, running }: { block: ToolBlock; running: boolean }) {
   const live = running && block.result === null;
   const now = useNow(live ? 1000 : 60_000);
-  return <Result>{toolDigest(block, running, now)}</Result>;
+  return (
+    <Result>
+      <SafeName text={toolDigest(block, running, now)} />
+    </Result>
+  );
 }
 
 export function ToolRow({ block, running }: { block: ToolBlock; running: boolean }) {
@@ -68,7 +73,7 @@ export function ToolRow({ block, running }: { block: ToolBlock; running: boolean
             {agent.description !== '' ? <span className="tl-agent__note"> {agent.description}</span> : null}
             <Digest block={block} running={running} />
           </summary>
-          {block.result !== null ? <pre className="tr-pre">{cutPreview(block.result.preview)}</pre> : null}
+          {block.result !== null ? <OutsideText as="pre" className="tr-pre" text={cutPreview(block.result.preview)} /> : null}
         </details>
       </Row>
     );
@@ -79,8 +84,8 @@ export function ToolRow({ block, running }: { block: ToolBlock; running: boolean
     <Row tone={tone}>
       <details>
       <summary>
-        <span className="tl-tool__name">{toolName(block.call.name)}</span>
-        {target !== '' ? <span className="tl-tool__target">({target})</span> : null}
+        <SafeName className="tl-tool__name" text={toolName(block.call.name)} />
+        {target !== '' ? <SafeName className="tl-tool__target" text={`(${target})`} /> : null}
         <SrOnly> ({SR_STATUS[status]})</SrOnly>
         <Digest block={block} running={running} />
       </summary>
@@ -90,7 +95,7 @@ export function ToolRow({ block, running }: { block: ToolBlock; running: boolean
         {block.result !== null ? (
           <>
             <p className="tr-label">Result{block.result.ok ? '' : ' (failed)'}</p>
-            <pre className="tr-pre">{cutPreview(block.result.preview)}</pre>
+            <OutsideText as="pre" className="tr-pre" text={cutPreview(block.result.preview)} />
           </>
         ) : null}
       </div>

@@ -24,6 +24,7 @@ import {
   slashSuggestions,
   type Suggestion,
 } from './composer-model';
+import { outsideName } from '../../../shared';
 
 export interface NewTaskComposerProps {
   defaultRepo: string | null;
@@ -229,7 +230,7 @@ export function NewTaskComposer({ defaultRepo, onCreated, inputRef, mode = 'auto
           >
             {repos.map((name) => (
               <option key={name} value={name}>
-                {name} · sandbox
+                {outsideName(name)} · sandbox
               </option>
             ))}
           </select>

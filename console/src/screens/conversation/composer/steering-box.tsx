@@ -21,6 +21,7 @@ import {
 import { currentModel } from '../../../frame';
 import { ModeButton, RoundButton } from './buttons';
 import { deliveryText, rowsFor, textLeftAfterSend } from './composer-model';
+import { SafeName, OutsideText, outsideName } from '../../../shared';
 
 export interface SteeringBoxProps {
   task: Task;
@@ -140,7 +141,7 @@ export function SteeringBox({ task, detail, events, blocks, runningSteps, mode, 
         {mascot ? <Mascot mood="working" size={22} /> : <Dot tone="info" />}
         <span>{mascot ? `${mascotVerb(stats?.turn ?? 0)}…` : 'Working…'}</span>
         <span className="muted">
-          {identity.name} is {activityPhrase(lastTool)}
+          <SafeName text={`${identity.name} is ${activityPhrase(lastTool)}`} />
           {elapsed !== null ? ` · ${elapsed}` : ''}
         </span>
         <button type="button" className="chip chip--hint" onClick={stop} disabled={busy}>
@@ -155,7 +156,7 @@ export function SteeringBox({ task, detail, events, blocks, runningSteps, mode, 
         {mascot ? <Mascot mood="paused" size={22} /> : <Dot tone="neutral" />}
         <span>
           {stoppedByYou(task) ? 'Stopped' : 'Paused'}
-          {after} · by you · its work is kept
+          <SafeName text={after} /> · by you · its work is kept
         </span>
       </>
     );
@@ -191,11 +192,11 @@ export function SteeringBox({ task, detail, events, blocks, runningSteps, mode, 
           {followUps.map((followUp) => (
             <li key={followUp.id} className="composer__followup">
               <span className="pk-badge">Queued</span>
-              <span>{followUp.text}</span>
+              <OutsideText as="span" text={followUp.text} />
               <button
                 type="button"
                 className="link-button"
-                aria-label={`Cancel queued follow-up: ${followUp.text}`}
+                aria-label={outsideName(`Cancel queued follow-up: ${followUp.text}`)}
                 disabled={busy}
                 onClick={() => {
                   controls
@@ -214,7 +215,7 @@ export function SteeringBox({ task, detail, events, blocks, runningSteps, mode, 
           ref={inputRef}
           className="composer__input"
           data-focus-landing=""
-          aria-label={`Message the agent working on ${task.title}`}
+          aria-label={outsideName(`Message the agent working on ${task.title}`)}
           placeholder={placeholder}
           rows={rowsFor(text, 1, 8)}
           value={text}
@@ -227,8 +228,8 @@ export function SteeringBox({ task, detail, events, blocks, runningSteps, mode, 
         <div className="composer__bar">
           <ModeButton mode={mode} onCycle={onCycleMode} />
           {model !== null ? (
-            <span className="chip" title={model}>
-              {splitModelRef(model).model}
+            <span className="chip" title={outsideName(model)}>
+              <SafeName text={splitModelRef(model).model} />
             </span>
           ) : null}
           <span className="chip chip--hint" title="@ files, / commands, ! shell">

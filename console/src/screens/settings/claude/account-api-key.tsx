@@ -5,6 +5,7 @@ import { Button } from '../../../look/kit';
 import type { ApiKeySource, ClaudeAccounts } from '../../../records';
 import { failureText } from '../../../shared';
 import { API_KEY_PLACEHOLDER } from './claude-model';
+import { SafeName } from '../../../shared';
 
 export interface AccountApiKeyProps {
   api: ApiClient;
@@ -19,7 +20,7 @@ export function AccountApiKey({ api, name, apiKey, busy, onView, onError }: Acco
   const [open, setOpen] = useState(false);
   const [key, setKey] = useState('');
   const [saving, setSaving] = useState(false);
-  if (!apiKey.editable) return <p className="accounts-list__meta">The key comes from the environment variable {apiKey.name}.</p>;
+  if (!apiKey.editable) return <p className="accounts-list__meta">The key comes from the environment variable <SafeName text={apiKey.name} />.</p>;
   const save = async (event: FormEvent) => {
     event.preventDefault();
     const trimmed = key.trim();

@@ -5,6 +5,7 @@ import { Button, Spinner } from '../../../look/kit';
 import type { BrowserLogin, ClaudeLoginStatus } from '../../../records';
 import { failureText } from '../../../shared';
 import { SignInSteps } from './sign-in-steps';
+import { SafeName } from '../../../shared';
 
 export function AccountLogin({ api, name, onError }: { api: ApiClient; name: string; onError: (message: string | null) => void }) {
   const [status, setStatus] = useState<ClaudeLoginStatus | null>(null);
@@ -51,9 +52,13 @@ export function AccountLogin({ api, name, onError }: { api: ApiClient; name: str
   }
   return (
     <div className="accounts-list__meta">
-      {status.loggedIn
-        ? `Logged in${status.email ? ` as ${status.email}` : ''}${status.subscriptionType ? ` (${status.subscriptionType})` : ''}`
-        : 'Not logged in'}{' '}
+      <SafeName
+        text={
+          status.loggedIn
+            ? `Logged in${status.email ? ` as ${status.email}` : ''}${status.subscriptionType ? ` (${status.subscriptionType})` : ''}`
+            : 'Not logged in'
+        }
+      />{' '}
       {login !== null ? (
         <SignInSteps
           login={login}

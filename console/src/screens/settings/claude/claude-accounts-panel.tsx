@@ -11,6 +11,7 @@ import { AccountApiKey } from './account-api-key';
 import { AccountLogin } from './account-login';
 import { AddAccountForm, type NewAccount } from './add-account-form';
 import { accountBadge, accountWindowLine, missingAccountMessage, poolBodies, poolModes, storedAccountConfigs } from './claude-model';
+import { SafeName, outsideName } from '../../../shared';
 
 export function ClaudeAccountsPanel({ api }: { api: ApiClient }) {
   const [view, setView] = useState<ClaudeAccounts | null>(null);
@@ -185,10 +186,10 @@ function AccountRow({ api, account, busy, onToggle, onRemove, onView, onError }:
   const isDefault = account.name === 'default';
   const removed = account.status === 'removed';
   return (
-    <li className="accounts-list__row" aria-label={isDefault ? 'Default' : account.name}>
-      <span className="accounts-list__name">{isDefault ? 'Default' : account.name}</span>
+    <li className="accounts-list__row" aria-label={isDefault ? 'Default' : outsideName(account.name)}>
+      <span className="accounts-list__name">{isDefault ? 'Default' : <SafeName text={account.name} />}</span>
       <span className="accounts-list__meta">
-        {account.mode === 'api_key' ? 'API key' : 'Subscription'} · {account.model}
+        {account.mode === 'api_key' ? 'API key' : 'Subscription'} · <SafeName text={account.model} />
       </span>
       <Badge tone={badge.tone}>{badge.label}</Badge>
       {line !== null ? <span className="accounts-list__meta">{line}</span> : null}

@@ -5,6 +5,7 @@ import { Badge, Button } from '../../../look/kit';
 import type { ClaudeSettings } from '../../../records';
 import { failureText } from '../../../shared';
 import { API_KEY_PLACEHOLDER } from './claude-model';
+import { SafeName } from '../../../shared';
 
 export interface ClaudeApiKeyPanelProps {
   api: ApiClient;
@@ -30,7 +31,9 @@ export function ClaudeApiKeyPanel({ api, access, switching, busy, Heading, onAcc
       <section className="claude-settings__section" aria-label="API key">
         <Heading>API key</Heading>
         <p>
-          config.toml takes the key from the environment variable <code>{source.name}</code>
+          config.toml takes the key from the environment variable <code>
+            <SafeName text={source.name} />
+          </code>
           {source.stored ? ', which is set.' : ', which is not set.'}
         </p>
       </section>
@@ -80,7 +83,9 @@ export function ClaudeApiKeyPanel({ api, access, switching, busy, Heading, onAcc
       <Heading>API key</Heading>
       {source.stored ? (
         <p>
-          <Badge tone="success">Stored</Badge> In the encrypted vault as <code>{source.name}</code>. It is never shown again.
+          <Badge tone="success">Stored</Badge> In the encrypted vault as <code>
+            <SafeName text={source.name} />
+          </code>. It is never shown again.
         </p>
       ) : (
         <p>

@@ -4,6 +4,7 @@ import { Button } from '../../../look/kit';
 import type { BrowserLogin } from '../../../records';
 import { safeHref } from '../../../shared/safe-href';
 import { cleanSignInCode } from './claude-model';
+import { SafeName } from '../../../shared';
 
 export interface SignInStepsProps {
   login: BrowserLogin;
@@ -36,7 +37,7 @@ export function SignInSteps({ login, firstStep, finishLabel, strictCode, busy, o
               Open the sign-in page
             </a>
           ) : (
-            <span className="claude-login__url">{login.url}</span>
+            <SafeName className="claude-login__url" text={login.url} />
           )}{' '}
           {firstStep}
         </li>

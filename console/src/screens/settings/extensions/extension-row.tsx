@@ -2,6 +2,7 @@
 import { Badge, Button } from '../../../look/kit';
 import type { Extension } from '../../../records';
 import { contributesLine, enablementLine, permissionLines } from './extension-model';
+import { SafeName, OutsideText, outsideName } from '../../../shared';
 
 export function ExtensionRow({
   extension,
@@ -19,12 +20,17 @@ export function ExtensionRow({
   const name = extension.displayName ?? extension.extensionId;
   const where = enablementLine(extension);
   return (
-    <li className="side-card" aria-label={name}>
+    <li className="side-card" aria-label={outsideName(name)}>
       <p className="side-card__head">
-        <strong>{name}</strong> <span className="muted">{extension.version}</span>{' '}
+        <strong>
+          <SafeName text={name} />
+        </strong>{' '}
+        <span className="muted">
+          <SafeName text={extension.version} />
+        </span>{' '}
         <Badge tone={where === 'Off' ? 'neutral' : 'success'}>{where}</Badge>
       </p>
-      {extension.description !== null ? <p>{extension.description}</p> : null}
+      {extension.description !== null ? <OutsideText text={extension.description} /> : null}
       <p className="side-card__meta">Adds {contributesLine(extension.contributes)}</p>
       <details>
         <summary>What it may do</summary>
@@ -34,7 +40,7 @@ export function ExtensionRow({
           ))}
         </ul>
         <p className="side-card__meta">
-          {extension.format} from {extension.resolved} · {extension.integrity}
+          {extension.format} from <SafeName text={extension.resolved} /> · <SafeName text={extension.integrity} />
         </p>
       </details>
       <div className="ext-pending__actions">

@@ -3,6 +3,7 @@ import { useState } from 'react';
 import type { ApiClient } from '../../../api';
 import { Badge, Button, Spinner } from '../../../look/kit';
 import { failureText, useLoader } from '../../../shared';
+import { SafeName, OutsideText, outsideName } from '../../../shared';
 
 export function McpServersList({ api }: { api: ApiClient }) {
   const servers = useLoader(() => api.listMcpServers());
@@ -38,14 +39,25 @@ export function McpServersList({ api }: { api: ApiClient }) {
       ) : (
         <ul className="endpoint-cards" aria-label="MCP servers">
           {list.map((server) => (
-            <li key={`${server.repo ?? '*'}\n${server.name}`} className="side-card" aria-label={server.name}>
+            <li key={`${server.repo ?? '*'}\n${server.name}`} className="side-card" aria-label={outsideName(server.name)}>
               <p className="side-card__head">
-                <strong>{server.name}</strong> <span className="muted">{server.transport} · {server.repo ?? 'every project'}</span>{' '}
+                <strong>
+                  <SafeName text={server.name} />
+                </strong>{' '}
+                <span className="muted">
+                  {server.transport} · {server.repo !== null ? <SafeName text={server.repo} /> : 'every project'}
+                </span>{' '}
                 <Badge tone={server.enabled ? 'success' : 'neutral'}>{server.enabled ? 'On' : 'Off'}</Badge>
               </p>
-              <code>{server.target}</code>
-              {server.hosts.length > 0 ? <p className="side-card__meta">Reaches {server.hosts.join(', ')}</p> : null}
-              {server.note !== null ? <p className="tone-warning">{server.note}</p> : null}
+              <code>
+                <SafeName text={server.target} />
+              </code>
+              {server.hosts.length > 0 ? (
+                <p className="side-card__meta">
+                  Reaches <SafeName text={server.hosts.join(', ')} />
+                </p>
+              ) : null}
+              {server.note !== null ? <OutsideText className="tone-warning" text={server.note} /> : null}
               {server.origin === 'pelkrow' ? (
                 <Button size="sm" variant="ghost" disabled={removing !== null} onClick={() => void remove(server.name)}>
                   Remove

@@ -2,6 +2,8 @@
 import { Badge, Button } from '../../../look/kit';
 import type { PendingExtension } from '../../../records';
 import { contributesLine, pendingTitle, permissionLines } from './extension-model';
+import { SafeName, OutsideText } from '../../../shared';
+import { outsideName } from '../../../shared';
 
 export function PendingExtensionCard({
   pending,
@@ -17,13 +19,13 @@ export function PendingExtensionCard({
   const update = pending.replaces !== null;
   const title = pendingTitle(pending);
   return (
-    <article className="ext-pending" aria-label={title}>
+    <article className="ext-pending" aria-label={outsideName(title)}>
       <p className="ext-pending__title">
-        {title} <Badge tone="warning">Waiting for you</Badge>
+        <SafeName text={title} /> <Badge tone="warning">Waiting for you</Badge>
       </p>
-      {pending.description !== null ? <p>{pending.description}</p> : null}
+      {pending.description !== null ? <OutsideText text={pending.description} /> : null}
       <p className="ext-pending__meta muted">
-        From {pending.resolved} · adds {contributesLine(pending.contributes)}
+        From <SafeName text={pending.resolved} /> · adds {contributesLine(pending.contributes)}
       </p>
       <p>{update ? 'Asks for more than you approved before:' : 'It may:'}</p>
       <ul className="ext-permissions">

@@ -3,6 +3,7 @@ import { useState, type FormEvent } from 'react';
 import { Button } from '../../../look/kit';
 import type { AgentRole, AvatarColour, NamedWorkerRequest, WorkerType } from '../../../records';
 import { agentRoles, avatarColours, roleLabel, validateNamedWorker, type WorkerErrors, type WorkerFormValues } from './worker-model';
+import { OutsideText, outsideName } from '../../../shared';
 
 export interface NamedWorkerFormProps {
   title: string;
@@ -65,13 +66,12 @@ export function NamedWorkerForm({ title, initial, types, repos, editing, onSave,
         <select value={values.type} onChange={(event) => set({ type: event.target.value })}>
           {types.map((entry) => (
             <option key={`${entry.id}\n${entry.repo ?? ''}`} value={entry.id}>
-              {entry.name}
-              {entry.repo !== null ? ` (${entry.repo})` : ''}
+              {outsideName(entry.repo !== null ? `${entry.name} (${entry.repo})` : entry.name)}
             </option>
           ))}
         </select>
       </label>
-      {type !== undefined ? <p className="setting__help">{type.description}</p> : null}
+      {type !== undefined ? <OutsideText className="setting__help" text={type.description} /> : null}
       <FieldError text={errors.type} />
       <div className="worker-form__field">
         Avatar{' '}
@@ -79,7 +79,7 @@ export function NamedWorkerForm({ title, initial, types, repos, editing, onSave,
           type="text"
           aria-label="Avatar glyph"
           maxLength={4}
-          placeholder={type?.initial ?? 'A'}
+          placeholder={outsideName(type?.initial ?? 'A')}
           value={values.glyph}
           onChange={(event) => set({ glyph: event.target.value })}
         />{' '}

@@ -6,6 +6,7 @@ import type { NamedWorker, NamedWorkerRequest } from '../../../records';
 import { failureText, namedWorkerLine, useLoader, WorkerAvatar } from '../../../shared';
 import { NamedWorkerForm } from './named-worker-form';
 import { emptyWorkerValues, workerValues } from './worker-model';
+import { SafeName, outsideName } from '../../../shared';
 
 export function WorkersRoster({ api }: { api: ApiClient }) {
   const loaded = useLoader(() => Promise.all([api.listRoster(), api.listRepos()]));
@@ -63,12 +64,20 @@ export function WorkersRoster({ api }: { api: ApiClient }) {
       {roster.workers.length > 0 ? (
         <ul className="accounts-list" aria-label="Named workers">
           {roster.workers.map((worker) => (
-            <li key={worker.id} className="accounts-list__row" aria-label={worker.name}>
+            <li key={worker.id} className="accounts-list__row" aria-label={outsideName(worker.name)}>
               <WorkerAvatar role={worker.name} glyph={worker.avatar.glyph} tone="neutral" size="sm" />
-              <span className="accounts-list__name">{worker.name}</span>
-              <span className="accounts-list__meta">{namedWorkerLine(worker, roster)}</span>
+              <span className="accounts-list__name">
+                <SafeName text={worker.name} />
+              </span>
+              <span className="accounts-list__meta">
+                <SafeName text={namedWorkerLine(worker, roster)} />
+              </span>
               {worker.paused ? <Badge>Paused</Badge> : null}
-              {worker.problem !== null ? <Badge tone="danger">{worker.problem}</Badge> : null}
+              {worker.problem !== null ? (
+                <Badge tone="danger">
+                  <SafeName text={worker.problem} />
+                </Badge>
+              ) : null}
               <span className="accounts-list__actions">
                 <Button size="sm" onClick={() => setEditing(worker)}>
                   Edit
@@ -84,7 +93,7 @@ export function WorkersRoster({ api }: { api: ApiClient }) {
       {editing !== null ? (
         <NamedWorkerForm
           key={editing === 'new' ? 'new' : editing.id}
-          title={editing === 'new' ? 'New worker' : `Edit ${editing.name}`}
+          title={editing === 'new' ? 'New worker' : outsideName(`Edit ${editing.name}`)}
           initial={editing === 'new' ? emptyWorkerValues(roster.types[0]?.id ?? '') : workerValues(editing)}
           types={roster.types}
           repos={repos.map((repo) => repo.name)}

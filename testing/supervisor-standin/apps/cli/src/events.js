@@ -3,7 +3,7 @@
 import fs from "node:fs";
 import path from "node:path";
 import { WebSocketServer } from "ws";
-import { nowIso } from "./json.js";
+import { nowIso, toJsonText } from "./json.js";
 
 export const EVENTS_PATH = "/api/v1/events";
 export const SUBPROTOCOL = "pelkrow.v1";
@@ -32,7 +32,7 @@ export class EventHub {
       if (!this.byTask.has(taskId)) this.byTask.set(taskId, []);
       this.byTask.get(taskId).push(event);
     }
-    const text = JSON.stringify(event);
+    const text = toJsonText(event);
     for (const client of this.wss.clients) {
       if (client.readyState === client.OPEN) client.send(text);
     }
@@ -52,7 +52,7 @@ export class EventHub {
       // matching code (1002, 1007, 1009); without a listener the error would end the process.
       ws.on("error", () => {});
       for (const event of this.recent) {
-        if (event.seq > since) ws.send(JSON.stringify(event));
+        if (event.seq > since) ws.send(toJsonText(event));
       }
     });
   }

@@ -8,8 +8,18 @@ export class HttpError extends Error {
   }
 }
 
+// What every JSON answer and event passes through on its way out (the hostile world's texts).
+let outward;
+export function setJsonReplacer(replacer) {
+  outward = replacer;
+}
+
+export function toJsonText(value) {
+  return JSON.stringify(value, outward);
+}
+
 export function sendJson(res, status, value) {
-  const body = JSON.stringify(value);
+  const body = toJsonText(value);
   res.writeHead(status, {
     "content-type": "application/json",
     "content-length": Buffer.byteLength(body),

@@ -8,11 +8,12 @@ import path from "node:path";
 import { hasBearer, hasTokenProtocol } from "./auth.js";
 import { otherLiveSupervisor, removeDiscovery, writeDiscovery } from "./discovery.js";
 import { EVENTS_PATH, EventHub, parseSince } from "./events.js";
-import { sendError } from "./json.js";
+import { sendError, setJsonReplacer } from "./json.js";
 import { State } from "./state.js";
 import { Router } from "./router.js";
 import { CONTROL_BASE, controlRoutes } from "./routes/standin.js";
 import { seedDemoWorld } from "./demo-world.js";
+import { hostileReplacer, seedHostileWorld } from "./hostile-world.js";
 import { Helpdesk } from "./helpdesk.js";
 import { apiRouteTables } from "./route-tables.js";
 
@@ -52,6 +53,10 @@ export async function serve(env = process.env) {
     seedDemoWorld(state, { extraTasks: intFromEnv(env, "PELKROW_STANDIN_DEMO_TASKS", 0, 5000) });
     // The whole world from the start: the helpdesk's waiting reply is in the inbox before any visit to Tickets.
     context.helpdesk = new Helpdesk(state, events);
+    if (env.PELKROW_STANDIN_HOSTILE === "1") {
+      seedHostileWorld(state);
+      setJsonReplacer(hostileReplacer);
+    }
   }
   const api = new Router(API_BASE);
   for (const routes of await apiRouteTables()) api.add(routes(context));
