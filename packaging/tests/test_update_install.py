@@ -20,6 +20,11 @@ E2E = os.environ.get("PELKROW_E2E_DIR", "")
 OLD, NEW = os.environ.get("PELKROW_E2E_OLD", ""), os.environ.get("PELKROW_E2E_NEW", "")
 OLD_VERSION, NEW_VERSION = os.environ.get("PELKROW_E2E_OLD_VERSION", ""), os.environ.get("PELKROW_E2E_NEW_VERSION", "")
 APP_ID = "dev.pelkrow.desktop"
+# Runs "$@" after it mounts a filesystem of "$1" bytes on "$2" and lays it
+# over the folder "$3" with a copy of that folder's files (run in a private
+# mount namespace: nothing of it is seen outside).
+FULL_DISK = ('set -e; mount -t tmpfs -o size="$1" pelkrow-full-disk "$2"; cp -a "$3"/. "$2"/; '
+             'mount --bind "$2" "$3"; shift 3; exec "$@"')
 # Runs argv[2:] with no file allowed to grow past argv[1] bytes; a write past
 # it fails with EFBIG instead of ending the process.
 FILE_SIZE_LIMIT = ("import os, resource, signal, sys\n"
@@ -139,29 +144,45 @@ class InstalledApp(unittest.TestCase):
         old_tree = tree(app)
         self.serve_update(app)
 
-        # No file may grow past half the new program: its write fails part
-        # way, as on a disk that fills up while the update unpacks.
-        limit = os.path.getsize(NEW) // 2
-        self.assertGreater(limit, 1 << 20)
+        # The disk fills up while the new program unpacks: the app folder's
+        # parent is a small filesystem with room for half of it, in a mount
+        # namespace of the app's own. Where no filesystem can be mounted, no
+        # file may grow past half the new program instead.
+        room = os.path.getsize(NEW) // 2
+        self.assertGreater(room, 1 << 20)
+        lib = os.path.dirname(app)
+        disk = os.path.join(self.tmp, "disk")
+        os.makedirs(disk)
+        size = sum(os.path.getsize(os.path.join(d, f)) for d, _, files in os.walk(app) for f in files) + room
+        full_disk = ["unshare", "--mount", "--propagation", "private", "sh", "-c", FULL_DISK, "sh",
+                     str(size), disk, lib]
+        if subprocess.run(full_disk + ["true"], capture_output=True).returncode == 0:
+            wrapper, reason = full_disk, "No space left on device"
+        else:
+            wrapper, reason = [sys.executable, "-c", FILE_SIZE_LIMIT, str(room)], "File too large"
         program = os.path.join(prefix, "bin", "pelkrow-desktop")
-        with DesktopSession(program, env={"PELKROW_DESKTOP_DEBUG": "1"}, driver=False,
-                            wrapper=[sys.executable, "-c", FILE_SIZE_LIMIT, str(limit)]) as s:
+        left = os.path.join(self.tmp, "left")
+        with DesktopSession(program, env={"PELKROW_DESKTOP_DEBUG": "1"}, driver=False, wrapper=wrapper) as s:
             s.wait_for_log("updates: install failed", timeout=90)
             lines = [line for line in s.log() if "updates:" in line]
+            # What the app sees, its own filesystem included, while it runs.
+            seen = f"/proc/{s.app_proc.pid}/root"
+            self.assertEqual(os.listdir(seen + lib), ["pelkrow-desktop"])
+            shutil.copytree(seen + app, left, symlinks=True)
         self.assertEqual(lines, [
             "[pelkrow-desktop] updates: stable channel, signed updates from "
             "https://updates.pelkrow.test/stable/manifest.json",
             f"[pelkrow-desktop] updates: {NEW_VERSION} is available (this is {OLD_VERSION}); downloading",
             f"[pelkrow-desktop] updates: installing {NEW_VERSION} now (no task running)",
             '[pelkrow-desktop] updates: install failed: the package does not unpack at "./pelkrow-desktop": '
-            "Write failed (File too large)",
+            f"Write failed ({reason})",
         ])
-        self.assertEqual(tree(app), old_tree)
-        self.assertTrue(same_bytes(os.path.join(app, "pelkrow-desktop"), OLD))
-        self.assertEqual(os.listdir(os.path.dirname(app)), ["pelkrow-desktop"])
+        self.assertEqual(tree(left), old_tree)
+        self.assertTrue(same_bytes(os.path.join(left, "pelkrow-desktop"), OLD))
 
-        # The old version still starts (with checking off, so that it stays).
-        again = DesktopSession(program, driver=False)
+        # The folder the failed install left still starts (with checking off,
+        # so that it stays as it is).
+        again = DesktopSession(os.path.join(left, "pelkrow-desktop"), driver=False)
         with open(os.path.join(again.home, "config.toml"), "w") as f:
             f.write("[updates]\ncheck = false\n")
         with again as s:
