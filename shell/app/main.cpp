@@ -1,7 +1,9 @@
 #include "shell/app/startup.hpp"
 #include "shell/common/child_start.hpp"
 #include "shell/common/process_guards.hpp"
+#include "shell/common/log.hpp"
 #include "shell/updater/build_config.hpp"
+#include "shell/updater/update_service.hpp"
 
 #include <cstdio>
 #include <string_view>
@@ -12,6 +14,16 @@ int main(int argc, char** argv) {
   if (argc == 2 && std::string_view(argv[1]) == "--version") {
     const auto version = pelkrow::updater_build().app_version;
     std::printf("pelkrow-desktop %.*s\n", static_cast<int>(version.size()), version.data());
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
+  // Asked by the packaging script before it signs a package: would the
+  // installer of this version refuse it? Nothing else starts.
+  if (argc == 3 && std::string_view(argv[1]) == "--check-update-package") {
+    if (auto refused = pelkrow::check_update_package_file(argv[2])) {
+      std::fprintf(stderr, "pelkrow-desktop: %s\n", pelkrow::one_line(*refused).c_str());
+      return 1;
+    }
+    std::printf("pelkrow-desktop: the package can be installed\n");
     return std::fflush(stdout) == 0 ? 0 : 1;
   }
   // Before anything opens a descriptor or starts a thread; what the shell

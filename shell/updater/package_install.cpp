@@ -6,10 +6,13 @@
 #include <archive_entry.h>
 #include <sodium.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <map>
 #include <memory>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -90,8 +93,59 @@ std::string random_suffix() {
 
 }  // namespace
 
-std::optional<std::string> unpack_package(std::string_view bytes, const fs::path& into,
-                                          const UnpackLimits& limits) {
+namespace {
+
+struct OwnedFd {
+  explicit OwnedFd(int opened) : fd(opened) {}
+  int fd;
+  OwnedFd(const OwnedFd&) = delete;
+  OwnedFd& operator=(const OwnedFd&) = delete;
+  ~OwnedFd() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+// What one path of the package must be once unpacked, as the archive says.
+struct Expected {
+  enum class Kind { Folder, File, Link } kind = Kind::Folder;
+  std::string name;  // as the archive names it, for messages
+  std::uint64_t size = 0;
+  std::array<unsigned char, crypto_hash_sha256_BYTES> digest{};
+  std::string target;  // a link's
+};
+// Keyed by the relative path, parts joined by "/".
+using Contents = std::map<std::string, Expected>;
+
+std::string key_of(const std::vector<std::string>& parts) {
+  std::string key;
+  for (const auto& part : parts) key += (key.empty() ? "" : "/") + part;
+  return key;
+}
+
+// The writer's error, with the system's reason when it gives one.
+std::string write_error(archive* out) {
+  const char* text = archive_error_string(out);
+  std::string error = text ? text : "write failed";
+  if (const int code = archive_errno(out); code > 0 && error.find(std::strerror(code)) == std::string::npos)
+    error += " (" + std::string(std::strerror(code)) + ")";
+  return error;
+}
+
+// Feeds `count` zero bytes (a hole the writer leaves unwritten) to `hash`.
+void hash_zeros(crypto_hash_sha256_state& hash, std::uint64_t count) {
+  static const unsigned char zeros[64 * 1024] = {};
+  while (count > 0) {
+    const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(count, sizeof zeros));
+    crypto_hash_sha256_update(&hash, zeros, n);
+    count -= n;
+  }
+}
+
+// Unpacks into `into`, every write checked, and notes in `contents` what each
+// path must hold: the digest of each file is taken of the bytes read from the
+// (signed) archive, so the tree can be checked against them before it is used.
+std::optional<std::string> unpack_into(std::string_view bytes, const fs::path& into, const UnpackLimits& limits,
+                                       Contents& contents) {
   std::unique_ptr<archive, ReadDeleter> reader(archive_read_new());
   std::unique_ptr<archive, WriteDeleter> writer(archive_write_disk_new());
   if (!reader || !writer) return std::string("the archive library did not start");
@@ -128,6 +182,7 @@ std::optional<std::string> unpack_package(std::string_view bytes, const fs::path
       if (type == AE_IFDIR) continue;  // the folder itself
       return "the package holds an entry without a name";
     }
+    Expected expected{Expected::Kind::Folder, name};
     if (hardlink) {
       auto target = safe_parts(hardlink);
       if (!target || target->empty())
@@ -136,18 +191,30 @@ std::optional<std::string> unpack_package(std::string_view bytes, const fs::path
       // carry that link's relative target to another folder.
       const fs::path existing = joined(into, *target);
       struct stat seen{};
-      if (::lstat(existing.c_str(), &seen) != 0 || !S_ISREG(seen.st_mode))
+      const auto linked = contents.find(key_of(*target));
+      if (::lstat(existing.c_str(), &seen) != 0 || !S_ISREG(seen.st_mode) || linked == contents.end() ||
+          linked->second.kind != Expected::Kind::File)
         return "the package holds a hard link to something other than a file: " + entry_text(name);
+      expected = linked->second;
+      expected.name = name;
       archive_entry_set_hardlink(entry, existing.c_str());
+      // A second name carries no bytes of its own: with a size, the writer
+      // would open the file again and cut it to that size.
+      archive_entry_set_size(entry, 0);
     } else if (type == AE_IFLNK) {
       const char* target = archive_entry_symlink(entry);
       if (!target || !link_stays_inside(*parts, target))
         return "the package holds a link that leaves its folder: " + entry_text(name);
-    } else if (type != AE_IFREG && type != AE_IFDIR) {
+      expected.kind = Expected::Kind::Link;
+      expected.target = target;
+    } else if (type == AE_IFREG) {
+      expected.kind = Expected::Kind::File;
+    } else if (type != AE_IFDIR) {
       return "the package holds a device or special file: " + entry_text(name);
     }
-    if (type == AE_IFREG) {
-      total += static_cast<std::uint64_t>(std::max<la_int64_t>(archive_entry_size(entry), 0));
+    const auto declared = static_cast<std::uint64_t>(std::max<la_int64_t>(archive_entry_size(entry), 0));
+    if (type == AE_IFREG && !hardlink) {
+      total += declared;
       if (total > limits.max_total_bytes)
         return "the package unpacks to more than " + std::to_string(limits.max_total_bytes) + " bytes";
     }
@@ -155,32 +222,174 @@ std::optional<std::string> unpack_package(std::string_view bytes, const fs::path
     archive_entry_set_perm(entry, archive_entry_perm(entry) & 0755);
     archive_entry_set_pathname(entry, joined(into, *parts).c_str());
 
-    if (archive_write_header(out, entry) < ARCHIVE_WARN)
-      return "the package does not unpack at " + entry_text(name) + ": " + archive_error_string(out);
+    // Any write that reports less than full success fails the install: the
+    // writer reports a failed data write (a full disk) only as a warning.
+    if (archive_write_header(out, entry) != ARCHIVE_OK)
+      return "the package does not unpack at " + entry_text(name) + ": " + write_error(out);
     if (type == AE_IFREG && !hardlink) {
+      crypto_hash_sha256_state hash;
+      crypto_hash_sha256_init(&hash);
+      std::uint64_t end = 0;  // of the data hashed so far
       const void* block = nullptr;
       std::size_t size = 0;
       la_int64_t offset = 0;
-      std::uint64_t written = 0;
       for (;;) {
         const int r = archive_read_data_block(in, &block, &size, &offset);
         if (r == ARCHIVE_EOF) break;
         if (r < ARCHIVE_WARN)
           return "the package does not unpack at " + entry_text(name) + ": " + archive_error_string(in);
-        written += size;
-        if (written > limits.max_total_bytes)
+        if (offset < 0 || static_cast<std::uint64_t>(offset) < end)
+          return "the package does not unpack at " + entry_text(name) + ": its data overlaps";
+        if (static_cast<std::uint64_t>(offset) + size > limits.max_total_bytes)
           return "the package unpacks to more than " + std::to_string(limits.max_total_bytes) + " bytes";
-        if (archive_write_data_block(out, block, size, offset) < ARCHIVE_WARN)
-          return "the package does not unpack at " + entry_text(name) + ": " + archive_error_string(out);
+        if (archive_write_data_block(out, block, size, offset) != ARCHIVE_OK)
+          return "the package does not unpack at " + entry_text(name) + ": " + write_error(out);
+        hash_zeros(hash, static_cast<std::uint64_t>(offset) - end);
+        crypto_hash_sha256_update(&hash, static_cast<const unsigned char*>(block), size);
+        end = static_cast<std::uint64_t>(offset) + size;
       }
+      // The writer extends a file whose data ends early to its size.
+      if (end > declared)
+        return "the package does not unpack at " + entry_text(name) + ": it holds more data than its size";
+      hash_zeros(hash, declared - end);
+      crypto_hash_sha256_final(&hash, expected.digest.data());
+      expected.size = declared;
     }
-    if (archive_write_finish_entry(out) < ARCHIVE_WARN)
-      return "the package does not unpack at " + entry_text(name) + ": " + archive_error_string(out);
+    if (archive_write_finish_entry(out) != ARCHIVE_OK)
+      return "the package does not unpack at " + entry_text(name) + ": " + write_error(out);
+
+    // Folders the writer made on the way are expected too.
+    for (std::size_t n = 1; n < parts->size(); ++n) {
+      std::vector<std::string> above(parts->begin(), parts->begin() + static_cast<std::ptrdiff_t>(n));
+      contents.try_emplace(key_of(above), Expected{Expected::Kind::Folder, key_of(above)});
+    }
+    contents.insert_or_assign(key_of(*parts), std::move(expected));
   }
   if (entries == 0) return std::string("the package is an empty archive");
-  if (archive_write_close(out) < ARCHIVE_WARN)
-    return "the package does not unpack: " + std::string(archive_error_string(out));
+  if (archive_write_close(out) != ARCHIVE_OK)
+    return "the package does not unpack: " + write_error(out);
   return std::nullopt;
+}
+
+std::optional<std::string> sync_folder(const fs::path& folder) {
+  const OwnedFd dir{::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
+  if (dir.fd < 0 || ::fsync(dir.fd) != 0) return "cannot sync " + display_text(folder) + ": " + std::strerror(errno);
+  return std::nullopt;
+}
+
+// Checks every path under `root` against `contents` (each file's size and
+// digest, each link's target, nothing more and nothing missing) and writes
+// each file and folder to disk, so that what is swapped in is what was signed.
+std::optional<std::string> check_and_sync(const fs::path& root, const Contents& contents) {
+  std::error_code ec;
+  std::size_t found = 0;
+  std::vector<fs::path> folders;
+  std::vector<unsigned char> buffer(256 * 1024);
+  fs::recursive_directory_iterator it(root, ec), end;
+  for (; !ec && it != end; it.increment(ec)) {
+    const fs::path path = it->path();
+    const std::string key = path.lexically_relative(root).generic_string();
+    const auto wanted = contents.find(key);
+    if (wanted == contents.end())
+      return "the unpacked folder holds " + entry_text(key) + ", which the package does not";
+    const Expected& expected = wanted->second;
+    const std::string name = entry_text(expected.name);
+    ++found;
+    struct stat seen{};
+    if (::lstat(path.c_str(), &seen) != 0)
+      return "the unpacked " + name + " cannot be read: " + std::strerror(errno);
+    if (expected.kind == Expected::Kind::Folder) {
+      if (!S_ISDIR(seen.st_mode)) return "the unpacked " + name + " is not the package's folder";
+      folders.push_back(path);
+    } else if (expected.kind == Expected::Kind::Link) {
+      std::error_code link_ec;
+      if (!S_ISLNK(seen.st_mode) || fs::read_symlink(path, link_ec).string() != expected.target || link_ec)
+        return "the unpacked link " + name + " differs from the package";
+    } else {
+      if (!S_ISREG(seen.st_mode)) return "the unpacked " + name + " is not the package's file";
+      const OwnedFd file{::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC)};
+      const int fd = file.fd;
+      if (fd < 0) return "the unpacked " + name + " cannot be read: " + std::strerror(errno);
+      crypto_hash_sha256_state hash;
+      crypto_hash_sha256_init(&hash);
+      std::uint64_t size = 0;
+      for (ssize_t n; (n = ::read(fd, buffer.data(), buffer.size())) != 0;) {
+        if (n < 0) {
+          if (errno == EINTR) continue;
+          return "the unpacked " + name + " cannot be read: " + std::strerror(errno);
+        }
+        crypto_hash_sha256_update(&hash, buffer.data(), static_cast<std::size_t>(n));
+        size += static_cast<std::uint64_t>(n);
+      }
+      if (size != expected.size)
+        return "the unpacked file " + name + " has " + std::to_string(size) + " bytes, not the package's " +
+               std::to_string(expected.size);
+      std::array<unsigned char, crypto_hash_sha256_BYTES> digest{};
+      crypto_hash_sha256_final(&hash, digest.data());
+      if (digest != expected.digest) return "the unpacked file " + name + " differs from the package";
+      if (::fsync(fd) != 0) return "cannot sync the unpacked " + name + ": " + std::strerror(errno);
+    }
+  }
+  if (ec) return "the unpacked folder cannot be read: " + ec.message();
+  if (found != contents.size()) {
+    for (const auto& [key, expected] : contents)
+      if (!fs::exists(fs::symlink_status(root / key, ec)))
+        return "the package's " + entry_text(expected.name) + " is missing after unpacking";
+    return std::string("the unpacked folder does not match the package");
+  }
+  // Deepest first, the folder itself last: each entry is on disk before
+  // the folder that names it.
+  folders.push_back(root);
+  for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder)
+    if (auto error = sync_folder(*folder)) return error;
+  return std::nullopt;
+}
+
+// What install_package requires of an unpacked package beyond its entries.
+std::optional<std::string> check_app_folder(const fs::path& folder) {
+  struct stat program{};
+  const fs::path program_path = folder / kAppProgramName;
+  if (::lstat(program_path.c_str(), &program) != 0 || !S_ISREG(program.st_mode) ||
+      (program.st_mode & S_IXUSR) == 0)
+    return "the package holds no " + std::string(kAppProgramName) + " program";
+  // Without its marker the new folder could never be replaced by a later update.
+  struct stat marker{};
+  if (::lstat((folder / kAppFolderMarker).c_str(), &marker) != 0 || !S_ISREG(marker.st_mode))
+    return "the package holds no " + std::string(kAppFolderMarker) + " marker";
+  return std::nullopt;
+}
+
+// Unpacks, checks the tree against the archive, syncs it and checks that it
+// is an app folder: everything an install does before its swap.
+std::optional<std::string> stage_package(std::string_view archive, const fs::path& into, const UnpackLimits& limits,
+                                         const InstallHooks& hooks) {
+  Contents contents;
+  if (auto error = unpack_into(archive, into, limits, contents)) return error;
+  if (hooks.after_unpack) hooks.after_unpack(into);
+  if (auto error = check_and_sync(into, contents)) return error;
+  return check_app_folder(into);
+}
+
+}  // namespace
+
+std::optional<std::string> unpack_package(std::string_view bytes, const fs::path& into,
+                                          const UnpackLimits& limits) {
+  Contents contents;
+  if (auto error = unpack_into(bytes, into, limits, contents)) return error;
+  return check_and_sync(into, contents);
+}
+
+std::optional<std::string> check_update_package(std::string_view archive, const UnpackLimits& limits) {
+  if (sodium_init() < 0) return std::string("the random source did not start");
+  std::error_code ec;
+  const fs::path base = fs::temp_directory_path(ec);
+  if (ec) return "no folder for temporary files: " + ec.message();
+  const fs::path scratch = base / ("pelkrow-package-check-" + random_suffix());
+  if (::mkdir(scratch.c_str(), 0700) != 0)
+    return "cannot make " + display_text(scratch) + ": " + std::strerror(errno);
+  auto error = stage_package(archive, scratch, limits, {});
+  fs::remove_all(scratch, ec);
+  return error;
 }
 
 fs::path previous_folder_of(const fs::path& app_folder) {
@@ -253,7 +462,7 @@ std::variant<std::unique_ptr<Staging>, std::string> make_staging(const fs::path&
 }  // namespace
 
 std::optional<std::string> install_package(const fs::path& app_folder_in, std::string_view archive,
-                                           const UnpackLimits& limits) {
+                                           const UnpackLimits& limits, const InstallHooks& hooks) {
   if (auto blocked = install_blocker(app_folder_in)) return blocked;
   std::error_code ec;
   const fs::path app_folder = fs::canonical(app_folder_in, ec);
@@ -273,16 +482,7 @@ std::optional<std::string> install_package(const fs::path& app_folder_in, std::s
     return reason;
   };
 
-  if (auto error = unpack_package(archive, staging, limits)) return give_up(*error);
-  struct stat program{};
-  const fs::path program_path = staging / kAppProgramName;
-  if (::lstat(program_path.c_str(), &program) != 0 || !S_ISREG(program.st_mode) ||
-      (program.st_mode & S_IXUSR) == 0)
-    return give_up("the package holds no " + std::string(kAppProgramName) + " program");
-  // Without its marker the new folder could never be replaced by a later update.
-  struct stat marker{};
-  if (::lstat((staging / kAppFolderMarker).c_str(), &marker) != 0 || !S_ISREG(marker.st_mode))
-    return give_up("the package holds no " + std::string(kAppFolderMarker) + " marker");
+  if (auto error = stage_package(archive, staging, limits, hooks)) return give_up(*error);
 
   // After the swap the old version carries the staging name: locked as well,
   // so that no clean-up elsewhere takes it before it becomes the older copy.
@@ -296,6 +496,8 @@ std::optional<std::string> install_package(const fs::path& app_folder_in, std::s
   const fs::path previous = previous_folder_of(app_folder);
   fs::remove_all(previous, ec);
   (void)::rename(staging.c_str(), previous.c_str());
+  // The new version's files are on disk already; this keeps its name.
+  (void)sync_folder(parent);
   return std::nullopt;
 }
 

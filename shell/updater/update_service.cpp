@@ -6,6 +6,8 @@
 
 #include <boost/url/parse.hpp>
 
+#include <fstream>
+
 namespace pelkrow {
 
 namespace {
@@ -104,6 +106,21 @@ std::string signed_comment(std::string_view version, std::string_view platform) 
 
 std::shared_ptr<UpdateService> make_signed_update_service(SignedUpdateConfig config) {
   return std::make_shared<SignedUpdateService>(std::move(config));
+}
+
+std::optional<std::string> check_update_package_file(const std::filesystem::path& path) {
+  const SignedUpdateConfig shipped;
+  std::ifstream file(path, std::ios::binary);
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(path, ec);
+  if (!file || ec) return "cannot read the package " + path.string();
+  if (size > shipped.package_limits.max_bytes)
+    return "the package has " + std::to_string(size) + " bytes, more than the app downloads (" +
+           std::to_string(shipped.package_limits.max_bytes) + ")";
+  std::string bytes(size, '\0');
+  if (!file.read(bytes.data(), static_cast<std::streamsize>(size)) || file.peek() != EOF)
+    return "cannot read the package " + path.string();
+  return check_update_package(bytes, shipped.unpack_limits);
 }
 
 }  // namespace pelkrow

@@ -67,4 +67,9 @@ std::string signed_comment(std::string_view version, std::string_view platform);
 
 std::shared_ptr<UpdateService> make_signed_update_service(SignedUpdateConfig config);
 
+// Why the signed-update service would refuse the package file at `path`:
+// larger than it downloads, or refused by install_package. Nothing when it
+// would install it.
+std::optional<std::string> check_update_package_file(const std::filesystem::path& path);
+
 }  // namespace pelkrow

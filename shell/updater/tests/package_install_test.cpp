@@ -5,8 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstring>
 #include <fcntl.h>
+#include <iostream>
+#include <sched.h>
 #include <sys/file.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,15 +46,24 @@ std::vector<std::string> siblings(const fs::path& folder) {
   return names;
 }
 
+std::string lines(const std::vector<std::string>& names) {
+  std::string text;
+  for (const auto& name : names) text += name + "\n";
+  return text;
+}
+
 class PackageInstall : public ::testing::Test {
  protected:
   void SetUp() override {
     app = dir.path() / "lib" / "pelkrow-desktop";
+    make_old_app();
+    before = tree(app);
+  }
+  void make_old_app() {
     test::write_file(app / "pelkrow-desktop", "old program");
     fs::permissions(app / "pelkrow-desktop", fs::perms::owner_all);
     test::write_file(app / "engine" / "pelkrow.mjs", "old engine");
     test::write_file(app / std::string(kAppFolderMarker), "");
-    before = tree(app);
   }
   std::vector<TarEntry> good(std::string program = "new program") {
     return {{Kind::Dir, "./", "", 0755},
@@ -155,10 +170,29 @@ TEST_F(PackageInstall, RefusesUnsafeOrBrokenPackagesAndChangesNothing) {
       {"empty", "", "not an archive"},
       {"truncated", test::make_tar(good()).substr(0, 60), "truncated gzip input"},
   };
+  // The packaging script's check applies the same rules, in a temporary
+  // folder of its own that it leaves clean.
+  const fs::path scratch = dir.path() / "tmp";
+  fs::create_directory(scratch);
+  const char* tmpdir = std::getenv("TMPDIR");
+  const std::optional<std::string> saved = tmpdir ? std::optional<std::string>(tmpdir) : std::nullopt;
+  ASSERT_EQ(::setenv("TMPDIR", scratch.c_str(), 1), 0);
+  struct Restore {
+    const std::optional<std::string>& saved;
+    ~Restore() { saved ? ::setenv("TMPDIR", saved->c_str(), 1) : ::unsetenv("TMPDIR"); }
+  } restore{saved};
+  // Up to the folder it unpacks into, which the writer's messages name.
+  auto unplaced = [&](std::optional<std::string> error) {
+    if (error) error->erase(std::min(error->find(dir.path().string()), error->size()));
+    return error;
+  };
+  EXPECT_EQ(check_update_package(test::make_tar(good())), std::nullopt);
   for (const auto& c : cases) {
     auto error = install_package(app, c.archive);
     ASSERT_TRUE(error) << c.what;
     EXPECT_NE(error->find(c.error_part), std::string::npos) << c.what << ": " << *error;
+    EXPECT_EQ(unplaced(check_update_package(c.archive)), unplaced(error)) << c.what;
+    EXPECT_TRUE(fs::is_empty(scratch)) << c.what;
     EXPECT_EQ(tree(app), before) << c.what;
     EXPECT_EQ(siblings(dir.path() / "lib"), std::vector<std::string>{"pelkrow-desktop"}) << c.what;
     EXPECT_FALSE(fs::exists("/tmp/pelkrow-escape")) << c.what;
@@ -168,6 +202,104 @@ TEST_F(PackageInstall, RefusesUnsafeOrBrokenPackagesAndChangesNothing) {
   // Set-id bits are dropped, not refused.
   ASSERT_EQ(install_package(app, setuid_ok), std::nullopt);
   EXPECT_EQ(fs::status(app / "tool").permissions(), fs::perms(0755));
+}
+
+// A write that fails part way through the program, as on a full disk: the
+// install fails before the swap and says why; the old folder, its program
+// included, stays as it was and nothing is left beside it. Both the real full
+// disk (a small filesystem of the child's own, where mounting is allowed) and
+// a file size limit (its signal ignored, so the write fails with EFBIG) go
+// through the writer's real failure path.
+TEST_F(PackageInstall, AWriteThatFailsWhileUnpackingInstallsNothing) {
+  const fs::path lib = app.parent_path();
+  const std::string archive = test::make_tar(good(std::string(1 << 20, 'p')));
+  struct Case {
+    std::string what;
+    std::function<std::string()> limit;  // what stands in its way, or empty
+    std::string reason;
+  };
+  const std::vector<Case> cases = {
+      {"a full disk",
+       [&]() -> std::string {
+         if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+             ::mount("tmpfs", lib.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=128k,mode=0755") != 0)
+           return std::string("no filesystem of its own: ") + std::strerror(errno);
+         make_old_app();
+         return tree(app) == before ? "" : "the old app did not fit";
+       },
+       "No space left on device"},
+      {"a file size limit",
+       []() -> std::string {
+         const rlimit limit{64 * 1024, 64 * 1024};
+         if (::signal(SIGXFSZ, SIG_IGN) == SIG_ERR || ::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+           return std::string("no limit: ") + std::strerror(errno);
+         return "";
+       },
+       "File too large"},
+  };
+  int ran = 0;
+  for (const auto& c : cases) {
+    const std::string text = test::in_child_process([&] {
+      if (auto cannot = c.limit(); !cannot.empty()) return "cannot: " + cannot;
+      auto error = install_package(app, archive);
+      return (error ? *error : std::string("installed")) + "\n" + tree(app) + lines(siblings(lib));
+    });
+    if (text.rfind("cannot: ", 0) == 0 && c.what == "a full disk") {
+      std::cout << c.what << ": " << text << " (left out)\n";
+      continue;
+    }
+    ++ran;
+    EXPECT_EQ(text, "the package does not unpack at \"./pelkrow-desktop\": Write failed (" + c.reason + ")\n" +
+                        before + "pelkrow-desktop\n")
+        << c.what;
+  }
+  EXPECT_GE(ran, 1);
+}
+
+// What lands on disk is checked against the package before the swap. Each
+// change below stands for a write that went wrong without saying so.
+TEST_F(PackageInstall, ChecksTheUnpackedFolderAgainstThePackageBeforeTheSwap) {
+  struct Case {
+    std::string what;
+    std::function<void(const fs::path&)> change;
+    std::string reason;
+  };
+  const std::vector<Case> cases = {
+      {"other bytes", [](const fs::path& s) { test::write_file(s / "pelkrow-desktop", "new Program"); },
+       "the unpacked file \"./pelkrow-desktop\" differs from the package"},
+      {"cut short", [](const fs::path& s) { fs::resize_file(s / "engine" / "pelkrow.mjs", 4); },
+       "the unpacked file \"./engine/pelkrow.mjs\" has 4 bytes, not the package's 10"},
+      {"a hole", [](const fs::path& s) {
+         fs::resize_file(s / "pelkrow-desktop", 0);
+         fs::resize_file(s / "pelkrow-desktop", 11);
+       },
+       "the unpacked file \"./pelkrow-desktop\" differs from the package"},
+      {"a second name apart", [](const fs::path& s) {
+         fs::remove(s / "engine" / "again.mjs");
+         test::write_file(s / "engine" / "again.mjs", "new engin3");
+       },
+       "the unpacked file \"./engine/again.mjs\" differs from the package"},
+      {"a file more", [](const fs::path& s) { test::write_file(s / "engine" / "stray", ""); },
+       "the unpacked folder holds \"engine/stray\", which the package does not"},
+      {"a file missing", [](const fs::path& s) { fs::remove(s / std::string(kAppFolderMarker)); },
+       "the package's \"./.pelkrow-app-folder\" is missing after unpacking"},
+      {"a link elsewhere", [](const fs::path& s) {
+         fs::remove(s / "engine" / "current.mjs");
+         fs::create_symlink("again.mjs", s / "engine" / "current.mjs");
+       },
+       "the unpacked link \"./engine/current.mjs\" differs from the package"},
+      {"a folder for a file", [](const fs::path& s) {
+         fs::remove(s / "engine" / "pelkrow.mjs");
+         fs::create_directory(s / "engine" / "pelkrow.mjs");
+       },
+       "the unpacked \"./engine/pelkrow.mjs\" is not the package's file"},
+  };
+  const std::string archive = test::make_tar(good());
+  for (const auto& c : cases) {
+    EXPECT_EQ(install_package(app, archive, {}, {c.change}), c.reason) << c.what;
+    EXPECT_EQ(tree(app), before) << c.what;
+    EXPECT_EQ(siblings(app.parent_path()), std::vector<std::string>{"pelkrow-desktop"}) << c.what;
+  }
 }
 
 TEST_F(PackageInstall, BoundsWhatAPackageMayUnpackTo) {

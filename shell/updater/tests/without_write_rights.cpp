@@ -31,6 +31,8 @@ std::string in_child(bool switch_to_nobody, const std::function<std::string()>& 
 
 }  // namespace
 
+std::string in_child_process(const std::function<std::string()>& fn) { return in_child(false, fn); }
+
 std::string as_nobody(const std::function<std::string()>& fn) { return in_child(true, fn); }
 
 std::string without_write_rights(const std::filesystem::path& folder, const std::function<std::string()>& fn) {

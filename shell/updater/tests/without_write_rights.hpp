@@ -5,6 +5,10 @@
 
 namespace pelkrow::test {
 
+// Runs `fn` in a child process and gives the text it returned: for changes
+// that must not outlive it (limits, mounts of its own).
+std::string in_child_process(const std::function<std::string()>& fn);
+
 // Runs `fn` in a child process as the user nobody (the suite runs as root)
 // and gives the text `fn` returned. Only for a root test process.
 std::string as_nobody(const std::function<std::string()>& fn);
