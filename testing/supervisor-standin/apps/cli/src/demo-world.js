@@ -98,9 +98,12 @@ export function seedDemoWorld(state, { extraTasks = 0 } = {}) {
       const step = newStep(task.id, kind, role, model);
       step.startedAt = iso(from * MINUTE);
       step.costUsd = cost;
-      step.inputTokens = kind === "triage" ? 900 : 14_000;
-      step.outputTokens = kind === "triage" ? 120 : 2_300;
+      // Checks run commands, not a model: they spend no tokens.
+      step.inputTokens = model === null ? 0 : kind === "triage" ? 900 : 14_000;
+      step.outputTokens = model === null ? 0 : kind === "triage" ? 120 : 2_300;
       events.publish("step.started", { step: { ...step } });
+      // What it did so far, or before it was stopped.
+      if (to === null || ended === "interrupted") reportSoFar(events, task.id, step);
       if (to !== null) {
         step.state = ended;
         step.endedAt = iso(to * MINUTE);
@@ -108,7 +111,6 @@ export function seedDemoWorld(state, { extraTasks = 0 } = {}) {
         events.publish("step.finished", { step: { ...step } });
       } else {
         run.step = step;
-        reportSoFar(events, task.id, step);
       }
       run.steps.push(step);
     }
