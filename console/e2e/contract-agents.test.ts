@@ -1,5 +1,8 @@
 import { describe, expect, test } from 'vitest';
 import { ApiError } from '../src/api';
+import { modelClass } from '../src/frame/model-class';
+import type { TaskDetail } from '../src/records';
+import { buildLastHourLanes } from '../src/screens/agents/workers-model';
 import { contractStandin, expectContractKept } from './support/contract';
 import { waitFor } from './support/standin';
 
@@ -34,11 +37,8 @@ describe('the stand-in serves the agents screen and the code browser by the cont
     expect(tasks.some((task) => task.guestId)).toBe(true);
     const actions = (await contract.api.listApprovals('pending')).approvals.map((approval) => approval.action).sort();
     expect(actions).toEqual(['answer_question', 'approve_plan', 'deliver_branch', 'deploy', 'farm_build', 'helpdesk_reply']);
-    // Every task an approval or a waiting deploy or build names exists, and every task says what it was asked.
+    // Every task a waiting deploy or build names exists, and every task says what it was asked.
     const ids = new Set(tasks.map((task) => task.id));
-    for (const approval of (await contract.api.listApprovals('pending')).approvals) {
-      if (approval.action !== 'helpdesk_reply') expect(ids.has(approval.taskId), approval.action).toBe(true);
-    }
     const { builds } = await contract.api.listBuilds();
     const { deployments } = await contract.api.listDeployments();
     for (const item of [...builds, ...deployments]) expect(ids.has(item.taskId), item.id).toBe(true);
@@ -52,6 +52,44 @@ describe('the stand-in serves the agents screen and the code browser by the cont
     const workers = await contract.api.listWorkers();
     // Two slots are busy and one is free, so a new task can start.
     expect(workers.workers.map((slot) => slot.taskId !== null)).toEqual([true, true, false]);
+  });
+
+  test('the demo world agrees with itself: ended tasks\' steps, the workers of the last hour, approvals\' tasks', async () => {
+    const { tasks } = await contract.api.listTasks();
+    const details = new Map<string, TaskDetail>();
+    for (const task of tasks) details.set(task.id, await contract.api.getTask(task.id));
+    const steps = (id: string) => details.get(id)!.steps;
+
+    // An ended task runs nothing; a failed one failed at its last step, after which nothing ran.
+    for (const task of tasks) {
+      const states = steps(task.id).map((step) => step.state);
+      if (['done', 'failed', 'cancelled'].includes(task.state)) expect(states, task.title).not.toContain('running');
+      if (task.state === 'done') expect(states.filter((state) => state !== 'succeeded'), task.title).toEqual([]);
+      if (task.state === 'failed' && states.length > 0) {
+        expect(states.slice(0, -1).filter((state) => state !== 'succeeded'), task.title).toEqual([]);
+        expect(states.at(-1), task.title).toBe('failed');
+        expect(steps(task.id).at(-1)!.error, task.title).toBe(task.stateReason);
+      }
+    }
+    expect(tasks.filter((task) => task.state === 'failed').length).toBeGreaterThan(0);
+
+    // Every approval, pending or decided, belongs to a task that exists.
+    const { approvals } = await contract.api.listApprovals();
+    const ids = new Set(tasks.map((task) => task.id));
+    for (const approval of approvals) expect(ids.has(approval.taskId), `${approval.action} of ${approval.taskId}`).toBe(true);
+
+    // The slots run exactly the tasks with a step running on a worker (Claude's steps take none),
+    // Settings tells the same number of workers, and the last hour needs no lane beyond the slots.
+    const { workers } = await contract.api.listWorkers();
+    const { endpoints } = await contract.api.listEndpoints();
+    const onWorkers = tasks
+      .filter((task) => steps(task.id).some((step) => step.state === 'running' && modelClass(step.model, endpoints) !== 'claude'))
+      .map((task) => task.id);
+    expect(workers.map((slot) => slot.taskId).filter((id) => id !== null).sort()).toEqual(onWorkers.sort());
+    expect((await contract.api.getSettings()).current.workers?.parallel).toBe(workers.length);
+    const lanes = buildLastHourLanes({ tasks, steps, approvals, endpoints, workers: workers.length, now: Date.now(), windowMs: 3_600_000 });
+    expect(lanes.map((lane) => lane.label)).toEqual([...workers.map((slot) => `Worker ${slot.slot}`), 'Claude', 'You']);
+    expect(lanes.every((lane) => lane.segments.length > 0), 'every lane has something in the last hour').toBe(true);
   });
 
   test('file lists and reads: nested, big, binary, truncated, odd names, and refusals', async () => {

@@ -5,6 +5,7 @@
 import { randomBytes } from "node:crypto";
 import { DEMO_REPO } from "./catalog.js";
 import { HttpError, nowIso } from "./json.js";
+import { newTask } from "./state.js";
 
 const DRAFT_MS = 1200;
 const ACTIVE = new Set(["new", "open", "pending"]);
@@ -193,9 +194,27 @@ export class Helpdesk {
     return message;
   }
 
+  // Every approval belongs to a task: a reply waits on its drafting task's, and an edited reply
+  // asks again on the same task.
   askApproval(ticket, message) {
-    const approval = this.state.addApproval(`ticket-${ticket.id}`, "helpdesk_reply", "low", `Reply to ${ticket.requester?.email ?? "the customer"} on #${ticket.number}`);
+    message.reply.taskId ??= this.replyTask(ticket).id;
+    const approval = this.state.addApproval(message.reply.taskId, "helpdesk_reply", "low", `Reply to ${ticket.requester?.email ?? "the customer"} on #${ticket.number}`);
     message.reply.approvalId = approval.id;
+  }
+
+  // The helpdesk task that drafted a reply; the decision on its approval ends it.
+  replyTask(ticket) {
+    const task = newTask(this.state.tasks.length + 1, {
+      title: `Reply on #${ticket.number}: ${ticket.subject}`.slice(0, 200),
+      prompt: `Draft a reply to ticket #${ticket.number}: ${ticket.subject}`,
+      repo: this.desk(ticket.desk).repo ?? DEMO_REPO,
+      source: "helpdesk",
+      state: "awaiting_approval",
+    });
+    const run = this.state.addTask(task);
+    run.beat = Infinity; // nothing scripted: it waits for the decision
+    run.waiting = "approval";
+    return task;
   }
 
   decided(approvalId, decision) {

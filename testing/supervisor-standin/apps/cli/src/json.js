@@ -43,7 +43,7 @@ export function sendText(res, status, text) {
 
 const BODY_LIMIT = 1024 * 1024;
 
-// The request's JSON body; an empty body reads as {}.
+// The request's JSON body, always an object: every body of the API is one. An empty body reads as {}.
 export async function readJsonBody(req, limit = BODY_LIMIT) {
   const chunks = [];
   let size = 0;
@@ -54,11 +54,16 @@ export async function readJsonBody(req, limit = BODY_LIMIT) {
   }
   const text = Buffer.concat(chunks).toString("utf8").trim();
   if (text === "") return {};
+  let body;
   try {
-    return JSON.parse(text);
+    body = JSON.parse(text);
   } catch {
     throw new HttpError(400, "bad_request", "The request body is not valid JSON");
   }
+  if (typeof body !== "object" || body === null || Array.isArray(body)) {
+    throw new HttpError(400, "bad_request", "The request body must be a JSON object");
+  }
+  return body;
 }
 
 export function nowIso() {

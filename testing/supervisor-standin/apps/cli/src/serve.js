@@ -9,6 +9,7 @@ import { hasBearer, hasTokenProtocol } from "./auth.js";
 import { otherLiveSupervisor, removeDiscovery, writeDiscovery } from "./discovery.js";
 import { EVENTS_PATH, EventHub, parseSince } from "./events.js";
 import { sendError, setJsonReplacer } from "./json.js";
+import { guardedRequests, guardedUpgrades, quietSocketErrors, requestUrl } from "./guard.js";
 import { State } from "./state.js";
 import { Router } from "./router.js";
 import { CONTROL_BASE, controlRoutes } from "./routes/standin.js";
@@ -63,19 +64,23 @@ export async function serve(env = process.env) {
   const control = new Router(CONTROL_BASE);
   control.add(controlRoutes(context));
 
-  const server = http.createServer(async (req, res) => {
+  const server = http.createServer(guardedRequests(async (req, res) => {
     if (!hasBearer(req, token)) {
       sendError(res, 401, "unauthorized", "A valid bearer token is required");
       return;
     }
-    const url = new URL(req.url, "http://localhost");
+    const url = requestUrl(req);
+    if (url === null) {
+      sendError(res, 400, "bad_request", "The request target is not a path");
+      return;
+    }
     if (!(await api.handle(req, res, url)) && !(await control.handle(req, res, url))) {
       sendError(res, 404, "not_found", `No route for ${req.method} ${url.pathname}`);
     }
-  });
+  }));
+  quietSocketErrors(server);
 
-  server.on("upgrade", (req, socket, head) => {
-    const url = new URL(req.url, "http://localhost");
+  server.on("upgrade", guardedUpgrades((req, socket, head) => {
     const refuse = (status, reason, code, message) => {
       const body = JSON.stringify({ error: code, message });
       socket.end(
@@ -86,11 +91,13 @@ export async function serve(env = process.env) {
     if (!hasBearer(req, token) && !hasTokenProtocol(req, token)) {
       return refuse(401, "Unauthorized", "unauthorized", "A valid bearer token is required");
     }
+    const url = requestUrl(req);
+    if (url === null) return refuse(400, "Bad Request", "bad_request", "The request target is not a path");
     if (url.pathname !== EVENTS_PATH) return refuse(404, "Not Found", "not_found", `No socket at ${url.pathname}`);
     const since = parseSince(url.searchParams);
     if (since === null) return refuse(400, "Bad Request", "bad_request", "since must be a whole number, 0 or more");
     events.accept(req, socket, head, since);
-  });
+  }));
 
   await new Promise((resolve, reject) => {
     server.once("error", reject);

@@ -106,7 +106,8 @@ export class SettingsStore {
     this.state = state;
     this.current = {
       preset: state.catalog.preset ?? "balanced",
-      workers: { parallel: 2 },
+      // What the slots were started with: Settings and the worker list tell the same count.
+      workers: { parallel: Math.max(1, state.workers.length) },
       budgets: { api_usd_per_task: 5, api_usd_per_day: null },
       routing: { max_fix_loops: 3, ci_fix_loops: 2, plan_approval: "high", endpoint_pool: "failover" },
       approvals: { deliver_branch: "ask", merge_pr: "ask", allow_autonomous: false },
