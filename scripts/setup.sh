@@ -28,8 +28,9 @@ if ((${#missing[@]})); then
   # on the package lists' lock (update) and the download folder's lock
   # (install), so a failure on one of those is tried again until the deadline.
   waiting_said=0
+  # On standard error: the install's own output is thrown away.
   say_waiting() {
-    ((waiting_said)) || echo "setup: waiting for another package manager to finish (up to 10 min)"
+    ((waiting_said)) || echo "setup: waiting for another package manager to finish (up to 10 min)" >&2
     waiting_said=1
   }
   # Whether another process holds one of the locks now (by the lock file's
