@@ -23,13 +23,46 @@ if ((${#missing[@]})); then
   echo "setup: installing ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
   # Another apt (a second set-up, the machine's own unattended upgrade at boot)
-  # may hold the package lock: wait for it rather than fail at once.
-  lock_wait=(-o DPkg::Lock::Timeout=600)
-  if fuser /var/lib/dpkg/lock-frontend /var/lib/apt/lists/lock >/dev/null 2>&1; then
-    echo "setup: waiting for another package manager to finish (up to 10 min)"
-  fi
-  apt-get "${lock_wait[@]}" update -qq
-  apt-get "${lock_wait[@]}" install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  # may hold the package locks: wait for them rather than fail at once.
+  # DPkg::Lock::Timeout covers dpkg's locks only; apt-get still fails at once
+  # on the package lists' lock (update) and the download folder's lock
+  # (install), so a failure on one of those is tried again until the deadline.
+  waiting_said=0
+  # On standard error: the install's own output is thrown away.
+  say_waiting() {
+    ((waiting_said)) || echo "setup: waiting for another package manager to finish (up to 10 min)" >&2
+    waiting_said=1
+  }
+  # Whether another process holds one of the locks now (by the lock file's
+  # inode in the kernel's lock table: no extra tools on a fresh machine).
+  lock_held() {
+    local f ino
+    for f in /var/lib/dpkg/lock-frontend /var/lib/dpkg/lock /var/lib/apt/lists/lock /var/cache/apt/archives/lock; do
+      ino="$(stat -c %i "$f" 2>/dev/null)" || continue
+      grep -q ":$ino " /proc/locks 2>/dev/null && return 0
+    done
+    return 1
+  }
+  apt_get() {
+    local deadline=$((SECONDS + 600)) log rc
+    log="$(mktemp)"
+    while :; do
+      if lock_held; then say_waiting; fi
+      rc=0
+      apt-get -o DPkg::Lock::Timeout=600 "$@" 2>"$log" || rc=$?
+      # The lock's path is in apt's message whatever the language.
+      if ((rc == 0)) || ((SECONDS >= deadline)) ||
+        ! grep -Eq '^E: .*/var/(lib/apt/lists|cache/apt/archives)/lock' "$log"; then
+        cat "$log" >&2
+        rm -f "$log"
+        return "$rc"
+      fi
+      say_waiting
+      sleep 5
+    done
+  }
+  apt_get update -qq
+  apt_get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
 # npm projects: the console, and the test tools (stand-in Supervisor, its Node.js).

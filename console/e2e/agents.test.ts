@@ -24,7 +24,7 @@ describe.each(['dark', 'light'] as const)('agents and inbox in the %s theme', (t
     expect(await card('Translate the docs').textContent()).toContain('Your work always goes first');
     // The running agents show their last tool calls and their metrics once their details are in.
     await expect.poll(() => card('Add a health check route').textContent(), { timeout: 10_000 }).toMatch(/turn \d+\/40/);
-    expect(await card('Add a health check route').textContent()).toContain('Ada · Coder');
+    await expect.poll(() => card('Add a health check route').textContent()).toContain('Ada · Coder');
     const lastAction = card('Add a health check route').locator('.agent-card__action').last();
     await expect.poll(() => lastAction.textContent(), { timeout: 10_000 }).toMatch(/^●(Read|Grep|Edit|Bash)/);
     // Ended tasks stay off the grid.
@@ -32,10 +32,11 @@ describe.each(['dark', 'light'] as const)('agents and inbox in the %s theme', (t
 
     const slots = page.getByRole('list', { name: 'Worker slots' });
     await expect.poll(() => slots.textContent()).toContain('Running “Add a health check route”');
-    const lanes = await page.locator('.timeline__label').allTextContents();
-    expect(lanes.slice(-2)).toEqual(['Claude', 'You']);
-    expect(lanes[0]).toBe('Worker 1');
-    expect(await page.locator('.timeline__bar').count()).toBeGreaterThan(5);
+    // The timeline follows the cards' first paint with steps of its own.
+    const lanes = () => page.locator('.timeline__label').allTextContents();
+    await expect.poll(async () => (await lanes()).slice(-2)).toEqual(['Claude', 'You']);
+    expect((await lanes())[0]).toBe('Worker 1');
+    await expect.poll(() => page.locator('.timeline__bar').count()).toBeGreaterThan(5);
     await page.getByRole('region', { name: 'Named workers' }).waitFor();
     await shoot('grid');
 

@@ -1,5 +1,6 @@
 import { describe, expect, test } from 'vitest';
 import { consolePage } from './support/console-page';
+import { holdSignIn } from './support/sign-in';
 
 // Mailbox sign-ins that go wrong on the way: a cancel the Supervisor refuses leaves the sign-in
 // watched until it ends, and a start answer that has already ended shows its result at once.
@@ -22,10 +23,13 @@ describe('mailbox sign-ins that go wrong', () => {
         : route.fallback(),
     );
     const archive = page.getByRole('listitem', { name: 'Mailbox archive' });
+    // Held on its waiting answer until the cancel is refused, whenever the stand-in lets it expire.
+    const released = await holdSignIn(page, 'archive');
     await archive.getByRole('button', { name: 'Use a code instead' }).click();
     await archive.getByText('Waiting for you to finish signing in…').waitFor();
     await archive.getByRole('button', { name: 'Cancel' }).click();
     await expect.poll(() => archive.getByRole('alert').textContent()).toContain('cancel refused');
+    await released();
     await expect.poll(() => archive.getByRole('alert').textContent(), { timeout: 15_000 }).toBe('The sign-in timed out. Try again.');
     expect(await archive.getByText('Waiting for you to finish signing in…').count()).toBe(0);
 

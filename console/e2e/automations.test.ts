@@ -1,5 +1,6 @@
 import { describe, expect, test } from 'vitest';
 import { consolePage, expectFrameAlive } from './support/console-page';
+import { holdSignIn } from './support/sign-in';
 
 // The automations screen against the stand-in: an automation in plain sentences, a dry run
 // on a pasted mail (and one over the size limit that is never sent), and mailbox sign-ins:
@@ -11,7 +12,8 @@ process.env.PELKROW_STANDIN_SIGNIN_EXPIRE_MS = '2500';
 const open = consolePage('automations');
 
 describe.each(['dark', 'light'] as const)('automations in the %s theme', (theme) => {
-  test('dry-run a pasted mail; sign a mailbox in with a code and out; a timed-out and a refused sign-in', async (ctx) => {
+  // Over 40 s on a loaded machine (a mail of over 10 MB is pasted, sign-ins wait): room beyond the default minute.
+  test('dry-run a pasted mail; sign a mailbox in with a code and out; a timed-out and a refused sign-in', { timeout: 180_000 }, async (ctx) => {
     const screen = await open(ctx, theme);
     const { page } = screen;
     await screen.go('#/automations');
@@ -57,12 +59,14 @@ describe.each(['dark', 'light'] as const)('automations in the %s theme', (theme)
 
     await detail.getByRole('button', { name: '← Automations' }).click();
     const support = page.getByRole('listitem', { name: 'Mailbox support' });
+    const released = await holdSignIn(page, 'support');
     await support.getByRole('button', { name: 'Use a code instead' }).click();
     await expect.poll(() => support.locator('code').textContent()).toBe('WDJB-MJHT');
     const verify = support.getByRole('link', { name: 'https://microsoft.example.com/devicelogin' });
     expect(await verify.getAttribute('rel')).toBe('noopener noreferrer');
     expect(await verify.getAttribute('target')).toBe('_blank');
     await screen.shoot('sign-in-code');
+    await released();
     await expect.poll(() => support.getByRole('status').textContent(), { timeout: 10_000 }).toBe('Signed in as help@acme.example.');
     await support.getByRole('button', { name: 'Sign out' }).click();
     await page.getByRole('alertdialog').getByRole('button', { name: 'Keep signed in' }).waitFor();

@@ -118,12 +118,13 @@ describe.each(['dark', 'light'] as const)('models and usage in the %s theme', (t
     await page.getByRole('button', { name: '30 days' }).click();
     await expect.poll(() => spend.locator('svg').getAttribute('aria-label')).toMatch(/over the last 30 days/);
     const tokens = page.getByRole('region', { name: 'Tokens per day' });
+    // Each chart takes the 30 days when its own answer is in.
+    const columns = tokens.locator('rect.chart__column');
+    await expect.poll(() => columns.count()).toBe(30);
     // Eight models in the ledger: the five largest by tokens and "Other models".
     const legend = await tokens.locator('.chart__legend-label').allTextContents();
     expect(legend).toHaveLength(6);
     expect(legend[5]).toBe('Other models');
-    const columns = tokens.locator('rect.chart__column');
-    expect(await columns.count()).toBe(30);
     await columns.nth(29).hover();
     const tooltip = tokens.locator('.chart__tooltip');
     await tooltip.waitFor();

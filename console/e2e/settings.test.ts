@@ -1,5 +1,5 @@
 import { describe, expect, test } from 'vitest';
-import type { Page } from 'playwright-core';
+import type { Page, Route } from 'playwright-core';
 import { pageFetch } from './support/browser';
 import { consolePage } from './support/console-page';
 
@@ -65,9 +65,18 @@ describe.each(['dark', 'light'] as const)('settings in the %s theme', (theme) =>
     // and the hub reads the settings again: the banner and the badges go.
     await go('#/settings');
     await claude.getByRole('combobox', { name: /^Effort/ }).selectOption('high');
+    // The stand-in is back a second and a half after the save, which a loaded machine may pass
+    // before this look: until then the page reads the Supervisor as still restarting.
+    const restarting = async (route: Route) => {
+      if (route.request().method() !== 'GET') return route.fallback();
+      const response = await route.fetch();
+      return route.fulfill({ response, json: { ...((await response.json()) as object), restartRequired: true } });
+    };
+    await page.route('**/api/v1/claude', restarting);
     await claude.getByRole('button', { name: 'Save model and effort' }).click();
     await claude.getByText('Restarting the Supervisor to apply the change…').waitFor();
     await shoot('restarting');
+    await page.unroute('**/api/v1/claude', restarting);
     await expect.poll(() => claude.textContent()).toContain('Running: claude-sonnet-5 · effort high');
     await expect.poll(() => page.getByText('Saved. Restart the Supervisor to apply.').count()).toBe(0);
     await go('#/settings/workers');

@@ -76,9 +76,16 @@ describe.each(['dark', 'light'] as const)('setup in the %s theme', (theme) => {
     const qr = wizard.getByRole('img', { name: 'Pairing QR code for the Pelkrow phone app' });
     await qr.waitFor();
     expect(decodeQrSvg(await qr.evaluate((svg) => svg.outerHTML))).toMatch(/^pelkrow:\/\/pair\?relay=/);
-    expect(await wizard.getByRole('button', { name: 'Done, it is paired' }).count()).toBe(1);
+    // The phone pairs a few seconds after the code is made, which a loaded machine may pass
+    // before this look: until then the step's button waits for the user to say it paired.
+    const phone = await wizard.evaluate((step) => ({
+      paired: (step.textContent ?? '').includes('Paired with'),
+      waits: Array.from(step.querySelectorAll('button')).some((button) => button.textContent?.trim() === 'Done, it is paired'),
+    }));
+    expect(phone.waits).toBe(!phone.paired);
     await screen.shoot('phone');
     await expect.poll(() => wizard.getByRole('status').last().textContent(), { timeout: 10_000 }).toBe('Paired with Pixel phone.');
+    expect(await wizard.getByRole('button', { name: 'Done, it is paired' }).count()).toBe(0);
     await wizard.getByRole('button', { name: 'Continue' }).click();
 
     // 8: the demo task runs to its approval, which is decided here.

@@ -17,9 +17,16 @@ describe.each(['dark', 'light'] as const)('builds and deploys in the %s theme', 
     await deploys.waitFor();
     await screen.shoot('first');
     // What waits for the user comes first; each deploy is named by its own kind.
-    const listed = (await screen.api('/api/v1/deployments')).body.deployments as { kind: string; state: string; commit: string }[];
+    // A new staging deploy starts every few steps: the page's list is held against the
+    // Supervisor's list of the same moment, once a reload of the page has caught up with it.
     const items = deploys.getByRole('listitem');
-    await expect.poll(() => items.count()).toBe(listed.length);
+    let listed: { kind: string; state: string; commit: string }[] = [];
+    await expect
+      .poll(async () => {
+        listed = (await screen.api('/api/v1/deployments')).body.deployments as typeof listed;
+        return (await items.count()) === listed.length;
+      }, { timeout: 30_000 })
+      .toBe(true);
     const waiting = listed.filter((d) => d.state === 'awaiting_approval').length;
     expect(waiting).toBeGreaterThan(0);
     for (let i = 0; i < waiting; i++) expect(await items.nth(i).textContent()).toContain('waiting for you');

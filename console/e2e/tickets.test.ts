@@ -113,7 +113,21 @@ describe('tickets when things go wrong', () => {
     page.on('request', (request) => {
       if (/\/api\/v1\/tickets\?.*q=/.test(request.url())) searches += 1;
     });
-    await page.getByRole('searchbox', { name: 'Search tickets' }).pressSequentially('Refund', { delay: 20 });
+    // One input per key, each drawn before the next (the microtask between them), all in one
+    // turn of the page's loop: however busy the machine, no timer runs between two keys, as one
+    // could between real key presses on a loaded machine.
+    const drawn = await page.getByRole('searchbox', { name: 'Search tickets' }).evaluate(async (box: HTMLInputElement, word) => {
+      const setValue = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value')!.set!;
+      const values: string[] = [];
+      for (let end = 1; end <= word.length; end++) {
+        setValue.call(box, word.slice(0, end));
+        box.dispatchEvent(new Event('input', { bubbles: true }));
+        await Promise.resolve();
+        values.push(box.value);
+      }
+      return values;
+    }, 'Refund');
+    expect(drawn).toEqual(['R', 'Re', 'Ref', 'Refu', 'Refun', 'Refund']);
     await expect.poll(() => list.getByRole('listitem').count()).toBe(1);
     expect(searches).toBe(1);
 

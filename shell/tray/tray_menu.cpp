@@ -32,4 +32,20 @@ TrayMenu build_tray_menu(const TraySnapshot& snapshot) {
   };
 }
 
+std::optional<std::vector<TrayMenuEdit>> tray_menu_edits(const TrayMenu& shown,
+                                                         const TrayMenu& next) {
+  if (shown.size() != next.size()) return std::nullopt;
+  std::vector<TrayMenuEdit> edits;
+  edits.reserve(next.size());
+  for (std::size_t i = 0; i < next.size(); ++i) {
+    if (shown[i].id != next[i].id)
+      edits.push_back(TrayMenuEdit::Replace);
+    else if (shown[i] != next[i])
+      edits.push_back(TrayMenuEdit::Update);
+    else
+      edits.push_back(TrayMenuEdit::Keep);
+  }
+  return edits;
+}
+
 }  // namespace pelkrow

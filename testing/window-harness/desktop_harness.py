@@ -158,7 +158,10 @@ class DesktopSession:
     def start_notification_daemon(self):
         conf = os.path.join(self.tmp, "dunstrc")
         with open(conf, "w") as f:
-            f.write("[global]\n")
+            # Shown notifications stay until closed: a check on a loaded machine may come
+            # after the default time-out.
+            f.write("[global]\n[urgency_low]\ntimeout = 0\n[urgency_normal]\ntimeout = 0\n"
+                    "[urgency_critical]\ntimeout = 0\n")
         p = self._spawn(["dunst", "-config", conf], env=self.base_env(),
                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         wait_until(lambda: self._bus_has_name("org.freedesktop.Notifications"),

@@ -146,9 +146,10 @@ class RealWindow(unittest.TestCase):
         self.s.start_notification_daemon()
         status, body = self.d.execute_async(NOTIFY, {"title": "Build finished", "body": "all green"})
         self.assertEqual((status, json.loads(body)), (200, {"shown": True}))
-        shown = subprocess.run(["dunstctl", "count", "displayed"], env=self.s.base_env(),
-                               capture_output=True, text=True).stdout.strip()
-        self.assertEqual(shown, "1")
+        # The daemon shows it on its own loop, after it has answered.
+        shown = lambda: subprocess.run(["dunstctl", "count", "displayed"], env=self.s.base_env(),
+                                       capture_output=True, text=True).stdout.strip()
+        wait_until(lambda: shown() == "1", what="the notification on screen")
 
 
 if __name__ == "__main__":

@@ -42,16 +42,25 @@ class IndicatorTray : public TrayIcon {
   }
 
   std::optional<std::string> set_menu(const TrayMenu& items) override {
+    // A new menu would give every item a new id on the bus, and a desktop
+    // that clicks an id it read a moment earlier would miss: the items that
+    // stay are changed in place.
+    if (menu_ && update_gtk_tray_menu(menu_, shown_, items, handler_)) {
+      shown_ = items;
+      return std::nullopt;
+    }
     GtkWidget* menu = build_gtk_tray_menu(items, handler_);
     app_indicator_set_menu(indicator_, GTK_MENU(menu));
     if (menu_) g_object_unref(menu_);
     menu_ = menu;
+    shown_ = items;
     return std::nullopt;
   }
 
  private:
   AppIndicator* indicator_;
   GtkWidget* menu_ = nullptr;
+  TrayMenu shown_;  // what menu_ shows
   std::unique_ptr<TrayIconFiles> files_;
   std::shared_ptr<MenuHandler> handler_;
 };

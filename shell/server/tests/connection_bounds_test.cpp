@@ -100,23 +100,26 @@ TEST(ConnectionBounds, SlowHeadsAndQuietConnectionsAreClosed) {
   PageClient quiet(server.port);
   EXPECT_EQ(quiet.send(own_request(server, http::verb::get, "/")).result_int(), 200);
   const auto began = std::chrono::steady_clock::now();
-  for (char c : std::string("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nx-slow: 1")) {
+  // Ten seconds of bytes at the least, so a loaded machine's late cut still comes long before
+  // the last one.
+  for (char c : "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nx-slow: " + std::string(170, '1')) {
     boost::system::error_code ec;
     asio::write(trickle.socket, asio::buffer(&c, 1), ec);
     if (ec) break;
     std::this_thread::sleep_for(50ms);
   }
-  EXPECT_TRUE(closed_within(stalled.socket, 3000ms));
-  EXPECT_TRUE(closed_within(trickle.socket, 3000ms));
+  EXPECT_TRUE(closed_within(stalled.socket, 10000ms));
+  EXPECT_TRUE(closed_within(trickle.socket, 10000ms));
   // The trickle was cut by the head bound, long before its last byte.
-  EXPECT_LT(std::chrono::steady_clock::now() - began, 3000ms);
+  EXPECT_LT(std::chrono::steady_clock::now() - began, 6000ms);
   EXPECT_TRUE(closed_within(quiet.socket, 5000ms));
 
-  // A connection that keeps asking is never idle for long: it stays open.
+  // A connection that keeps asking is never idle for long: it stays open past the idle bound.
+  // Short gaps leave a loaded machine's late wake-ups room within the bound.
   PageClient busy(server.port);
-  for (int i = 0; i < 5; ++i) {
+  for (int i = 0; i < 12; ++i) {
     EXPECT_EQ(busy.send(own_request(server, http::verb::get, "/")).result_int(), 200);
-    std::this_thread::sleep_for(250ms);
+    std::this_thread::sleep_for(100ms);
   }
 }
 

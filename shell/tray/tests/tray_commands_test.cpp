@@ -25,11 +25,11 @@ TEST(TrayCommands, StopAllAndStartAgainReachTheKillswitch) {
 
   testing::internal::CaptureStderr();
   on_tray_menu_event(app, runtime.executor(), home.path(), "tray-stop-all");
-  ASSERT_TRUE(supervisor.wait_for_requests(1, 5s));
+  ASSERT_TRUE(supervisor.wait_for_requests(1, 30s));
   on_tray_menu_event(app, runtime.executor(), home.path(), "tray-start");
-  ASSERT_TRUE(supervisor.wait_for_requests(2, 5s));
+  ASSERT_TRUE(supervisor.wait_for_requests(2, 30s));
   on_tray_menu_event(app, runtime.executor(), home.path(), "tray-pause");
-  ASSERT_TRUE(supervisor.wait_for_requests(3, 5s));
+  ASSERT_TRUE(supervisor.wait_for_requests(3, 30s));
   runtime.shutdown();
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 

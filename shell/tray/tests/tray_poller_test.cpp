@@ -158,7 +158,7 @@ TEST(TrayPoller, SteadyStateCostsNoTrayCalls) {
   options.pause = 10ms;
   boost::asio::co_spawn(runtime.executor(), tray_poller(app, tray, cell, home.path(), options),
                         boost::asio::detached);
-  ASSERT_TRUE(supervisor.wait_for_requests(9, 5s));  // three passes
+  ASSERT_TRUE(supervisor.wait_for_requests(9, 30s));  // three passes
   runtime.shutdown();
 
   EXPECT_EQ(tray->calls, (std::vector<std::string>{"image", "tooltip", "menu"}));

@@ -35,8 +35,10 @@ TEST(TrayStart, BuildsTheNotRunningTrayThenPolls) {
   EXPECT_EQ(seen.menu.front().text, "Supervisor not running");
 
   // The first pass finds one pending approval and redraws.
-  ASSERT_TRUE(supervisor.wait_for_requests(3, 5s));
-  for (int i = 0; i < 100; ++i) {
+  // Waits sized for a loaded machine.
+  ASSERT_TRUE(supervisor.wait_for_requests(3, 30s));
+  for (auto deadline = std::chrono::steady_clock::now() + 30s;
+       std::chrono::steady_clock::now() < deadline;) {
     {
       std::lock_guard lock(tray->mutex);
       if (!tray->tooltips.empty()) break;

@@ -70,6 +70,42 @@ TEST(TrayStatus, MenuFollowsTheSnapshot) {
             "tray-quit|Quit Pelkrow|on\n");
 }
 
+std::string describe(const std::optional<std::vector<TrayMenuEdit>>& edits) {
+  if (!edits) return "rebuild";
+  std::string out;
+  for (auto edit : *edits)
+    out += edit == TrayMenuEdit::Keep ? '.' : edit == TrayMenuEdit::Update ? 'u' : 'R';
+  return out;
+}
+
+// Every menu the tray shows has the same entries in the same places, so a
+// poll changes items in place and only an item that becomes another (pause
+// and resume, stop all and start again) is put anew.
+TEST(TrayStatus, MenuEditsKeepTheItemsThatStay) {
+  const auto menu = [](TrayState state, bool paused) {
+    return build_tray_menu({state, paused, true});
+  };
+  struct Case {
+    TrayMenu shown, next;
+    std::string edits;
+  };
+  const std::vector<Case> cases = {
+      {menu(TrayState::clear(), false), menu(TrayState::clear(), false), "........."},
+      // The count comes, changes and goes: status and inbox change in place.
+      {menu(TrayState::not_running(), false), menu(TrayState::needs_you(6), false), "u..u.uu.."},
+      {menu(TrayState::needs_you(6), false), menu(TrayState::needs_you(7), false), "u..u....."},
+      {menu(TrayState::needs_you(1), false), menu(TrayState::clear(), false), "u..u....."},
+      {menu(TrayState::clear(), false), menu(TrayState::clear(), true), "u....R..."},
+      {menu(TrayState::clear(), false), menu(TrayState::all_stopped(), false), "u.....R.."},
+      {menu(TrayState::clear(), false), {}, "rebuild"},
+      {{}, menu(TrayState::clear(), false), "rebuild"},
+      // A separator where an item was, and the other way round.
+      {{{"a", "A", true}, {}}, {{}, {"a", "A", true}}, "RR"},
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i)
+    EXPECT_EQ(describe(tray_menu_edits(cases[i].shown, cases[i].next)), cases[i].edits) << i;
+}
+
 TEST(TrayStatus, RedrawOnlyWhenWhatIsShownChanged) {
   struct Case {
     TraySnapshot shown, next;
