@@ -59,8 +59,6 @@ export { QR_QUIET_ZONE, QrCode, qrModules, qrPath } from './qr-code';
 export { usePoll } from './use-poll';
 export { DEFAULT_CONFIG_PATH, configPathIn, useConfigPath } from './config-path';
 export { ErrorLine } from './error-line';
-export { useAction } from './use-action';
-export type { Action } from './use-action';
 export { bidiEscape, bidiRuns, hasBidiControls, markBidiControlsHtml, showBidiControls } from './bidi';
 export { HEAD_CHARS, HEAD_LINES, PIECE_CHARS, headEnd, pieceEnds, showAllLabel, utf8Size } from './bounded-text';
 export { OutsideText } from './outside-text';
