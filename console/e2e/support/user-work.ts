@@ -92,7 +92,12 @@ export async function goOfflineAndBack(page: Page): Promise<void> {
   await page.evaluate(() => (window as unknown as { __pelkrowDropStream: () => void }).__pelkrowDropStream());
   await page.getByText(OFFLINE_TITLE).first().waitFor({ timeout: 20_000 });
   await page.unroute('**/api/v1/health', down);
-  await page.getByRole('button', { name: 'Retry now' }).first().click();
+  // The console may retry on its own first: then the button is gone before the click.
+  await page
+    .getByRole('button', { name: 'Retry now' })
+    .first()
+    .click({ timeout: 5_000 })
+    .catch(() => undefined);
   await page.getByText(OFFLINE_TITLE).first().waitFor({ state: 'detached', timeout: 20_000 });
   await expect.poll(() => page.getByLabel('Status line').textContent(), { timeout: 20_000 }).toContain('connected');
 }
@@ -140,8 +145,9 @@ export async function holdRoute(page: Page, url: string | RegExp, method: string
   let count = 0;
   let release: (fail: boolean) => void = () => {};
   const gate = new Promise<boolean>((resolve) => (release = resolve));
-  const handler = async (route: Route) => {
-    if (route.request().method() !== method) return route.fallback();
+  // Unrouting while a held request waits lets it through unanswered: the release waits for them.
+  const answering: Promise<unknown>[] = [];
+  const answer = async (route: Route) => {
     count += 1;
     const fail = await gate;
     if (fail) {
@@ -149,11 +155,18 @@ export async function holdRoute(page: Page, url: string | RegExp, method: string
     }
     return route.continue();
   };
+  const handler = (route: Route) => {
+    if (route.request().method() !== method) return route.fallback();
+    const pending = answer(route);
+    answering.push(pending);
+    return pending;
+  };
   await page.route(url, handler);
   return {
     count: () => count,
     release: async (fail: boolean) => {
       release(fail);
+      await Promise.allSettled(answering);
       await page.unroute(url, handler);
     },
   };
