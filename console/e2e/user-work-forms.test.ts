@@ -1,5 +1,5 @@
 import type { Page, Request } from 'playwright-core';
-import { describe, expect, test } from 'vitest';
+import { describe, expect, test, type TestContext } from 'vitest';
 import { settle } from './support/held-requests';
 import { consolePage, type GroupPage } from './support/console-page';
 import {
@@ -20,6 +20,12 @@ import {
 // on these screens each have a case of their own below.
 
 const open = consolePage('user-work-forms');
+
+async function forms(ctx: TestContext, theme: 'dark' | 'light') {
+  const screen = await open(ctx, theme, { initScript: USER_WORK_INIT });
+  const sweep: Sweep = { console: screen, otherTask: '#/' };
+  return { screen, page: screen.page, sweep };
+}
 
 /** Counts the page's requests of a method to paths that match. */
 function countRequests(page: Page, method: string, path: RegExp): () => number {
@@ -51,11 +57,8 @@ const unlessShown = (form: (page: Page) => ReturnType<Page['getByRole']>, button
 };
 
 describe('settings keep the user’s work', () => {
-  test('hub edits, the restart that ends the banners, named workers, extensions, and the sweep of their boxes', async (ctx) => {
-    const screen = await open(ctx, 'dark', { initScript: USER_WORK_INIT });
-    const { page } = screen;
-    const sweep: Sweep = { console: screen, otherTask: '#/' };
-
+  test('unsaved hub edits outlive the offline panel, and a save sends only them', async (ctx) => {
+    const { screen, page } = await forms(ctx, 'dark');
     // Unsaved hub edits outlive the offline panel; a reload shows every other field as loaded.
     await screen.go('#/settings/claude');
     await page.getByLabel('Headroom').fill('80');
@@ -74,6 +77,16 @@ describe('settings keep the user’s work', () => {
     const hubBanner = page.getByText('Saved. Restart the Supervisor to apply.');
     await hubBanner.waitFor();
 
+    await screen.expectClean();
+  });
+
+  test('a restart asked by the accounts panel ends its banner, the hub’s and the badges', async (ctx) => {
+    const { screen, page } = await forms(ctx, 'light');
+    await screen.go('#/settings/claude');
+    await page.getByLabel('Headroom').fill('80');
+    await page.getByRole('button', { name: 'Save 1 change' }).click();
+    const hubBanner = page.getByText('Saved. Restart the Supervisor to apply.');
+    await hubBanner.waitFor();
     // A restart asked for by the accounts panel ends its banner, the hub's, and the badges.
     await screen.go('#/settings/accounts');
     const accounts = page.getByRole('region', { name: 'Accounts' });
@@ -86,12 +99,17 @@ describe('settings keep the user’s work', () => {
     expect(await page.getByText('changed, applies after restart').count()).toBe(0);
     await screen.shoot('after-restart');
 
-    // A named worker's edit sends only what the user changed: paused elsewhere meanwhile, it stays paused.
+    await screen.expectClean();
+  });
+
+  test('a named worker’s save sends only what the user changed, and the roster follows changes made elsewhere', async (ctx) => {
+    const { screen, page } = await forms(ctx, 'dark');
     await screen.go('#/settings/workers');
     const types = (await screen.api('/api/v1/roster')).body.types as { id: string }[];
     expect((await screen.api('/api/v1/roster', 'POST', { name: 'Spare', type: types[0].id })).status).toBe(200);
-    const [first, second] = await rosterWorkers(screen);
+    const [first] = await rosterWorkers(screen);
     const list = page.getByRole('list', { name: 'Named workers' });
+    // A named worker's edit sends only what the user changed: paused elsewhere meanwhile, it stays paused.
     await list.getByRole('listitem', { name: first.name }).getByRole('button', { name: 'Edit' }).click();
     const form = page.getByRole('form', { name: `Edit ${first.name}` });
     await form.getByLabel('Instructions').fill('Keep the diff small.');
@@ -105,6 +123,16 @@ describe('settings keep the user’s work', () => {
     expect(updates).toEqual([{ instructions: 'Keep the diff small.' }]);
     expect((await rosterWorkers(screen)).find((worker) => worker.id === first.id)?.paused).toBe(true);
 
+    await screen.expectClean();
+  });
+
+  test('a double-click on a worker’s Remove sends one DELETE', async (ctx) => {
+    const { screen, page } = await forms(ctx, 'light');
+    await screen.go('#/settings/workers');
+    const types = (await screen.api('/api/v1/roster')).body.types as { id: string }[];
+    expect((await screen.api('/api/v1/roster', 'POST', { name: 'Spare', type: types[0].id })).status).toBe(200);
+    const [, second] = await rosterWorkers(screen);
+    const list = page.getByRole('list', { name: 'Named workers' });
     // A double-click on Remove sends one DELETE, and a removal that worked shows no error.
     const deletes = countRequests(page, 'DELETE', /^\/api\/v1\/roster\//);
     await list.getByRole('listitem', { name: second.name }).getByRole('button', { name: 'Remove' }).dblclick();
@@ -113,6 +141,11 @@ describe('settings keep the user’s work', () => {
     expect(deletes()).toBe(1);
     expect(await page.getByRole('region', { name: 'Workers' }).getByRole('alert').count()).toBe(0);
 
+    await screen.expectClean();
+  });
+
+  test('a failed list reload after an extension decision shows its error and the card offers nothing more', async (ctx) => {
+    const { screen, page } = await forms(ctx, 'dark');
     // A failed list reload after a decision shows its error; the decided card offers nothing more.
     expect((await screen.api('/api/v1/extensions', 'POST', { spec: 'builtin:slack' })).status).toBe(200);
     await screen.go('#/settings/extensions');
@@ -129,6 +162,11 @@ describe('settings keep the user’s work', () => {
     expect(await card.getByRole('button', { name: 'Reject' }).isDisabled()).toBe(true);
     await screen.shoot('extension-reload-failed');
 
+    await screen.expectClean();
+  });
+
+  test('the sweep of the settings’ text boxes and actions', async (ctx) => {
+    const { screen, sweep } = await forms(ctx, 'light');
     // The sweep: every text box of these pages keeps its text across a route change and the offline panel.
     const boxes: TextCase[] = [
       {
@@ -163,7 +201,7 @@ describe('settings keep the user’s work', () => {
         route: '#/settings/routing',
         reach: async (p) => {
           const field = p.getByLabel('Fix loops', { exact: true });
-          if ((await field.inputValue()) !== '3') await field.fill('3');
+          if ((await field.inputValue()) !== '9') await field.fill('9');
         },
         button: (p) => p.getByRole('form', { name: 'Settings' }).getByRole('button', { name: /^(Save|Saving…)/ }),
         request: { url: /\/api\/v1\/settings$/, method: 'PUT' },
@@ -183,23 +221,11 @@ describe('settings keep the user’s work', () => {
 });
 
 describe('setup, tickets and guests keep the user’s work', () => {
-  test('a failed Git-host connect keeps its token, a ticket field shows what it saves, one guest request at a time, and the sweep of their boxes', async (ctx) => {
-    const screen = await open(ctx, 'light', { initScript: USER_WORK_INIT });
-    const { page } = screen;
-    const sweep: Sweep = { console: screen, otherTask: '#/' };
-
-    // Setup: a Connect that fails after the token was stored keeps the token, and the form knows it stored it.
+  test('a failed Git-host connect keeps the token it stored, and connecting again uses it', async (ctx) => {
+    const { screen, page } = await forms(ctx, 'dark');
     await screen.go('#/setup');
     const wizard = page.getByRole('region', { name: 'Setup' });
-    const gitStep = async (p: Page) => p.getByRole('region', { name: 'Setup' }).getByRole('button', { name: /Git host/ }).first().click();
-    await sweepText(sweep, {
-      name: 'a Git host’s repository',
-      route: '#/setup',
-      reach: gitStep,
-      box: (p) => p.getByRole('form', { name: 'Git host' }).getByLabel('Repository'),
-      singleLine: true,
-      leaves: ['route', 'offline'],
-    });
+    await wizard.getByRole('button', { name: /Git host/ }).first().click();
     const git = wizard.getByRole('form', { name: 'Git host' });
     await git.getByLabel('Token').fill('ghp_once');
     await git.getByLabel('Repository').fill('acme/web');
@@ -216,10 +242,14 @@ describe('setup, tickets and guests keep the user’s work', () => {
     await wizard.getByText('Connected', { exact: true }).waitFor();
     expect(await page.getByText('already holds a token').count()).toBe(0);
     expect(stored()).toBe(1);
+    await screen.expectClean();
+  });
 
-    // Tickets: the Status drop-down shows the value being saved and takes no second change meanwhile.
+  test('a ticket’s Status shows the value being saved and takes no second change', async (ctx) => {
+    const { screen, page } = await forms(ctx, 'light');
     const tickets = (await screen.api('/api/v1/tickets?status=all')).body.tickets as { id: string; status: string }[];
     const ticket = tickets[0];
+    // Tickets: the Status drop-down shows the value being saved and takes no second change meanwhile.
     await screen.go(`#/tickets/${encodeURIComponent(ticket.id)}`);
     const status = page.getByRole('combobox', { name: /^Status/ });
     await status.waitFor();
@@ -234,6 +264,11 @@ describe('setup, tickets and guests keep the user’s work', () => {
     await expect.poll(() => status.isDisabled()).toBe(false);
     expect(await status.inputValue()).toBe(next);
 
+    await screen.expectClean();
+  });
+
+  test('one POST per guest Pause however fast the clicks, and an action’s error outlives the next poll', async (ctx) => {
+    const { screen, page } = await forms(ctx, 'dark');
     // Guests: one POST per Pause however fast the clicks; an action's error outlives the next poll.
     await screen.go('#/guests');
     const sam = page.getByRole('listitem', { name: 'Sam' });
@@ -256,7 +291,22 @@ describe('setup, tickets and guests keep the user’s work', () => {
     await failure.getByRole('button', { name: 'Dismiss' }).click();
     await failure.waitFor({ state: 'detached' });
 
+    await screen.expectClean();
+  });
+
+  test('the sweep of the setup’s, tickets’ and guests’ text boxes and actions', async (ctx) => {
+    const { screen, page, sweep } = await forms(ctx, 'dark');
+    const tickets = (await screen.api('/api/v1/tickets?status=all')).body.tickets as { id: string; status: string }[];
+    const ticket = tickets[0];
     const boxes: TextCase[] = [
+      {
+        name: 'a Git host’s repository',
+        route: '#/setup',
+        reach: async (p) => p.getByRole('region', { name: 'Setup' }).getByRole('button', { name: /Git host/ }).first().click(),
+        box: (p) => p.getByRole('form', { name: 'Git host' }).getByLabel('Repository'),
+        singleLine: true,
+        leaves: ['route', 'offline'],
+      },
       {
         name: 'a ticket’s note',
         route: `#/tickets/${encodeURIComponent(ticket.id)}`,
@@ -284,10 +334,10 @@ describe('setup, tickets and guests keep the user’s work', () => {
 
     const actions: ActionCase[] = [
       {
-        name: 'a guest’s Resume',
+        name: 'a guest’s Pause',
         route: '#/guests',
-        button: (p) => p.getByRole('listitem', { name: 'Sam' }).getByRole('button', { name: /^(Resume|Resuming…)$/ }),
-        request: { url: /\/api\/v1\/guests\/[^/]+\/resume$/, method: 'POST' },
+        button: (p) => p.getByRole('listitem', { name: 'Sam' }).getByRole('button', { name: /^(Pause|Pausing…)$/ }),
+        request: { url: /\/api\/v1\/guests\/[^/]+\/pause$/, method: 'POST' },
         leaves: ['route', 'offline'],
       },
       {
