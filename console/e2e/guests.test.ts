@@ -74,7 +74,7 @@ describe.each(['dark', 'light'] as const)('guests in the %s theme', (theme) => {
       route.fulfill({ status: 409, contentType: 'application/json', body: JSON.stringify({ error: 'conflict', message: 'Sam is busy elsewhere' }) }),
     );
     await sam.getByRole('button', { name: 'Pause' }).click();
-    await expect.poll(() => page.getByRole('alert').first().textContent()).toBe('Sam is busy elsewhere');
+    await expect.poll(() => sam.getByRole('alert').textContent()).toContain('Sam is busy elsewhere');
     await page.route('**/api/v1/guests', (route) => route.fulfill({ status: 200, contentType: 'application/json', body: '{"guests": 7}' }));
     await page.getByRole('button', { name: 'I’m busy' }).click();
     await expect.poll(() => page.getByRole('alert').first().textContent()).not.toBe('Sam is busy elsewhere');
@@ -86,7 +86,7 @@ describe.each(['dark', 'light'] as const)('guests in the %s theme', (theme) => {
 });
 
 describe('guests when an action fails', () => {
-  test('one new invite at a time; an action’s error goes with the next load', async (ctx) => {
+  test('one new invite at a time; an action’s error stays on its card until dismissed', async (ctx) => {
     const screen = await open(ctx, 'dark');
     const { page } = screen;
     await screen.go('#/guests');
@@ -111,14 +111,15 @@ describe('guests when an action fails', () => {
     expect(invites).toBe(1);
     await page.getByRole('alertdialog').getByRole('button', { name: 'Done' }).click();
 
-    // A refused pause shows its error until the list loads again.
+    // A refused pause shows its error on Sam's card (past the next load too) until dismissed.
     await page.route('**/api/v1/guests/*/pause', (route) =>
       route.fulfill({ status: 409, contentType: 'application/json', body: JSON.stringify({ error: 'conflict', message: 'Sam is busy' }) }),
     );
     await sam.getByRole('button', { name: 'Pause' }).click();
-    const error = page.locator('.guests__error');
+    const error = sam.getByRole('alert');
     await expect.poll(() => error.textContent()).toContain('Sam is busy');
-    await expect.poll(() => error.count(), { timeout: 20_000 }).toBe(0);
+    await error.getByRole('button', { name: 'Dismiss' }).click();
+    await error.waitFor({ state: 'detached' });
     await screen.expectClean();
   });
 });

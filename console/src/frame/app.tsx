@@ -1,14 +1,14 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import type { Task, TaskMode } from '../records';
-import { entryOf, useListedTask, usePelkrowStore, useStoreData, useStoreSelector } from '../store';
+import { entryOf, useListedTask, usePelkrowStore, useStoreData, useStoreSelector, useUserWork } from '../store';
 import { useApi } from '../shared/api-context';
-import { useKillSwitch, StopBanner } from '../shared/kill-switch';
+import { KillSwitchDialog, useKillSwitch, StopBanner } from '../shared/kill-switch';
 import { allowAutonomous, nextMode } from '../shared/modes';
 import { usePauseAll } from '../shared/pause-all';
 import { loadStoredSetup, readSetupProgress, shouldOfferSetup } from '../shared/setup-progress';
-import { useTaskControls } from '../shared/use-task-controls';
+import { taskControlKey, useTaskControls } from '../shared/use-task-controls';
 import { useFocusKeeper } from '../shared/focus-keeper';
-import { landFocus } from '../shared/focus-landing';
+import { canFocus, focusIsLost, landFocus } from '../shared/focus-landing';
 import { ApprovalAnnouncer } from './approval-announcer';
 import { useRouteFocus } from './route-focus';
 import { classifyTarget, globalKeyOutcome, type KeyAction } from './global-keys';
@@ -48,6 +48,8 @@ export function App() {
   const [shortcutsOpen, setShortcutsOpen] = useState(false);
   const [paletteOpen, setPaletteOpen] = useState(false);
   const firstRunChecked = useRef(false);
+  const offline = status === 'offline';
+  useOfflineFocus(offline);
   useFocusKeeper();
   useRouteFocus(buildRoute(route));
   const promptRef = useRef<HTMLTextAreaElement | null>(null);
@@ -63,10 +65,13 @@ export function App() {
   const newSession = useCallback(() => goAndFocus(makeRoute({ view: 'conversation' })), [goAndFocus]);
   const backToSession = useCallback(() => navigate(sessionRoute(currentRoute())), [navigate]);
   const toggleAgents = useCallback(() => navigate(toggleAgentsRoute(currentRoute())), [navigate]);
+  const work = useUserWork();
   const pauseOrResume = () => {
     if (task === null) return;
-    const run = task.pausedAt !== null && task.pausedAt !== undefined ? controls.resume(task.id) : controls.pause(task.id);
-    run.catch(() => {});
+    const taskId = task.id;
+    const paused = task.pausedAt !== null && task.pausedAt !== undefined;
+    // The same request as the workspace's buttons: refused while one of them runs, its failure shown there or as a notice.
+    work.run(taskControlKey(taskId), () => (paused ? controls.resume(taskId) : controls.pause(taskId)), { label: paused ? 'Resume' : 'Pause' });
   };
   const autonomy = allowAutonomous(settings.data);
   const cycleMode = () => setMode((current) => nextMode(current, autonomy));
@@ -191,9 +196,37 @@ export function App() {
       <StatusLine task={task} detail={detail} mode={mode} />
       {shortcutsOpen ? <ShortcutsDialog onClose={() => setShortcutsOpen(false)} /> : null}
       {paletteOpen ? <CommandPalette onClose={() => setPaletteOpen(false)} onAction={onPaletteAction} /> : null}
-      {killSwitch.dialog}
+      <KillSwitchDialog />
       <Toasts />
       <ApprovalAnnouncer />
     </div>
   );
+}
+
+/**
+ * The offline panel covers the screen: the focus goes to the panel while it shows, and back to
+ * where it last was on the screen (or the screen's landing) once it goes.
+ */
+function useOfflineFocus(offline: boolean): void {
+  const last = useRef<Element | null>(null);
+  useEffect(() => {
+    const onFocusIn = (event: FocusEvent) => {
+      if (event.target instanceof Element && event.target !== document.body && event.target.closest('.offline') === null) last.current = event.target;
+    };
+    document.addEventListener('focusin', onFocusIn, true);
+    return () => document.removeEventListener('focusin', onFocusIn, true);
+  }, []);
+  const first = useRef(true);
+  useEffect(() => {
+    const wasFirst = first.current;
+    first.current = false;
+    if (offline) {
+      // The screen that had the focus is hidden now; the panel's heading takes it.
+      if (focusIsLost() || document.activeElement?.closest('.app__screen') != null) landFocus();
+      return;
+    }
+    if (wasFirst || (!focusIsLost() && document.activeElement?.closest('.offline') == null)) return;
+    if (canFocus(last.current)) last.current.focus();
+    else landFocus();
+  }, [offline]);
 }

@@ -1,4 +1,5 @@
-import { useId, useRef, type MouseEvent, type ReactNode } from 'react';
+import { useEffect, useId, useRef, type MouseEvent, type ReactNode } from 'react';
+import { createPortal } from 'react-dom';
 import { useModal } from './modal';
 
 export interface ConfirmDialogProps {
@@ -37,11 +38,22 @@ export function ConfirmDialog({
     initialFocus: cancelRef,
   });
 
+  // The question belongs to the place it was asked on: a route change (history back, a menu
+  // command, the tray) closes it, busy or not; a request already sent ends on its own.
+  const latestCancel = useLatestCallback(onCancel);
+  useEffect(() => {
+    const onRoute = () => latestCancel.current();
+    window.addEventListener('hashchange', onRoute);
+    return () => window.removeEventListener('hashchange', onRoute);
+  }, [latestCancel]);
+
   const onBackdrop = (event: MouseEvent<HTMLDivElement>) => {
     if (event.target === event.currentTarget && !busy) onCancel();
   };
 
-  return (
+  // Drawn at the top of the document: no positioned or transformed ancestor can shrink the
+  // backdrop, which must cover the whole window so that no press reaches the page behind.
+  return createPortal(
     <div className="dialog-backdrop" onMouseDown={onBackdrop}>
       <div
         className={`dialog dialog--${tone}`}
@@ -74,6 +86,13 @@ export function ConfirmDialog({
           </button>
         </div>
       </div>
-    </div>
+    </div>,
+    document.body,
   );
+}
+
+function useLatestCallback(callback: () => void): { readonly current: () => void } {
+  const ref = useRef(callback);
+  ref.current = callback;
+  return ref;
 }

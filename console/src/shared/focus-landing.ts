@@ -50,8 +50,11 @@ export function screenLanding({ orMain = true } = {}): HTMLElement | null {
 
 /** The screen's first-level heading, made focusable from script (not a Tab stop). */
 export function screenHeading(): HTMLElement | null {
-  const heading = document.querySelector<HTMLElement>('main h1') ?? document.querySelector<HTMLElement>('main h2');
-  if (heading === null || heading.getClientRects().length === 0) return null;
+  // A screen hidden behind the offline panel keeps its heading: only a drawn one counts.
+  const drawn = (selector: string) =>
+    Array.from(document.querySelectorAll<HTMLElement>(selector)).find((element) => element.getClientRects().length > 0);
+  const heading = drawn('main h1') ?? drawn('main h2');
+  if (heading === undefined) return null;
   if (!heading.hasAttribute('tabindex')) heading.tabIndex = -1;
   return heading;
 }

@@ -1,21 +1,18 @@
-import { useCallback, useEffect, useId, type ReactNode } from 'react';
+import { useCallback, type ReactNode } from 'react';
 import type { StopAllState } from '../records';
-import { usePelkrowStore, useStoreSelector } from '../store';
+import { useKeyedAction, usePelkrowStore, useStoreSelector, useWorkBusy, workKey } from '../store';
 import { formatClock } from '../frame/format';
 import { ConfirmDialog } from './confirm-dialog';
-import { failureText } from './failure-text';
 import { sharedState, useSharedState } from './shared-state';
 
-interface KillSwitchAsk {
-  action: KillSwitchAction | null;
-  /** The place that asked shows the dialog; every other place shows none. */
-  shownBy: string | null;
-  busy: boolean;
-  error: string | null;
-}
+// One question at a time, wherever it was asked from (the header, the menu, the banner, the
+// keys); the frame shows it. The request is kept apart from the question: a question closed
+// while its request runs (another route, the offline panel) leaves the request to end on its
+// own, its failure shown as a notice, and the question can be asked again at once.
+const killSwitchQuestion = sharedState<KillSwitchAction | null>(null);
 
-// One question at a time, wherever it was asked from (the header, the menu, the banner, the keys).
-const killSwitchAsk = sharedState<KillSwitchAsk>({ action: null, shownBy: null, busy: false, error: null });
+/** The key of the kill switch's request among the user's work. */
+export const KILL_SWITCH_KEY = workKey('killswitch');
 
 export const killSwitchCopy = {
   button: 'Stop all',
@@ -43,62 +40,61 @@ export type KillSwitchAction = 'engage' | 'release';
 export interface KillSwitch {
   engaged: boolean;
   state: StopAllState | null;
+  /** Its request runs now. */
+  busy: boolean;
   ask: (action: KillSwitchAction) => void;
   toggle: () => void;
-  dialog: ReactNode;
 }
 
 export function useKillSwitch(): KillSwitch {
   const store = usePelkrowStore();
   const state = useStoreSelector((s) => s.killSwitch);
   const engaged = state?.engaged ?? false;
-  const self = useId();
-  const asked = useSharedState(killSwitchAsk, store);
-  const pending = asked.shownBy === self ? asked.action : null;
-  const { busy, error } = asked;
+  const busy = useWorkBusy(KILL_SWITCH_KEY);
 
   const ask = useCallback(
     (action: KillSwitchAction) => {
-      if (killSwitchAsk.get(store).action !== null) return;
-      killSwitchAsk.set(store, { action, shownBy: self, busy: false, error: null });
+      if (killSwitchQuestion.get(store) !== null) return;
+      killSwitchQuestion.set(store, action);
     },
-    [store, self],
+    [store],
   );
   const toggle = useCallback(() => ask(engaged ? 'release' : 'engage'), [ask, engaged]);
-  const close = useCallback(() => killSwitchAsk.set(store, { action: null, shownBy: null, busy: false, error: null }), [store]);
+  return { engaged, state, busy, ask, toggle };
+}
 
-  // A question whose place went away (another screen) is dropped rather than left unanswerable.
-  useEffect(
-    () => () => {
-      if (killSwitchAsk.get(store).shownBy === self && !killSwitchAsk.get(store).busy) close();
-    },
-    [store, self, close],
-  );
+/** The kill switch's question, shown once by the frame for every place that asks it. */
+export function KillSwitchDialog(): ReactNode {
+  const store = usePelkrowStore();
+  const pending = useSharedState(killSwitchQuestion, store);
+  if (pending === null) return null;
+  return <KillSwitchQuestion pending={pending} />;
+}
 
+function KillSwitchQuestion({ pending }: { pending: KillSwitchAction }) {
+  const store = usePelkrowStore();
+  const label = pending === 'engage' ? killSwitchCopy.button : killSwitchCopy.release;
+  // Watched only while the question is open: a failure after it closed becomes a notice.
+  const action = useKeyedAction(KILL_SWITCH_KEY, label);
+  const close = () => killSwitchQuestion.set(store, null);
   const confirm = () => {
-    const current = killSwitchAsk.get(store);
-    if (current.action === null || current.busy) return;
-    killSwitchAsk.set(store, { ...current, busy: true, error: null });
-    const run = current.action === 'engage' ? store.engageKillSwitch() : store.releaseKillSwitch();
-    run.then(close, (failure: unknown) =>
-      killSwitchAsk.set(store, (now) => ({ ...now, busy: false, error: failureText(failure) })),
-    );
+    action.run(() => (pending === 'engage' ? store.engageKillSwitch() : store.releaseKillSwitch()), () => {
+      // Only the question it answered: one asked meanwhile stays.
+      if (killSwitchQuestion.get(store) === pending) close();
+    });
   };
-
-  const dialog =
-    pending === null ? null : (
-      <ConfirmDialog
-        title={pending === 'engage' ? killSwitchCopy.confirm : killSwitchCopy.releaseConfirm}
-        body={pending === 'engage' ? killSwitchCopy.confirmDetail : killSwitchCopy.releaseDetail}
-        confirmLabel={pending === 'engage' ? killSwitchCopy.engage : killSwitchCopy.release}
-        tone={pending === 'engage' ? 'danger' : 'primary'}
-        busy={busy}
-        error={error}
-        onConfirm={confirm}
-        onCancel={close}
-      />
-    );
-  return { engaged, state, ask, toggle, dialog };
+  return (
+    <ConfirmDialog
+      title={pending === 'engage' ? killSwitchCopy.confirm : killSwitchCopy.releaseConfirm}
+      body={pending === 'engage' ? killSwitchCopy.confirmDetail : killSwitchCopy.releaseDetail}
+      confirmLabel={pending === 'engage' ? killSwitchCopy.engage : killSwitchCopy.release}
+      tone={pending === 'engage' ? 'danger' : 'primary'}
+      busy={action.busy}
+      error={action.error}
+      onConfirm={confirm}
+      onCancel={close}
+    />
+  );
 }
 
 function StopGlyph({ className }: { className?: string }) {
@@ -110,7 +106,7 @@ function StopGlyph({ className }: { className?: string }) {
 }
 
 export function KillSwitchButton({ className }: { className?: string }) {
-  const { engaged, toggle, dialog } = useKillSwitch();
+  const { engaged, toggle } = useKillSwitch();
   return (
     <>
       {engaged ? (
@@ -127,14 +123,13 @@ export function KillSwitchButton({ className }: { className?: string }) {
           <StopGlyph /> {killSwitchCopy.button}
         </button>
       )}
-      {dialog}
     </>
   );
 }
 
 export function StopBanner() {
-  const { engaged, state, ask, dialog } = useKillSwitch();
-  if (!engaged || state === null) return dialog;
+  const { engaged, state, ask } = useKillSwitch();
+  if (!engaged || state === null) return null;
   const by = stoppedByText(state);
   return (
     <>
@@ -146,7 +141,6 @@ export function StopBanner() {
           {killSwitchCopy.release}…
         </button>
       </div>
-      {dialog}
     </>
   );
 }

@@ -1,10 +1,9 @@
 import { useCallback } from 'react';
-import { isActive, usePelkrowStore, useStoreSelector } from '../store';
-import { failureText } from './failure-text';
-import { sharedState, useSharedState } from './shared-state';
+import { isActive, usePelkrowStore, useStoreSelector, useUserWork, useWorkBusy, workKey } from '../store';
 
-// One run at a time, whichever of the header, the app menu or the palette started it.
-const pauseAllRun = sharedState<{ busy: boolean; error: string | null }>({ busy: false, error: null });
+// One run at a time, whichever of the header, the app menu or the palette started it. Its
+// failure is shown by the agents screen (usePauseAllFailure), else as a notice.
+export const PAUSE_ALL_KEY = workKey('workers', 'pause-all');
 
 /** What Pause all does: the pool stops taking work and every active task is paused. */
 export const pauseAllHint =
@@ -16,7 +15,6 @@ export interface PauseAll {
   available: boolean;
   allPaused: boolean;
   busy: boolean;
-  error: string | null;
   toggle: () => void;
   label: string;
   hint: string;
@@ -26,12 +24,11 @@ export interface PauseAll {
 export function usePauseAll(): PauseAll {
   const store = usePelkrowStore();
   const workers = useStoreSelector((state) => state.workers);
-  const { busy, error } = useSharedState(pauseAllRun, store);
+  const work = useUserWork();
+  const busy = useWorkBusy(PAUSE_ALL_KEY);
   const allPaused = workers?.allPaused ?? false;
 
   const toggle = useCallback(() => {
-    if (pauseAllRun.get(store).busy) return;
-    pauseAllRun.set(store, { busy: true, error: null });
     const resume = allPaused;
     const run = async () => {
       if (resume) {
@@ -44,17 +41,13 @@ export function usePauseAll(): PauseAll {
         await Promise.allSettled(active.map((task) => store.pauseTask(task.id)));
       }
     };
-    run().then(
-      () => pauseAllRun.set(store, { busy: false, error: null }),
-      (failure: unknown) => pauseAllRun.set(store, { busy: false, error: failureText(failure) }),
-    );
-  }, [store, allPaused]);
+    work.run(PAUSE_ALL_KEY, run, { label: resume ? 'Resume all' : 'Pause all' });
+  }, [store, work, allPaused]);
 
   return {
     available: workers !== null,
     allPaused,
     busy,
-    error,
     toggle,
     label: allPaused ? 'Resume all' : 'Pause all',
     hint: allPaused ? resumeAllHint : pauseAllHint,

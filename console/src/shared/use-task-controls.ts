@@ -1,5 +1,10 @@
 import { useMemo } from 'react';
-import { usePelkrowStore } from '../store';
+import { usePelkrowStore, workKey } from '../store';
+
+/** Pause, Stop and Resume of one task share a key: one of them at a time, wherever it was pressed. */
+export function taskControlKey(taskId: string): string {
+  return workKey('task', taskId, 'control');
+}
 
 export interface TaskControls {
   steer: (taskId: string, message: string, when?: 'now' | 'after') => Promise<unknown>;

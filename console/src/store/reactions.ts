@@ -120,6 +120,12 @@ export function react(context: ReactionContext, event: StreamEvent): void {
     case 'ticket.changed':
       context.update({ ticketsVersion: state.ticketsVersion + 1 });
       return;
+    case 'extension.changed':
+      context.update({ extensionsVersion: state.extensionsVersion + 1 });
+      return;
+    case 'guest.changed':
+      context.update({ guestsVersion: state.guestsVersion + 1 });
+      return;
     default:
       return;
   }

@@ -44,6 +44,10 @@ export interface StoreState {
   readonly roster: Roster | null;
   readonly spendVersion: number;
   readonly ticketsVersion: number;
+  /** Counted up by every `extension.changed`: the extension lists read again. */
+  readonly extensionsVersion: number;
+  /** Counted up by every `guest.changed`: the guest list reads again. */
+  readonly guestsVersion: number;
   readonly details: IdMap<TaskDetail>;
   readonly events: IdMap<readonly StreamEvent[]>;
   readonly followUps: IdMap<readonly FollowUp[]>;
@@ -73,6 +77,8 @@ export const initialState: StoreState = {
   roster: null,
   spendVersion: 0,
   ticketsVersion: 0,
+  extensionsVersion: 0,
+  guestsVersion: 0,
   details: {},
   events: {},
   followUps: {},

@@ -186,6 +186,11 @@ describe('reactions', () => {
       event(1, 'budget.threshold', { scope: 'day', taskId: null, spentUsd: 5, limitUsd: 10 }),
       event(2, 'ticket.changed', { ticketId: 'k1', number: 4, desk: 'help', assignee: null, status: 'open', change: 'note', by: 'me' }),
     ], (s: PelkrowStore) => [s.getState().spendVersion, s.getState().ticketsVersion], [2, 1]],
+    ['extension and guest versions', [
+      event(1, 'extension.changed', { extensionId: 'e1', version: '1.0.0', change: 'installed', pendingId: null, by: 'you' }),
+      event(2, 'guest.changed', { guestId: 'g1', change: 'paused' }),
+      event(3, 'guest.changed', { guestId: 'g1', change: 'resumed' }),
+    ], (s: PelkrowStore) => [s.getState().extensionsVersion, s.getState().guestsVersion], [1, 2]],
   ])('%s', async (_case, events, read, expected) => {
     const socket = await online();
     events.forEach((e) => socket.send(e));

@@ -1,5 +1,5 @@
 import { useEffect, useRef, useState } from 'react';
-import { useStoreSelector, type AutomationNotice } from '../../store';
+import { useStoreSelector, useUnseenFailures, useUserWork, type AutomationNotice, type WorkFailure } from '../../store';
 import { buildRoute, makeRoute } from '../route';
 import {
   addToast,
@@ -41,13 +41,34 @@ export function Toasts({ notifier = desktopNotifier }: { notifier?: Notifier }) 
     });
   });
 
-  if (toasts.length === 0) return null;
+  const work = useUserWork();
+  const failures = useUnseenFailures();
+  if (toasts.length === 0 && failures.length === 0) return null;
   const close = (seq: number) => setToasts((list) => list.filter((entry) => entry.notice.seq !== seq));
   return (
     <div className="toasts" aria-live="polite" role="region" aria-label="Notifications">
+      {failures.map((failure) => (
+        <FailureToast key={`failure:${failure.seq}`} failure={failure} onClose={() => work.dismissFailure(failure.seq)} />
+      ))}
       {toasts.map((toast) => (
         <Toast key={toast.notice.seq} toast={toast} onClose={() => close(toast.notice.seq)} />
       ))}
+    </div>
+  );
+}
+
+/**
+ * An action that failed after the user left its place: what it was and why, until dismissed
+ * or until its place is shown again (which then shows the failure itself).
+ */
+export function FailureToast({ failure, onClose }: { failure: WorkFailure; onClose: () => void }) {
+  return (
+    <div className="toast toast--failure" role="alert">
+      <strong className="toast__title">{failure.label !== '' ? `${failure.label} failed` : 'An action failed'}</strong>
+      <p className="toast__body">{failure.error}</p>
+      <button type="button" className="pk-btn pk-btn--ghost pk-btn--sm toast__close" aria-label="Dismiss" onClick={onClose}>
+        ×
+      </button>
     </div>
   );
 }

@@ -1,10 +1,11 @@
-import { Fragment, useEffect, useId, useRef, useState, type KeyboardEvent } from 'react';
+import { Fragment, useEffect, useId, useRef, useState, type KeyboardEvent, type ReactNode, type RefObject } from 'react';
 import { isActive, useStoreSelector } from '../../store';
 import { keyTexts } from '../../shared/keys';
 import { needsYouSummary } from '../../shared/needs-you';
 import { automationStatus } from '../../shared/automation-status';
 import { killSwitchCopy, useKillSwitch } from '../../shared/kill-switch';
 import { usePauseAll } from '../../shared/pause-all';
+import { useModal } from '../../shared/modal';
 import { makeRoute, type Route, type ViewId } from '../route';
 import { MenuIcon } from './icons';
 import { isMenuKey, nextMenuIndex } from './menu-focus';
@@ -97,18 +98,8 @@ export function AppMenu({ route, navigate, onNewSession, onShortcuts }: AppMenuP
     // Only the opening moves the focus; later renders leave it where the user put it.
   }, [open]);
 
+  // Escape and Tab are the modal's (it closes the menu); only the arrows are handled here.
   const onKeyDown = (event: KeyboardEvent<HTMLDivElement>) => {
-    if (event.key === 'Tab') {
-      setOpen(false);
-      return;
-    }
-    if (event.key === 'Escape') {
-      event.preventDefault();
-      event.stopPropagation();
-      setOpen(false);
-      buttonRef.current?.focus();
-      return;
-    }
     if (!isMenuKey(event.key)) return;
     event.preventDefault();
     event.stopPropagation();
@@ -133,7 +124,7 @@ export function AppMenu({ route, navigate, onNewSession, onShortcuts }: AppMenuP
         <MenuIcon />
       </button>
       {open ? (
-        <div ref={menuRef} id={menuId} className="app-menu" role="menu" aria-label="Menu" onKeyDown={onKeyDown}>
+        <MenuBox boxRef={menuRef} id={menuId} button={buttonRef} onClose={() => setOpen(false)} onKeyDown={onKeyDown}>
           {groups.map((group, groupIndex) => (
             <Fragment key={groupIndex}>
               {groupIndex > 0 ? <hr className="app-menu__rule" /> : null}
@@ -168,9 +159,32 @@ export function AppMenu({ route, navigate, onNewSession, onShortcuts }: AppMenuP
               </div>
             </Fragment>
           ))}
-        </div>
+        </MenuBox>
       ) : null}
-      {killSwitch.dialog}
+    </div>
+  );
+}
+
+/** The open menu owns the keyboard: no key pressed inside it (a "j") reaches the page's own keys. */
+function MenuBox({
+  boxRef,
+  id,
+  button,
+  onClose,
+  onKeyDown,
+  children,
+}: {
+  boxRef: RefObject<HTMLDivElement | null>;
+  id: string;
+  button: RefObject<HTMLButtonElement | null>;
+  onClose: () => void;
+  onKeyDown: (event: KeyboardEvent<HTMLDivElement>) => void;
+  children: ReactNode;
+}) {
+  useModal(boxRef, { onEscape: onClose, tab: 'close', returnFocus: button });
+  return (
+    <div ref={boxRef} id={id} className="app-menu" role="menu" aria-label="Menu" tabIndex={-1} onKeyDown={onKeyDown}>
+      {children}
     </div>
   );
 }

@@ -1,11 +1,12 @@
-import { memo, useMemo, useState } from 'react';
+import { memo, useMemo } from 'react';
 import type { Approval, StreamEvent, Task } from '../../records';
 import { currentModel, isBudgetPaused, sessionCost, taskStatusTones } from '../../frame/task-status';
 import { clipLine, formatDuration, formatMoney } from '../../frame/format';
 import { modelClass } from '../../frame/model-class';
 import { Button, Dot } from '../../look/kit';
-import { failureText, TaskFailure, useTaskControls, WorkerAvatar, type AvatarTone } from '../../shared';
-import { entryOf, useNow, useStoreSelector } from '../../store';
+import { TaskFailure, useTaskControls, WorkerAvatar, type AvatarTone } from '../../shared';
+import { taskControlKey } from '../../shared/use-task-controls';
+import { entryOf, useKeyedAction, useNow, useStoreSelector } from '../../store';
 import {
   cardControls,
   cardMeta,
@@ -104,8 +105,8 @@ export const AgentCard = memo(function AgentCard({ task, status, approvals, onOp
   const endpoints = useStoreSelector((state) => state.endpoints);
   const roster = useStoreSelector((state) => state.roster);
   const controls = useTaskControls();
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState<string | null>(null);
+  const control = useKeyedAction(taskControlKey(task.id));
+  const { busy, error } = control;
 
   const steps = detail?.steps ?? [];
   const identity = taskIdentity(task, steps, roster);
@@ -116,13 +117,8 @@ export const AgentCard = memo(function AgentCard({ task, status, approvals, onOp
   const buttons = cardControls(status, task);
   const titleId = `agent-card-${task.id}`;
 
-  const run = (action: (id: string) => Promise<unknown>) => {
-    setBusy(true);
-    setError(null);
-    action(task.id)
-      .catch((failure: unknown) => setError(failureText(failure)))
-      .finally(() => setBusy(false));
-  };
+  const taskId = task.id;
+  const run = (label: string, action: (id: string) => Promise<unknown>) => control.run(() => action(taskId), undefined, { label });
 
   let body;
   if (status === 'running' || status === 'paused') {
@@ -169,13 +165,13 @@ export const AgentCard = memo(function AgentCard({ task, status, approvals, onOp
             variant="ghost"
             disabled={busy}
             aria-label={outsideName(`${buttons.pause === 'pause' ? 'Pause' : 'Resume'} ${task.title}`)}
-            onClick={() => run(buttons.pause === 'pause' ? controls.pause : controls.resume)}
+            onClick={() => (buttons.pause === 'pause' ? run('Pause', controls.pause) : run('Resume', controls.resume))}
           >
             {buttons.pause === 'pause' ? 'Pause' : 'Resume'}
           </Button>
         ) : null}
         {buttons.stop ? (
-          <Button size="sm" variant="ghost" disabled={busy} aria-label={outsideName(`Stop ${task.title}`)} onClick={() => run(controls.stop)}>
+          <Button size="sm" variant="ghost" disabled={busy} aria-label={outsideName(`Stop ${task.title}`)} onClick={() => run('Stop', controls.stop)}>
             Stop
           </Button>
         ) : null}

@@ -4,8 +4,8 @@ import type { Route } from '../../frame/route';
 import { makeRoute } from '../../frame/route';
 import { EmptyState, Mascot, Segmented } from '../../look/kit';
 import { useTheme } from '../../look';
-import { KillSwitchButton, needsYouSummary, usePauseAll } from '../../shared';
-import { useNow, useStoreSelector } from '../../store';
+import { KillSwitchButton, needsYouSummary, PAUSE_ALL_KEY, usePauseAll } from '../../shared';
+import { useKeyedAction, useNow, useStoreSelector } from '../../store';
 import { AgentCard } from './agent-card';
 import { agentsHeaderLine, filterShown, preloadIds, queuedTasks, shownTasks, type AgentFilter } from './agents-model';
 import { ClaudeSection, QueueSection } from './agents-sections';
@@ -69,6 +69,8 @@ export function AgentsView({ onOpenTask, navigate }: { onOpenTask: (task: Task) 
   const workers = useStoreSelector((state) => state.workers);
   const { mascot } = useTheme();
   const pauseAll = usePauseAll();
+  // The screen shows the run's failure; without it on screen the failure becomes a notice.
+  const pauseAllRun = useKeyedAction(PAUSE_ALL_KEY, pauseAll.label);
   const [filter, setFilter] = useState<AgentFilter>('all');
 
   const shown = useMemo(() => shownTasks(tasks), [tasks]);
@@ -114,9 +116,9 @@ export function AgentsView({ onOpenTask, navigate }: { onOpenTask: (task: Task) 
         ) : null}
         <KillSwitchButton />
       </header>
-      {pauseAll.error !== null ? (
+      {pauseAllRun.error !== null ? (
         <p className="agents__error" role="alert">
-          {pauseAll.error}
+          {pauseAllRun.error}
         </p>
       ) : null}
       {visible.length > 0 ? (

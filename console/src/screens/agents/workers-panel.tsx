@@ -1,9 +1,11 @@
-import { memo, useState } from 'react';
+import { memo } from 'react';
 import { ApiError } from '../../api';
 import type { NamedWorker, Preset, Roster, Task } from '../../records';
 import { Badge, Button } from '../../look/kit';
-import { failureText, WorkerAvatar } from '../../shared';
-import { usePelkrowStore, useStoreData, useStoreSelector } from '../../store';
+import { WorkerAvatar } from '../../shared';
+import { useKeyedAction, usePelkrowStore, useStoreData, useStoreSelector, workKey } from '../../store';
+
+const WORKERS_PANEL_KEY = workKey('workers', 'panel');
 import { presetOptions } from '../settings/settings-model';
 import { namedWorkerLine, rosterSummary, workersSummary, workerSlotView } from './workers-model';
 import { outsideName } from '../../shared';
@@ -57,8 +59,9 @@ export const WorkersPanel = memo(function WorkersPanel({ tasks }: { tasks: reado
   const workers = useStoreSelector((state) => state.workers);
   const preset = useStoreSelector((state) => state.preset);
   const roster = useStoreSelector((state) => state.roster);
-  const [running, setRunning] = useState<string | null>(null);
-  const [error, setError] = useState<string | null>(null);
+  // One change at a time in the panel, kept while the panel is away (another screen, offline).
+  const changing = useKeyedAction(WORKERS_PANEL_KEY);
+  const { busy, error } = changing;
   // Without a slot list (a Supervisor that answered something else), say why. A refusal keeps
   // the Supervisor's own words; an answer that is not a slot list gets a plain sentence.
   const missing = useStoreData(workers === null ? 'workers' : null, (current) =>
@@ -67,14 +70,7 @@ export const WorkersPanel = memo(function WorkersPanel({ tasks }: { tasks: reado
     }),
   );
 
-  const act = (key: string, action: () => Promise<unknown>) => {
-    setRunning(key);
-    setError(null);
-    action()
-      .catch((failure: unknown) => setError(failureText(failure)))
-      .finally(() => setRunning(null));
-  };
-  const busy = running !== null;
+  const act = (label: string, action: () => Promise<unknown>) => changing.run(action, undefined, { label });
   const titles = new Map(tasks.map((task) => [task.id, task.title]));
 
   return (
@@ -86,7 +82,7 @@ export const WorkersPanel = memo(function WorkersPanel({ tasks }: { tasks: reado
             title={PRESET_HINT}
             value={preset}
             disabled={busy}
-            onChange={(event) => act('preset', () => store.setPreset(event.target.value as Preset))}
+            onChange={(event) => act('Preset', () => store.setPreset(event.target.value as Preset))}
           >
             {presetOptions.map((option) => (
               <option key={option.value} value={option.value}>
@@ -124,7 +120,7 @@ export const WorkersPanel = memo(function WorkersPanel({ tasks }: { tasks: reado
                   disabled={busy}
                   aria-label={view.actionLabel}
                   onClick={() =>
-                    act(`slot:${slot.slot}`, () =>
+                    act(view.action === 'pause' ? 'Pause' : 'Resume', () =>
                       view.action === 'pause' ? store.pauseWorkers(slot.slot) : store.resumeWorkers(slot.slot),
                     )
                   }
@@ -141,7 +137,7 @@ export const WorkersPanel = memo(function WorkersPanel({ tasks }: { tasks: reado
           roster={roster}
           busy={busy}
           onToggle={(worker, pause) =>
-            act(`worker:${worker.id}`, () => (pause ? store.pauseNamedWorker(worker.id) : store.resumeNamedWorker(worker.id)))
+            act(pause ? 'Pause' : 'Resume', () => (pause ? store.pauseNamedWorker(worker.id) : store.resumeNamedWorker(worker.id)))
           }
         />
       ) : null}

@@ -1,10 +1,9 @@
 // The approval card: decide, answer or reject an approval wherever it appears.
-import { useId, useRef, useState, type KeyboardEvent } from 'react';
+import { useId, useRef, type KeyboardEvent } from 'react';
 import type { Approval } from '../../records';
 import { Badge, Button, Card, Kbd } from '../../look';
 import { formatClock } from '../../frame';
-import { useListedTask, usePelkrowStore } from '../../store';
-import { failureText } from '../../shared';
+import { useDraft, useKeyedAction, useListedTask, usePelkrowStore, workKey } from '../../store';
 import { isCommandEnter, isSendEnter } from '../../shared/keys';
 import { approvalActionLabel, approvalCopy, decidedWord, riskTone } from './copy';
 import { OutboundEmailSummary } from './outbound-email-summary';
@@ -19,7 +18,7 @@ export interface ApprovalCardProps {
 /** An approval: the decided line once decided, else the card that decides it. */
 export function ApprovalCard({ approval, compact = false }: ApprovalCardProps) {
   if (approval.status !== 'pending') return <ApprovalDecidedLine approval={approval} />;
-  return <PendingApprovalCard approval={approval} compact={compact} />;
+  return <PendingApprovalCard key={approval.id} approval={approval} compact={compact} />;
 }
 
 /** One line saying how an approval was decided, why, by whom and when. */
@@ -65,24 +64,19 @@ function PendingApprovalCard({ approval, compact }: { approval: Approval; compac
   const taskTitle = useListedTask(approval.taskId)?.title;
   const cardRef = useRef<HTMLElement>(null);
   const answerRef = useRef<HTMLTextAreaElement>(null);
-  const [answer, setAnswer] = useState('');
-  const [reason, setReason] = useState('');
-  const [rejecting, setRejecting] = useState(false);
-  const [running, setRunning] = useState(false);
-  const [error, setError] = useState<string | null>(null);
+  // The answer, the reason and the request belong to the approval, not to this card: the inbox,
+  // the agents board and the conversation show the same ones.
+  const [answer, setAnswer, clearAnswer] = useDraft(workKey('approval', approval.id, 'answer'), '');
+  const [reason, setReason, clearReason] = useDraft(workKey('approval', approval.id, 'reason'), '');
+  const [rejecting, setRejecting, clearRejecting] = useDraft(workKey('approval', approval.id, 'rejecting'), false);
+  const deciding = useKeyedAction(workKey('approval', approval.id, 'decide'), copy.approve);
+  const { busy: running, error } = deciding;
   // A ticket reply is sent only once the card shows the text it would send.
   const ticketReply = useTicketReply(approval.action === 'helpdesk_reply' ? approval.id : null);
   const unseen = approval.action === 'helpdesk_reply' && ticketReply.data === undefined;
 
-  const run = (work: () => Promise<unknown>) => {
-    setRunning(true);
-    setError(null);
-    // Success keeps the card running until the store's approval turns decided and this card goes.
-    work().catch((failure: unknown) => {
-      setError(failureText(failure));
-      setRunning(false);
-    });
-  };
+  // The store's approval is decided by the time the request ends, and this card goes with it.
+  const run = (label: string, work: () => Promise<unknown>, done: () => void) => deciding.run(work, done, { label });
 
   const approve = () => {
     if (running || unseen) return;
@@ -92,16 +86,21 @@ function PendingApprovalCard({ approval, compact }: { approval: Approval; compac
         answerRef.current?.focus();
         return;
       }
-      run(() => store.answer(approval.taskId, text));
+      const sent = answer;
+      run('Answer', () => store.answer(approval.taskId, text), () => clearAnswer(sent));
       return;
     }
-    run(() => store.decide(approval, { decision: 'approve' }));
+    run(copy.approve, () => store.decide(approval, { decision: 'approve' }), () => {});
   };
 
   const reject = () => {
     const text = reason.trim();
     if (running || text === '') return;
-    run(() => store.decide(approval, { decision: 'reject', reason: text }));
+    const sent = reason;
+    run(copy.confirmReject, () => store.decide(approval, { decision: 'reject', reason: text }), () => {
+      clearReason(sent);
+      clearRejecting();
+    });
   };
 
   const leaveRejectMode = () => {

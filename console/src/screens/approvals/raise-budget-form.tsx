@@ -1,9 +1,8 @@
 // The form of a task paused at its budget: add money and let it go on.
-import { useState, type FormEvent } from 'react';
+import { type FormEvent } from 'react';
 import type { Task } from '../../records';
 import { Button } from '../../look';
-import { usePelkrowStore } from '../../store';
-import { failureText } from '../../shared';
+import { useDraft, useKeyedAction, usePelkrowStore, workKey } from '../../store';
 import { budgetPauseDetail, initialRaiseUsd, maxBudgetRaiseUsd, validRaiseUsd, type BudgetStatus } from './budget';
 import { OutsideText } from '../../shared';
 
@@ -14,11 +13,17 @@ export interface RaiseBudgetFormProps {
 }
 
 /** Raises the budget of a task paused at it. */
-export function RaiseBudgetForm({ task, budget }: RaiseBudgetFormProps) {
+export function RaiseBudgetForm(props: RaiseBudgetFormProps) {
+  return <TaskRaiseBudget key={props.task.id} {...props} />;
+}
+
+function TaskRaiseBudget({ task, budget }: RaiseBudgetFormProps) {
   const store = usePelkrowStore();
-  const [amount, setAmount] = useState(() => String(initialRaiseUsd(budget)));
-  const [running, setRunning] = useState(false);
-  const [error, setError] = useState<string | null>(null);
+  const key = workKey('task', task.id, 'raise-budget');
+  // The amount shown follows the budget until the user types one of their own.
+  const [amount, setAmount, clearAmount] = useDraft(key, String(initialRaiseUsd(budget)));
+  const raising = useKeyedAction(key, 'Raise budget');
+  const { busy: running, error } = raising;
   const value = amount.trim() === '' ? Number.NaN : Number(amount);
   const valid = validRaiseUsd(value);
   const detail = budgetPauseDetail(task);
@@ -26,15 +31,9 @@ export function RaiseBudgetForm({ task, budget }: RaiseBudgetFormProps) {
   const submit = (event: FormEvent) => {
     event.preventDefault();
     if (running || !valid) return;
-    setRunning(true);
-    setError(null);
-    store.raiseBudget(task.id, value).then(
-      () => setRunning(false),
-      (failure: unknown) => {
-        setError(failureText(failure));
-        setRunning(false);
-      },
-    );
+    const taskId = task.id;
+    const sent = amount;
+    raising.run(() => store.raiseBudget(taskId, value), () => clearAmount(sent));
   };
 
   return (
@@ -53,6 +52,7 @@ export function RaiseBudgetForm({ task, budget }: RaiseBudgetFormProps) {
             step={0.01}
             inputMode="decimal"
             value={amount}
+            readOnly={running}
             onChange={(event) => setAmount(event.target.value)}
           />
         </label>

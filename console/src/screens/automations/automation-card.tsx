@@ -1,9 +1,8 @@
-import { useState } from 'react';
 import type { Automation, Mailbox } from '../../records';
 import { Badge, Button, Dot } from '../../look';
 import { formatAgo } from '../../frame/format';
-import { usePelkrowStore } from '../../store';
-import { automationStatus, failureText } from '../../shared';
+import { useKeyedAction, usePelkrowStore, workKey } from '../../store';
+import { automationStatus } from '../../shared';
 import { RUNS_PER_CARD, automationSummaryLine, mailboxStatus, runBadge, subjectText } from './automation-model';
 import { OutsideText, SafeName, outsideName } from '../../shared';
 
@@ -20,22 +19,12 @@ export function MailboxLine({ name, mailboxes }: { name: string; mailboxes: read
 
 export function AutomationToggle({ automation }: { automation: Automation }) {
   const store = usePelkrowStore();
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState<string | null>(null);
+  // Kept by the automation's name: busy in every view of it, and one request at a time.
+  const { busy, error, run } = useKeyedAction(workKey('automation', automation.name, 'pause'), `Pause ${automation.name}`);
   const status = automationStatus(automation);
   if (!status.canToggle) return null;
   const paused = automation.paused;
-  const toggle = () => {
-    setBusy(true);
-    setError(null);
-    (paused ? store.resumeAutomation(automation.name) : store.pauseAutomation(automation.name)).then(
-      () => setBusy(false),
-      (failure: unknown) => {
-        setBusy(false);
-        setError(failureText(failure));
-      },
-    );
-  };
+  const toggle = () => run(() => (paused ? store.resumeAutomation(automation.name) : store.pauseAutomation(automation.name)));
   return (
     <span>
       <Button

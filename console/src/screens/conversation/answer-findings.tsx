@@ -1,10 +1,9 @@
 // The panels above the transcript: the answer of an "ask" task, and the findings of a task that
 // reviews a pull request, each with a button that starts a task fixing it.
-import { useState } from 'react';
-import type { Task, TaskDetail } from '../../records';
+import type { ReviewComment, Task, TaskDetail } from '../../records';
 import { Badge, Button, Card } from '../../look';
-import { failureText } from '../../shared/failure-text';
-import { useArtifactContent, usePelkrowStore } from '../../store';
+import { useShown } from '../../shared/use-shown';
+import { useArtifactContent, useKeyedAction, usePelkrowStore, workKey } from '../../store';
 import { answerArtifact, findingLocation, latestArtifact, parseReviewVerdict } from './model';
 import { SafeName, OutsideText } from '../../shared';
 
@@ -42,10 +41,7 @@ export function FindingsPanel({
 }
 
 function Findings({ taskId, artifactId, onOpenTask }: { taskId: string; artifactId: string; onOpenTask: (task: Task) => void }) {
-  const store = usePelkrowStore();
   const load = useArtifactContent(artifactId);
-  const [fixing, setFixing] = useState<number | null>(null);
-  const [errors, setErrors] = useState<Readonly<Record<number, string>>>({});
 
   if (load.status !== 'ready') {
     return (
@@ -60,18 +56,6 @@ function Findings({ taskId, artifactId, onOpenTask }: { taskId: string; artifact
   }
   const verdict = parseReviewVerdict(load.content);
   const comments = verdict?.comments ?? [];
-
-  const fix = async (index: number) => {
-    setFixing(index);
-    setErrors((prev) => ({ ...prev, [index]: '' }));
-    try {
-      onOpenTask(await store.fixFinding(taskId, index));
-    } catch (failure) {
-      setErrors((prev) => ({ ...prev, [index]: failureText(failure) }));
-    } finally {
-      setFixing(null);
-    }
-  };
 
   return (
     <Card
@@ -89,33 +73,56 @@ function Findings({ taskId, artifactId, onOpenTask }: { taskId: string; artifact
         <p className="muted">No likely bugs or security problems.</p>
       ) : (
         <ol className="findings">
-          {comments.map((comment, index) => {
-            const where = findingLocation(comment);
-            const error = errors[index];
-            return (
-              <li key={index} className="finding" aria-label={`Finding ${index + 1}`}>
-                {where !== null ? <SafeName className="finding__where" text={where} /> : null}
-                <OutsideText className="finding__text" text={comment.comment} />
-                {error ? (
-                  <p className="finding__error" role="alert">
-                    {error}
-                  </p>
-                ) : null}
-                <Button
-                  size="sm"
-                  className="finding__fix"
-                  aria-label={`Fix it: finding ${index + 1}`}
-                  title="Start a task that fixes this finding into the pull request's branch"
-                  disabled={fixing !== null}
-                  onClick={() => void fix(index)}
-                >
-                  {fixing === index ? 'Starting…' : 'Fix it'}
-                </Button>
-              </li>
-            );
-          })}
+          {comments.map((comment, index) => (
+            <FindingRow key={index} taskId={taskId} index={index} comment={comment} onOpenTask={onOpenTask} />
+          ))}
         </ol>
       )}
     </Card>
+  );
+}
+
+function FindingRow({
+  taskId,
+  index,
+  comment,
+  onOpenTask,
+}: {
+  taskId: string;
+  index: number;
+  comment: ReviewComment;
+  onOpenTask: (task: Task) => void;
+}) {
+  const store = usePelkrowStore();
+  const fixing = useKeyedAction(workKey('task', taskId, 'fix', index), 'Fix it');
+  const shown = useShown();
+  const where = findingLocation(comment);
+  const fix = () =>
+    fixing.run(
+      () => store.fixFinding(taskId, index),
+      (task) => {
+        if (shown.current) onOpenTask(task);
+      },
+    );
+  return (
+    <li className="finding" aria-label={`Finding ${index + 1}`}>
+      {where !== null ? <SafeName className="finding__where" text={where} /> : null}
+      <OutsideText className="finding__text" text={comment.comment} />
+      {fixing.error !== null ? (
+        <p className="finding__error" role="alert">
+          {fixing.error}
+        </p>
+      ) : null}
+      <Button
+        size="sm"
+        className="finding__fix"
+        aria-label={`Fix it: finding ${index + 1}`}
+        title="Start a task that fixes this finding into the pull request's branch"
+        disabled={fixing.busy}
+        onClick={fix}
+      >
+        {fixing.busy ? 'Starting…' : 'Fix it'}
+      </Button>
+    </li>
   );
 }

@@ -8,7 +8,7 @@ import { EmptyState, Kbd, Mascot, Spinner, useTheme } from '../../look';
 import { CostPanel } from '../approvals';
 import { failureText } from '../../shared/failure-text';
 import { keyTexts } from '../../shared/keys';
-import { entryOf, useListedTask, usePelkrowStore, useStoreSelector } from '../../store';
+import { entryOf, useListedTask, usePelkrowStore, useStoreSelector, workKey } from '../../store';
 import { AnswerPanel, FindingsPanel } from './answer-findings';
 import { NewTaskComposer } from './composer/new-task-composer';
 import { SteeringBox } from './composer/steering-box';
@@ -116,7 +116,7 @@ export function ConversationView({ taskId, onCreated, promptRef, mode = 'auto_ed
               </EmptyState>
             )}
           </div>
-          <NewTaskComposer defaultRepo={null} onCreated={onCreated} inputRef={promptRef} mode={mode} onCycleMode={onCycleMode} />
+          <NewTaskComposer draftKey={workKey('compose', 'new')} defaultRepo={null} onCreated={onCreated} inputRef={promptRef} mode={mode} onCycleMode={onCycleMode} />
         </div>
       </section>
     );
@@ -152,11 +152,12 @@ export function ConversationView({ taskId, onCreated, promptRef, mode = 'auto_ed
             inputRef={promptRef}
           />
         ) : (
-          <NewTaskComposer key={task.id} defaultRepo={task.repo} onCreated={onCreated} inputRef={promptRef} mode={mode} onCycleMode={onCycleMode} />
+          <NewTaskComposer key={task.id} draftKey={workKey('compose', 'after', task.id)} defaultRepo={task.repo} onCreated={onCreated} inputRef={promptRef} mode={mode} onCycleMode={onCycleMode} />
         )}
       </div>
       {workspaceOpen ? (
         <AgentWorkspace
+          key={task.id}
           task={task}
           detail={detail}
           events={events}

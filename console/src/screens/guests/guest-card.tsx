@@ -1,5 +1,7 @@
+import type { ApiClient } from '../../api';
 import type { Guest } from '../../records';
 import { Badge, Button, Meter } from '../../look';
+import { useKeyedAction, workKey } from '../../store';
 import { claudeText, deviceCount, diskText, guestActions, guestStateLabels, guestStateTones, queueText, quotaLines } from './guests-model';
 import { approvalActionLabel } from '../approvals';
 import { MetaRow } from '../../shared';
@@ -12,20 +14,38 @@ export type GuestDialog =
   | { kind: 'revoke'; guest: Guest }
   | { kind: 'wipe'; guest: Guest };
 
-export type GuestCall = 'pause' | 'resume' | 'invite';
-
 export function GuestCard({
+  api,
   guest,
-  inviting = false,
-  onAction,
+  onChanged,
   onDialog,
 }: {
+  api: ApiClient;
   guest: Guest;
-  /** A new invite for this guest is being made. */
-  inviting?: boolean;
-  onAction: (call: GuestCall) => void;
+  /** A call went through: the list reads again. */
+  onChanged: () => void;
   onDialog: (dialog: GuestDialog) => void;
 }) {
+  // Pause and Resume share one key: one request per guest at a time, however fast the clicks.
+  // Its failure stays on the card until the next action on this guest or a dismiss, polls or not.
+  const control = useKeyedAction(workKey('guest', guest.id, 'control'), guest.name);
+  const invite = useKeyedAction(workKey('guest', guest.id, 'invite'), `New invite for ${guest.name}`);
+  const act = (call: 'pause' | 'resume') => {
+    invite.setError(null);
+    control.run(() => (call === 'pause' ? api.pauseGuest(guest.id) : api.resumeGuest(guest.id)), onChanged);
+  };
+  const newInvite = () => {
+    control.setError(null);
+    invite.run(
+      () => api.inviteGuest(guest.id),
+      (made) => onDialog({ kind: 'reinvite', guest, uri: made.uri }),
+    );
+  };
+  const failure = control.error ?? invite.error;
+  const dismiss = () => {
+    control.setError(null);
+    invite.setError(null);
+  };
   const disk = diskText(guest.quotas);
   const scope = guest.approverScope;
   return (
@@ -75,15 +95,23 @@ export function GuestCard({
           Decides {scope.actions.map(approvalActionLabel).join(', ')} on {scope.repos.join(', ')}
         </p>
       ) : null}
+      {failure !== null ? (
+        <p className="guests__error tone-danger" role="alert">
+          {failure}{' '}
+          <Button size="sm" variant="ghost" onClick={dismiss}>
+            Dismiss
+          </Button>
+        </p>
+      ) : null}
       <div className="guests__actions">
         {guestActions(guest).map((action) => {
           switch (action) {
             case 'pause':
-              return <Button key={action} size="sm" onClick={() => onAction('pause')}>Pause</Button>;
+              return <Button key={action} size="sm" disabled={control.busy} onClick={() => act('pause')}>{control.busy ? 'Pausing…' : 'Pause'}</Button>;
             case 'resume':
-              return <Button key={action} size="sm" onClick={() => onAction('resume')}>Resume</Button>;
+              return <Button key={action} size="sm" disabled={control.busy} onClick={() => act('resume')}>{control.busy ? 'Resuming…' : 'Resume'}</Button>;
             case 'invite':
-              return <Button key={action} size="sm" variant="ghost" disabled={inviting} onClick={() => onAction('invite')}>{inviting ? 'Making the invite…' : 'New invite'}</Button>;
+              return <Button key={action} size="sm" variant="ghost" disabled={invite.busy} onClick={newInvite}>{invite.busy ? 'Making the invite…' : 'New invite'}</Button>;
             case 'claude':
               return (
                 <Button key={action} size="sm" variant="ghost" onClick={() => onDialog({ kind: 'claude', guest })}>

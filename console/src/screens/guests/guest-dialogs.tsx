@@ -1,18 +1,27 @@
-import { useId, useState } from 'react';
+import { useId } from 'react';
 import type { ApiClient } from '../../api';
 import { GUEST_CLAUDE_WARNING, type Guest, type GuestInvite } from '../../records';
-import { ConfirmDialog, CopyButton, QrCode, useAction } from '../../shared';
+import { ConfirmDialog, CopyButton, QrCode } from '../../shared';
+import { useDraft, useKeyedAction, useUserWork, workKey } from '../../store';
 import { isSendEnter } from '../../shared/keys';
 import { guestDate } from './guests-model';
 import { SafeName, OutsideText, outsideName } from '../../shared';
 
 const NAME_MAX = 64;
 
+const INVITE = workKey('guests', 'invite');
+
 export function InviteDialog({ api, onClose }: { api: ApiClient; onClose: (changed: boolean) => void }) {
-  const [name, setName] = useState('');
-  const { busy, error, run } = useAction();
-  const [invite, setInvite] = useState<GuestInvite | null>(null);
+  const work = useUserWork();
+  const [name, setName] = useDraft(workKey(INVITE, 'name'), '');
+  const { busy, error, run } = useKeyedAction(workKey(INVITE, 'make'), 'Make the invite');
+  // The invite made is shown until the user is done with it, even if the dialog was closed meanwhile.
+  const [invite, setInvite] = useDraft<GuestInvite | null>(workKey(INVITE, 'made'), null);
   const fieldId = useId();
+  const done = () => {
+    work.clearDrafts(workKey(INVITE, ''));
+    onClose(true);
+  };
 
   if (invite !== null) {
     return (
@@ -20,8 +29,8 @@ export function InviteDialog({ api, onClose }: { api: ApiClient; onClose: (chang
         title={outsideName(`Invite for ${invite.guest.name}`)}
         tone="primary"
         confirmLabel="Done"
-        onConfirm={() => onClose(true)}
-        onCancel={() => onClose(true)}
+        onConfirm={done}
+        onCancel={done}
         body={<InviteBody invite={invite} />}
       />
     );
@@ -108,11 +117,18 @@ export function ReinviteDialog({ name, uri, onClose }: { name: string; uri: stri
 
 /** Sharing the owner's Claude needs the guest's name typed exactly; stopping needs nothing. */
 export function GuestClaudeDialog({ api, guest, onClose }: { api: ApiClient; guest: Guest; onClose: (changed: boolean) => void }) {
-  const [typed, setTyped] = useState('');
-  const { busy, error, setError, run } = useAction();
+  const [typed, setTyped, clearTyped] = useDraft(workKey('guest', guest.id, 'claude', 'confirm'), '');
+  const { busy, error, setError, run } = useKeyedAction(workKey('guest', guest.id, 'claude'), 'Share Claude');
   const fieldId = useId();
   const sharing = guest.claude.useOwnerSubscription;
-  const send = (body: Parameters<ApiClient['setGuestClaude']>[1]) => run(() => api.setGuestClaude(guest.id, body), () => onClose(true));
+  const send = (body: Parameters<ApiClient['setGuestClaude']>[1]) =>
+    run(
+      () => api.setGuestClaude(guest.id, body),
+      () => {
+        clearTyped();
+        onClose(true);
+      },
+    );
   if (sharing) {
     return (
       <ConfirmDialog
@@ -162,7 +178,7 @@ export function GuestEndDialog({
   kind: 'revoke' | 'wipe';
   onClose: (changed: boolean) => void;
 }) {
-  const action = useAction();
+  const action = useKeyedAction(workKey('guest', guest.id, kind), kind === 'revoke' ? 'Revoke' : 'Wipe');
   const { busy, error } = action;
   const run = () => action.run(() => (kind === 'revoke' ? api.revokeGuest(guest.id) : api.wipeGuest(guest.id)), () => onClose(true));
   return kind === 'revoke' ? (

@@ -1,9 +1,9 @@
-import { useCallback, useEffect, useState } from 'react';
+import { useCallback, useEffect, useRef, useState } from 'react';
 import type { ApiClient } from '../../api';
-import type { Guest } from '../../records';
 import { Button, EmptyState, Spinner } from '../../look';
-import { ErrorLine, failureText, useGuestApi, usePoll } from '../../shared';
-import { GuestCard, type GuestCall, type GuestDialog } from './guest-card';
+import { ErrorLine, useGuestApi, usePoll } from '../../shared';
+import { useKeyedAction, useStoreSelector, workKey } from '../../store';
+import { GuestCard, type GuestDialog } from './guest-card';
 import { GuestClaudeDialog, GuestEndDialog, InviteDialog, ReinviteDialog } from './guest-dialogs';
 import { GUESTS_POLL_MS, sharingLine } from './guests-model';
 import { OutsideText } from '../../shared';
@@ -27,44 +27,20 @@ export function GuestsView() {
 function GuestsPage({ api }: { api: ApiClient }) {
   const load = useCallback(() => api.listGuests(), [api]);
   const list = usePoll(load, GUESTS_POLL_MS);
-  const [actionError, setActionError] = useState<string | null>(null);
-  const [dialog, setDialog] = useState<GuestDialog | null>(null);
-  const [inviting, setInviting] = useState<string | null>(null);
-  const sharing = list.data?.sharing;
-  // A later answer that loads shows the page as it is now: an older action's error goes.
+  // A guest changed elsewhere (or by one of the actions here) shows without waiting for the poll.
+  const version = useStoreSelector((state) => state.guestsVersion);
+  const seenVersion = useRef(version);
+  const { reload } = list;
   useEffect(() => {
-    if (list.data !== undefined) setActionError(null);
-  }, [list.data]);
-  const error = actionError ?? list.error;
-
-  const act = (run: () => Promise<unknown>, after?: (answer: unknown) => void) => {
-    setActionError(null);
-    run().then(
-      (answer) => {
-        list.reload();
-        after?.(answer);
-      },
-      (failure: unknown) => setActionError(failureText(failure)),
-    );
-  };
-  const onAction = (guest: Guest) => (call: GuestCall) => {
-    if (call === 'pause') act(() => api.pauseGuest(guest.id));
-    else if (call === 'resume') act(() => api.resumeGuest(guest.id));
-    else if (inviting === null) {
-      setActionError(null);
-      setInviting(guest.id);
-      api.inviteGuest(guest.id).then(
-        (invite) => {
-          setInviting(null);
-          setDialog({ kind: 'reinvite', guest, uri: invite.uri });
-        },
-        (failure: unknown) => {
-          setInviting(null);
-          setActionError(failureText(failure));
-        },
-      );
-    }
-  };
+    if (seenVersion.current === version) return;
+    seenVersion.current = version;
+    reload();
+  }, [version, reload]);
+  const busyToggle = useKeyedAction(workKey('guests', 'busy'), 'I’m busy');
+  const [dialog, setDialog] = useState<GuestDialog | null>(null);
+  const sharing = list.data?.sharing;
+  const error = busyToggle.error ?? list.error;
+  const toggleBusy = (busy: boolean) => busyToggle.run(() => api.setBusy({ busy }), reload);
   const closeDialog = (changed: boolean) => {
     setDialog(null);
     if (changed) list.reload();
@@ -77,11 +53,11 @@ function GuestsPage({ api }: { api: ApiClient }) {
         <span className="view-header__spacer" />
         {sharing !== undefined ? (
           sharing.busy ? (
-            <Button variant="primary" aria-pressed="true" onClick={() => act(() => api.setBusy({ busy: false }))}>
+            <Button variant="primary" aria-pressed="true" disabled={busyToggle.busy} onClick={() => toggleBusy(false)}>
               Busy: no guest work
             </Button>
           ) : (
-            <Button aria-pressed="false" onClick={() => act(() => api.setBusy({ busy: true }))}>
+            <Button aria-pressed="false" disabled={busyToggle.busy} onClick={() => toggleBusy(true)}>
               I’m busy
             </Button>
           )
@@ -101,7 +77,7 @@ function GuestsPage({ api }: { api: ApiClient }) {
       ) : (
         <ul className="guests__list" aria-label="Guests">
           {list.data.guests.map((guest) => (
-            <GuestCard key={guest.id} guest={guest} inviting={inviting === guest.id} onAction={onAction(guest)} onDialog={setDialog} />
+            <GuestCard key={guest.id} api={api} guest={guest} onChanged={reload} onDialog={setDialog} />
           ))}
         </ul>
       )}

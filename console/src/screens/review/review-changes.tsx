@@ -1,14 +1,13 @@
 // The changed files of a review: the file list, the selected file's diff with the reviewer's
 // notes and the user's own line comments, and the draft of a new comment.
-import { useEffect, useMemo, useRef, useState, type KeyboardEvent, type ReactNode } from 'react';
+import { useEffect, useMemo, useRef, type KeyboardEvent, type ReactNode } from 'react';
 import type { Artifact, ReviewComment, Task } from '../../records';
 import { Button, Spinner } from '../../look';
-import { failureText } from '../../shared/failure-text';
 import { isCommandEnter, isComposingKey, isSendEnter } from '../../shared/keys';
 import { OutsideText } from '../../shared/outside-text';
 import { SafeName } from '../../shared/safe-name';
 import { useTaskControls } from '../../shared/use-task-controls';
-import { useArtifactContent } from '../../store';
+import { useArtifactContent, useDraft, useKeyedAction, workKey } from '../../store';
 import { Avatar } from '../conversation/workspace/avatar';
 import { DiffFileBlock } from './diff/diff-view';
 import { diffTotals, parseUnifiedDiff, type DiffLine } from './diff/parse';
@@ -40,8 +39,10 @@ export function ReviewChanges(props: ReviewChangesProps) {
 function ChangedFiles({ task, text, findings, comments, onComment, onRemove }: ReviewChangesProps & { text: string }) {
   const files = useMemo(() => parseUnifiedDiff(text), [text]);
   const totals = useMemo(() => diffTotals(files), [files]);
-  const [selected, setSelected] = useState(0);
-  const [draft, setDraft] = useState<{ file: string; line: number } | null>(null);
+  // The file shown and the line being commented on are kept with the review: leaving the tab
+  // and coming back finds the same file and the comment being written.
+  const [selected, setSelected] = useDraft(workKey('review', task.id, 'file'), 0);
+  const [draft, setDraft, clearDraft] = useDraft<{ file: string; line: number } | null>(workKey('review', task.id, 'commenting'), null);
 
   if (files.length === 0) {
     return (
@@ -90,12 +91,13 @@ function ChangedFiles({ task, text, findings, comments, onComment, onRemove }: R
           ))}
           {drafting ? (
             <DraftComment
+              draftKey={workKey('review', task.id, 'file', file.path, 'line', at)}
               line={at}
               onAdd={(value) => {
                 onComment({ file: file.path, line: at, text: value });
-                setDraft(null);
+                clearDraft();
               }}
-              onCancel={() => setDraft(null)}
+              onCancel={() => clearDraft()}
             />
           ) : null}
         </div>
@@ -136,18 +138,35 @@ function ChangedFiles({ task, text, findings, comments, onComment, onRemove }: R
   );
 }
 
-export function DraftComment({ line, onAdd, onCancel }: { line: number; onAdd: (text: string) => void; onCancel: () => void }) {
-  const [text, setText] = useState('');
+export function DraftComment({
+  draftKey,
+  line,
+  onAdd,
+  onCancel,
+}: {
+  /** The comment's file and line in its review: the text outlives a switch to another file or tab. */
+  draftKey: string;
+  line: number;
+  onAdd: (text: string) => void;
+  onCancel: () => void;
+}) {
+  const [text, setText, clearText] = useDraft(draftKey, '');
   const box = useRef<HTMLTextAreaElement>(null);
   useEffect(() => box.current?.focus(), []);
   const add = () => {
-    if (text.trim() !== '') onAdd(text.trim());
+    if (text.trim() === '') return;
+    onAdd(text.trim());
+    clearText();
+  };
+  const cancel = () => {
+    clearText();
+    onCancel();
   };
   const onKeyDown = (event: KeyboardEvent<HTMLTextAreaElement>) => {
     if (event.key === 'Escape') {
       event.preventDefault();
       event.stopPropagation();
-      onCancel();
+      cancel();
     } else if (isSendEnter(event) || isCommandEnter(event)) {
       // Taken here, so the page's Cmd/Ctrl+Enter (approve) never sees it.
       event.preventDefault();
@@ -170,7 +189,7 @@ export function DraftComment({ line, onAdd, onCancel }: { line: number; onAdd: (
         <Button variant="primary" size="sm" disabled={text.trim() === ''} onClick={add}>
           Add comment
         </Button>
-        <Button variant="ghost" size="sm" onClick={onCancel}>
+        <Button variant="ghost" size="sm" onClick={cancel}>
           Cancel
         </Button>
       </div>
@@ -180,21 +199,23 @@ export function DraftComment({ line, onAdd, onCancel }: { line: number; onAdd: (
 
 export function ReviewerNote({ task, file, line, text }: { task: Task; file: string; line: number; text: Outside }) {
   const controls = useTaskControls();
-  const [reply, setReply] = useState('');
-  const [status, setStatus] = useState<{ text: string; error: boolean } | null>(null);
-  const [sending, setSending] = useState(false);
-  const send = async () => {
-    if (reply.trim() === '' || sending) return;
-    setSending(true);
-    try {
-      await controls.steer(task.id, replyMessage(file, line, text, reply.trim()), 'now');
-      setReply('');
-      setStatus({ text: 'Sent to the agent', error: false });
-    } catch (failure) {
-      setStatus({ text: failureText(failure), error: true });
-    } finally {
-      setSending(false);
-    }
+  const key = workKey('review', task.id, 'reply', file, line);
+  const [reply, setReply, clearReply] = useDraft(key, '');
+  const [sent, setSent] = useDraft(workKey('review', task.id, 'replied', file, line), false);
+  const sending = useKeyedAction(key, 'Reply');
+  const status = sending.error !== null ? { text: sending.error, error: true } : sent ? { text: 'Sent to the agent', error: false } : null;
+  const send = () => {
+    if (reply.trim() === '' || sending.busy) return;
+    const taskId = task.id;
+    const message = reply;
+    setSent(false);
+    sending.run(
+      () => controls.steer(taskId, replyMessage(file, line, text, message.trim()), 'now'),
+      () => {
+        clearReply(message);
+        setSent(true);
+      },
+    );
   };
   return (
     <div className="line-note line-note--reviewer">
@@ -208,7 +229,7 @@ export function ReviewerNote({ task, file, line, text }: { task: Task; file: str
         noValidate
         onSubmit={(event) => {
           event.preventDefault();
-          void send();
+          send();
         }}
       >
         <input
@@ -216,7 +237,8 @@ export function ReviewerNote({ task, file, line, text }: { task: Task; file: str
           aria-label={`Reply to the reviewer's note on line ${line}`}
           placeholder="Reply: becomes a steer for the agent"
           value={reply}
-          disabled={sending}
+          readOnly={sending.busy}
+          aria-busy={sending.busy || undefined}
           onChange={(event) => setReply(event.target.value)}
           onKeyDown={(event) => {
             // The Enter that ends a composition must not submit the reply.

@@ -4,7 +4,7 @@ import { useEffect, useMemo, useState } from 'react';
 import type { StreamEvent } from '../../records';
 import { makeRoute, type Route } from '../../frame';
 import { EmptyState, Spinner } from '../../look';
-import { entryOf, useArtifactContent, useArtifactContents, useListedTask, usePelkrowStore, useStoreSelector } from '../../store';
+import { entryOf, useArtifactContent, useArtifactContents, useDraft, useListedTask, usePelkrowStore, useStoreSelector, workKey } from '../../store';
 import { buildTimeline, latestArtifact, parseReviewVerdict, runningStepIds } from '../conversation/model';
 import { Transcript } from '../conversation/transcript';
 import { Tabs } from './diff/tabs';
@@ -15,6 +15,7 @@ import { OutsideText } from '../../shared/outside-text';
 import { SafeName } from '../../shared/safe-name';
 
 const NO_EVENTS: readonly StreamEvent[] = [];
+const NO_COMMENTS: readonly LineComment[] = [];
 const TABS = [
   { id: 'changes', label: 'Changes' },
   { id: 'walkthrough', label: 'Walkthrough' },
@@ -51,7 +52,8 @@ function TaskReview({ taskId, navigate, events }: { taskId: string; navigate: (r
   const detail = useStoreSelector((state) => entryOf(state.details, taskId)) ?? null;
   const task = (listed ?? detail?.task)!;
   const [tab, setTab] = useState('changes');
-  const [comments, setComments] = useState<LineComment[]>([]);
+  // Line comments not yet sent belong to the task's review: a tab switch or another screen keeps them.
+  const [comments, setComments] = useDraft(workKey('review', taskId, 'comments'), NO_COMMENTS);
 
   const diff = latestArtifact(detail, 'diff');
   const walkthrough = latestArtifact(detail, 'walkthrough');

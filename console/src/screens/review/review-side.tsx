@@ -1,14 +1,14 @@
 // The review screen's side column: checks, browser check, the reviewer's verdict, cost per model,
 // and the decision: approve, reject with a reason, or send the line comments back to the agent.
-import { useEffect, useId, useRef, useState, type KeyboardEvent } from 'react';
+import { useEffect, useId, useRef, type KeyboardEvent } from 'react';
 import type { Approval, Task, TaskDetail } from '../../records';
 import { formatDuration, formatMoney } from '../../frame';
 import { Button, ModelChip, SrOnly } from '../../look';
 import { approvalCopy, modelChipKind } from '../approvals';
-import { failureText } from '../../shared/failure-text';
+import { useShown } from '../../shared/use-shown';
 import { hasCommandModifier, isCommandEnter, isEditableTarget } from '../../shared/keys';
 import { useTaskControls } from '../../shared/use-task-controls';
-import { usePelkrowStore, useStoreData, useStoreSelector } from '../../store';
+import { useDraft, useKeyedAction, usePelkrowStore, useStoreData, useStoreSelector, workKey } from '../../store';
 import { textLeftAfterSend } from '../conversation/composer/composer-model';
 import { latestArtifact } from '../conversation/model';
 import { BrowserCheckView, GatesChecksList } from './checks';
@@ -41,11 +41,17 @@ export function ReviewSide({ task, detail, findings, comments, onSent, onDone }:
   const endpoints = useStoreSelector((state) => state.endpoints);
   const spendVersion = useStoreSelector((state) => state.spendVersion);
   const ledger = useStoreData(`ledger:${task.id}:${spendVersion}`, (current) => current.taskLedger(task.id));
-  const [note, setNote] = useState('');
-  const [rejecting, setRejecting] = useState(false);
-  const [reason, setReason] = useState('');
-  const [running, setRunning] = useState(false);
-  const [outcome, setOutcome] = useState<Outcome>(null);
+  // The note, the reason and the decision in flight belong to the task's review, not to this
+  // column (which shows only on the Changes tab): a tab switch keeps them, and a second press
+  // after coming back sends nothing.
+  const [note, setNote] = useDraft(workKey('review', task.id, 'note'), '');
+  const [rejecting, setRejecting] = useDraft(workKey('review', task.id, 'rejecting'), false);
+  const [reason, setReason, clearReason] = useDraft(workKey('review', task.id, 'reason'), '');
+  const [success, setSuccess, clearSuccess] = useDraft<string | null>(workKey('review', task.id, 'outcome'), null);
+  const deciding = useKeyedAction(workKey('review', task.id, 'decide'), 'Review');
+  const running = deciding.busy;
+  const outcome: Outcome = deciding.error !== null ? { text: deciding.error, error: true } : success !== null ? { text: success, error: false } : null;
+  const shown = useShown();
   const rejectId = useId();
 
   const approval = deliveringApproval(task.id, approvals, detail);
@@ -53,39 +59,48 @@ export function ReviewSide({ task, detail, findings, comments, onSent, onDone }:
   const gates = latestArtifact(detail, 'gates');
   const browser = browserOfGates(latestArtifact(detail, 'browser'), gates);
 
-  const run = async (work: () => Promise<unknown>, success: string, after?: () => void) => {
+  const run = (label: string, work: () => Promise<unknown>, done: string, after?: () => void) => {
     if (running) return;
-    setRunning(true);
-    setOutcome(null);
-    try {
-      await work();
-      setOutcome({ text: success, error: false });
-      after?.();
-    } catch (failure) {
-      setOutcome({ text: failureText(failure), error: true });
-    } finally {
-      setRunning(false);
-    }
+    clearSuccess();
+    deciding.run(
+      work,
+      () => {
+        setSuccess(done);
+        after?.();
+      },
+      { label },
+    );
+  };
+  // Back to the session only while the review is still on screen.
+  const leave = () => {
+    if (shown.current) onDone();
   };
 
-  const approve = (target: Approval) => void run(() => store.decide(target, { decision: 'approve' }), 'Approved', onDone);
+  const approve = (target: Approval) => run('Approve', () => store.decide(target, { decision: 'approve' }), 'Approved', leave);
   const reject = (target: Approval) => {
     const trimmed = reason.trim();
     if (trimmed === '') return;
-    void run(() => store.decide(target, { decision: 'reject', reason: trimmed }), 'Rejected', onDone);
+    const sent = reason;
+    run('Reject', () => store.decide(target, { decision: 'reject', reason: trimmed }), 'Rejected', () => {
+      clearReason(sent);
+      leave();
+    });
   };
   const requestChanges = () => {
     const sentComments = comments;
     const sentNote = note;
-    void run(() => controls.steer(task.id, changeRequestMessage(sentComments, sentNote), 'now'), 'Sent to the agent as one message', () => {
+    const taskId = task.id;
+    run('Request changes', () => controls.steer(taskId, changeRequestMessage(sentComments, sentNote), 'now'), 'Sent to the agent as one message', () => {
       setNote((current) => textLeftAfterSend(current, sentNote));
       onSent(sentComments);
     });
   };
   const fix = (index: number) => {
     const request = fixRequest(task, index, findings.items[index]);
-    void run(
-      () => (request.kind === 'fix_task' ? store.fixFinding(task.id, request.index) : controls.steer(task.id, request.message, 'now')),
+    const taskId = task.id;
+    run(
+      'Fix it',
+      () => (request.kind === 'fix_task' ? store.fixFinding(taskId, request.index) : controls.steer(taskId, request.message, 'now')),
       'Asked the agent to fix it',
     );
   };

@@ -1,14 +1,15 @@
 // One form over every settings field, kept while the user moves between pages and saved in one
 // request: the patch holds only what differs from what the user will have after the next start.
-import { useMemo, useState, type FormEvent } from 'react';
+// The edits are a draft of the fields the user changed, kept with the user's work: they outlive
+// the hub (the offline panel, another screen), and a reload shows every other field as loaded.
+import { useMemo, type FormEvent } from 'react';
 import { Button, Spinner } from '../../look/kit';
 import type { SettingsState } from '../../records';
-import { failureText } from '../../shared';
-import { usePelkrowStore } from '../../store';
+import { useDraft, useKeyedAction, usePelkrowStore, workKey } from '../../store';
 import { SettingField } from './setting-field';
 import {
-  carryHeld,
   countSettings,
+  editsAfterSave,
   effectiveSettings,
   heldTexts,
   isEdited,
@@ -19,6 +20,7 @@ import {
   settingValue,
   type FlatSettings,
   type HeldText,
+  type HubEdits,
   type SettingKey,
 } from './settings-model';
 
@@ -28,6 +30,10 @@ export interface SettingsFormProps {
   onSaved: (state: SettingsState) => void;
 }
 
+export const HUB_EDITS = workKey('settings', 'hub', 'edits');
+const HUB_SAVE = workKey('settings', 'hub', 'save');
+const NO_EDITS: HubEdits = {};
+
 function onlyKeys(flat: FlatSettings, keys: ReadonlySet<string>): FlatSettings {
   return Object.fromEntries(Object.entries(flat).filter(([key]) => keys.has(key))) as FlatSettings;
 }
@@ -35,16 +41,10 @@ function onlyKeys(flat: FlatSettings, keys: ReadonlySet<string>): FlatSettings {
 export function SettingsForm({ view, sections, onSaved }: SettingsFormProps) {
   const store = usePelkrowStore();
   const effective = useMemo(() => effectiveSettings(view), [view]);
-  const [held, setHeld] = useState(() => heldTexts(effective));
-  const [heldFor, setHeldFor] = useState(effective);
-  const [saving, setSaving] = useState(false);
-  const [error, setError] = useState<string | null>(null);
-  // A new view (a save's answer, a reload after a restart) starts the held texts afresh from it,
-  // keeping what the user typed and has not saved.
-  if (heldFor !== effective) {
-    setHeldFor(effective);
-    setHeld(carryHeld(held, heldFor, effective));
-  }
+  const [edits, setEdits, clearEdits] = useDraft(HUB_EDITS, NO_EDITS);
+  const saving = useKeyedAction(HUB_SAVE, 'Save settings');
+  // What the user changed wins; every other field shows the view as loaded.
+  const held = useMemo(() => ({ ...heldTexts(effective), ...edits }), [effective, edits]);
 
   const reading = readForm(held, effective);
   const patch = settingsPatch(effective, reading.edited);
@@ -54,25 +54,23 @@ export function SettingsForm({ view, sections, onSaved }: SettingsFormProps) {
   const shownKeys = new Set<string>(shown.flatMap((section) => section.fields.map((field) => field.key)));
   const otherPages = changes - countSettings(settingsPatch(effective, onlyKeys(reading.edited, shownKeys)));
 
-  const submit = async (event: FormEvent) => {
+  const submit = (event: FormEvent) => {
     event.preventDefault();
-    if (changes === 0 || invalidCount > 0 || saving) return;
-    setSaving(true);
-    setError(null);
-    try {
-      const answer = await store.saveSettings(patch);
-      onSaved(answer);
-    } catch (caught) {
-      setError(`Not saved: ${failureText(caught)}`);
-    } finally {
-      setSaving(false);
-    }
+    if (changes === 0 || invalidCount > 0) return;
+    const sent = edits;
+    saving.run(
+      () => store.saveSettings(patch),
+      (answer) => {
+        setEdits((current) => editsAfterSave(current, sent));
+        onSaved(answer);
+      },
+    );
   };
   const discard = () => {
-    setHeld(heldTexts(effective));
-    setError(null);
+    clearEdits();
+    saving.setError(null);
   };
-  const change = (key: SettingKey, value: HeldText) => setHeld((prev) => ({ ...prev, [key]: value }));
+  const change = (key: SettingKey, value: HeldText) => setEdits((prev) => ({ ...prev, [key]: value }));
 
   const hidden = shown.length === 0 && changes === 0 && invalidCount === 0;
   return (
@@ -83,7 +81,7 @@ export function SettingsForm({ view, sections, onSaved }: SettingsFormProps) {
       noValidate
       hidden={hidden}
       style={hidden ? { display: 'none' } : undefined}
-      onSubmit={(event) => void submit(event)}
+      onSubmit={submit}
     >
       {shown.map((section) => (
         <section key={section.id} className="settings__section" aria-labelledby={`settings-${section.id}`}>
@@ -106,20 +104,20 @@ export function SettingsForm({ view, sections, onSaved }: SettingsFormProps) {
         </section>
       ))}
       <div className="settings__actions">
-        <Button type="submit" variant="primary" disabled={changes === 0 || invalidCount > 0 || saving}>
-          {saving ? 'Saving…' : changes === 0 ? 'Save' : `Save ${changes} ${changes === 1 ? 'change' : 'changes'}`}
+        <Button type="submit" variant="primary" disabled={changes === 0 || invalidCount > 0 || saving.busy}>
+          {saving.busy ? 'Saving…' : changes === 0 ? 'Save' : `Save ${changes} ${changes === 1 ? 'change' : 'changes'}`}
         </Button>
         <Button onClick={discard} disabled={changes === 0 && invalidCount === 0}>
           Discard edits
         </Button>
         {otherPages > 0 ? <span className="muted">{otherPages} of them on other pages</span> : null}
-        {saving ? <Spinner label="Saving settings" /> : null}
+        {saving.busy ? <Spinner label="Saving settings" /> : null}
         {invalidCount > 0 ? (
           <span className="settings__error">{invalidCount === 1 ? 'Fix the marked field to save.' : 'Fix the marked fields to save.'}</span>
         ) : null}
-        {error !== null ? (
+        {saving.error !== null ? (
           <span className="settings__error" role="alert">
-            {error}
+            Not saved: {saving.error}
           </span>
         ) : null}
       </div>

@@ -7,10 +7,11 @@ import { searchSettings, settingsPages, useApi, type SettingsPage } from '../../
 import { usePelkrowStore, useStoreData, useStoreSelector } from '../../store';
 import { readableLoad } from '../../shared/load-problem';
 import { AppearancePanel } from './appearance-panel';
-import { ClaudeAccessPanel, type ClaudeAccessState } from './claude/claude-access-panel';
+import { ClaudeAccessPanel } from './claude/claude-access-panel';
 import { ClaudeAccountsPanel } from './claude/claude-accounts-panel';
 import { ConfigElsewhere } from './config-elsewhere';
 import { ExtensionsPanel } from './extensions/extensions-panel';
+import { useAfterRestart } from './claude/wait-for-restart';
 import { SettingsForm } from './settings-form';
 import { WorkersRoster } from './workers/workers-roster';
 
@@ -20,14 +21,14 @@ export function pageById(id: string | null | undefined): SettingsPage {
 
 const GROUPS = ['General', 'Models', 'Agents', 'Connect'] as const;
 
-function PagePanels({ page, onClaudeChange }: { page: SettingsPage; onClaudeChange: (state: ClaudeAccessState) => void }) {
+function PagePanels({ page }: { page: SettingsPage }) {
   const api = useApi();
   const panels: ReactNode[] = [];
   for (const panel of page.panels) {
     if (panel === 'appearance') panels.push(<AppearancePanel key={panel} />);
     if (panel === 'elsewhere') panels.push(<ConfigElsewhere key={panel} />);
     if (api === null) continue;
-    if (panel === 'claude') panels.push(<ClaudeAccessPanel key={panel} api={api} onChange={onClaudeChange} />);
+    if (panel === 'claude') panels.push(<ClaudeAccessPanel key={panel} api={api} />);
     if (panel === 'accounts' && typeof api.getClaudeAccounts === 'function') panels.push(<ClaudeAccountsPanel key={panel} api={api} />);
     if (panel === 'extensions' && typeof api.listExtensions === 'function' && typeof api.listMcpServers === 'function') {
       panels.push(<ExtensionsPanel key={panel} api={api} />);
@@ -115,7 +116,7 @@ export function SettingsHub({ pageId }: { pageId?: string | null }) {
               </ul>
             </div>
           ) : (
-            <PagePanels page={page} onClaudeChange={reloadAfterRestart.claudeChanged} />
+            <PagePanels page={page} />
           )}
           {view === null && loadError !== null ? (
             <p className="settings__error" role="alert">
@@ -136,8 +137,8 @@ export function SettingsHub({ pageId }: { pageId?: string | null }) {
 /**
  * Reads the settings again once the Supervisor is back from a restart, so the banner and the
  * "changed, applies after restart" badges follow it: when the event stream reconnects after it
- * was lost, or when the Claude panel's restart wait ends. A save's answer counts as newer than
- * any reload still out.
+ * was lost, or when a panel's wait for the restart it asked for ends. A save's answer counts as
+ * newer than any reload still out.
  */
 function useReloadAfterRestart(show: (state: SettingsState) => void) {
   const store = usePelkrowStore();
@@ -163,14 +164,7 @@ function useReloadAfterRestart(show: (state: SettingsState) => void) {
     seen.seenOnline = true;
     seen.lost = false;
   }, [status, reload]);
-  const claudeRestarting = useRef(false);
-  const claudeChanged = useCallback(
-    ({ access }: ClaudeAccessState) => {
-      if (claudeRestarting.current && !access.restartRequired) reload();
-      claudeRestarting.current = access.restartRequired;
-    },
-    [reload],
-  );
+  useAfterRestart(reload);
   const saved = useCallback(
     (answer: SettingsState) => {
       round.current++;
@@ -178,5 +172,5 @@ function useReloadAfterRestart(show: (state: SettingsState) => void) {
     },
     [show],
   );
-  return { claudeChanged, saved };
+  return { saved };
 }

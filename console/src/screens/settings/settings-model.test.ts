@@ -2,8 +2,8 @@ import { describe, expect, it } from 'vitest';
 import type { SettingsState } from '../../records';
 import { searchSettings } from '../../shared';
 import {
-  carryHeld,
   countSettings,
+  editsAfterSave,
   effectiveSettings,
   fieldByKey,
   flattenSettings,
@@ -129,16 +129,15 @@ describe('the form against running and saved values', () => {
     expect(pendingValue(state({ claude: { effort: null } }, { preset: 'balanced' }), 'claude.effort')).toBeUndefined();
   });
 
-  it('keeps unsaved edits across a reload and drops those the new view already holds', () => {
-    const before = effectiveSettings(state({ workers: { parallel: 4 } }));
+  it('keeps the changed fields over a reload, shows every other field as loaded, and a save drops only what it sent', () => {
     const after = effectiveSettings(state({}, { ...running, workers: { parallel: 4 }, routing: { ...running.routing, max_fix_loops: 5 } }));
-    const held = { ...heldTexts(before), 'routing.ci_fix_loops': '7', 'budgets.api_usd_per_day': 'lots', 'routing.max_fix_loops': '5' };
-    const carried = carryHeld(held, before, after);
-    expect([carried['routing.ci_fix_loops'], carried['budgets.api_usd_per_day']]).toEqual(['7', 'lots']);
-    expect(carried['routing.max_fix_loops']).toBe('5');
-    expect(carried['workers.parallel']).toBe('4');
-    // Nothing edited: the form is the new view's.
-    expect(carryHeld(heldTexts(before), before, after)).toEqual(heldTexts(after));
+    const edits = { 'routing.ci_fix_loops': '7', 'budgets.api_usd_per_day': 'lots' } as const;
+    const held = { ...heldTexts(after), ...edits };
+    expect([held['routing.ci_fix_loops'], held['budgets.api_usd_per_day']]).toEqual(['7', 'lots']);
+    expect([held['routing.max_fix_loops'], held['workers.parallel']]).toEqual(['5', '4']);
+    // Typed again while the save was out: that field stays a draft.
+    expect(editsAfterSave({ ...edits, 'routing.ci_fix_loops': '8' }, edits)).toEqual({ 'routing.ci_fix_loops': '8' });
+    expect(editsAfterSave(edits, edits)).toEqual({});
   });
 
   it('counts edits across pages once, drops one edited back, and sends an emptied budget as null', () => {

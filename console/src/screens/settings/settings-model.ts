@@ -320,20 +320,14 @@ export function isEdited(key: SettingKey, reading: FormReading, effective: FlatS
   return Object.hasOwn(reading.edited, key) && orNull(reading.edited[key]) !== orNull(effective[key]);
 }
 
-/**
- * The held texts for a newer view of the same settings (a reload after a restart): an edit that
- * still differs from the new value is kept, every other field starts from the new value.
- */
-export function carryHeld(
-  held: Readonly<Partial<Record<SettingKey, HeldText>>>,
-  before: FlatSettings,
-  after: FlatSettings,
-): Partial<Record<SettingKey, HeldText>> {
-  const next = heldTexts(after);
-  const reading = readForm(held, before);
-  for (const field of settingsFields) {
-    if (!isEdited(field.key, reading, before)) continue;
-    if (reading.invalid.has(field.key) || orNull(reading.edited[field.key]) !== orNull(after[field.key])) next[field.key] = held[field.key];
+/** The fields the user changed in the hub, as typed: they win over any view loaded since. */
+export type HubEdits = Partial<Record<SettingKey, HeldText>>;
+
+/** The edits left once a save of `sent` went through: a field changed again since is kept. */
+export function editsAfterSave(edits: HubEdits, sent: HubEdits): HubEdits {
+  const left: HubEdits = {};
+  for (const [key, value] of Object.entries(edits) as [SettingKey, HeldText][]) {
+    if (!Object.hasOwn(sent, key) || sent[key] !== value) left[key] = value;
   }
-  return next;
+  return left;
 }

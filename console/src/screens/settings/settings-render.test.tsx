@@ -70,7 +70,7 @@ describe('settings markup', () => {
       requested: { ...noPermissions(), network: ['hooks.slack.com'] },
       added: noPermissions(),
     });
-    const html = renderToStaticMarkup(<PendingExtensionCard pending={update} busy={false} onApprove={() => {}} onReject={() => {}} />);
+    const html = renderToStaticMarkup(<PendingExtensionCard pending={update} busy={false} decided={null} onApprove={() => {}} onReject={() => {}} />);
     expect(html).toContain('Asks for more than you approved before:');
     expect(html).toContain('<li>Nothing beyond its own files</li>');
     expect(html).not.toContain('hooks.slack.com');

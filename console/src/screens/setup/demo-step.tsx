@@ -1,7 +1,7 @@
 import { isTerminalTaskState } from '../../records';
 import { Badge, Button, Spinner } from '../../look';
-import { taskStateInfo, useListedTask, usePelkrowStore, useStoreSelector } from '../../store';
-import { ErrorLine, useAction } from '../../shared';
+import { taskStateInfo, useKeyedAction, useListedTask, usePelkrowStore, useStoreSelector, workKey } from '../../store';
+import { ErrorLine } from '../../shared';
 import { ApprovalCard } from '../approvals';
 import { demoTask } from './setup-model';
 import { SafeName, OutsideText } from '../../shared';
@@ -11,7 +11,7 @@ export function DemoTaskStep({ taskId, onStarted, onFinish }: { taskId: string |
   const task = useListedTask(taskId);
   const approvals = useStoreSelector((state) => state.approvals);
   const endpoints = useStoreSelector((state) => state.endpoints);
-  const { busy, error, run } = useAction();
+  const { busy, error, run } = useKeyedAction(workKey('setup', 'demo', 'start'), 'Run the demo task');
   const own = approvals.filter((a) => a.taskId === taskId);
   const pending = own.find((a) => a.status === 'pending');
   const decided = own.some((a) => a.status !== 'pending');

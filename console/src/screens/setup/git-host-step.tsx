@@ -1,19 +1,31 @@
-import { useId, useState } from 'react';
+import { useId } from 'react';
 import type { ApiClient } from '../../api';
 import type { GitHostAdded } from '../../records';
 import { Badge, Button } from '../../look';
-import { ErrorLine, failureText } from '../../shared';
+import { ErrorLine } from '../../shared';
+import { useDraft, useKeyedAction, useUserWork, workKey } from '../../store';
 import { followRepoName, gitHostPlan, gitHosts, type GitHostForm, type GitHostId } from './setup-model';
 import { OutsideText } from '../../shared';
 
+type Added = { answer: GitHostAdded; secret: string; form: GitHostForm };
+/** The token this form stored, under its secret's name: it is ours to use again or replace. */
+type Stored = { secret: string; token: string };
+
+const key = (part: string) => workKey('setup', 'git-host', part);
+const EMPTY: GitHostForm = { host: 'github', token: '', repo: '', path: '', name: '', apiUrl: '' };
+
 export function GitHostStep({ api, onContinue }: { api: ApiClient; onContinue: () => void }) {
   const id = useId();
-  const [form, setForm] = useState<GitHostForm>({ host: 'github', token: '', repo: '', path: '', name: '', apiUrl: '' });
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState<string | null>(null);
+  const work = useUserWork();
+  // The form and what it did are kept with the user's work: a failed Connect keeps the token,
+  // and the form knows the token it stored itself.
+  const [form, setForm] = useDraft(key('form'), EMPTY);
+  const connect = useKeyedAction(key('connect'), 'Connect the Git host');
+  const { busy, error } = connect;
   /** The vault already holds this secret: named to the user, replaced only on the second press. */
-  const [replacing, setReplacing] = useState<string | null>(null);
-  const [added, setAdded] = useState<{ answer: GitHostAdded; secret: string; form: GitHostForm } | null>(null);
+  const [replacing, setReplacing] = useDraft<string | null>(key('replacing'), null);
+  const [stored, setStored] = useDraft<Stored | null>(key('stored'), null);
+  const [added, setAdded] = useDraft<Added | null>(key('added'), null);
   const host = gitHosts[form.host];
   const set = (patch: Partial<GitHostForm>) => {
     setForm((prev) => ({ ...prev, ...patch }));
@@ -24,28 +36,33 @@ export function GitHostStep({ api, onContinue }: { api: ApiClient; onContinue: (
     event.preventDefault();
     const plan = gitHostPlan(form);
     if (!plan.ok) {
-      setError(plan.error);
+      connect.setError(plan.error);
       return;
     }
-    setBusy(true);
-    setError(null);
-    (async () => {
-      if (replacing !== plan.secret) {
-        const { secrets } = await api.listSecrets();
-        if (secrets.some((s) => s.name === plan.secret)) {
-          setReplacing(plan.secret);
-          return;
+    const sent = form;
+    connect.run(
+      async (): Promise<Added | null> => {
+        const ours = stored !== null && stored.secret === plan.secret;
+        if (!ours && replacing !== plan.secret) {
+          const { secrets } = await api.listSecrets();
+          if (secrets.some((s) => s.name === plan.secret)) {
+            setReplacing(plan.secret);
+            return null;
+          }
         }
-      }
-      await api.setSecret(plan.secret, plan.token);
-      setForm((prev) => ({ ...prev, token: '' }));
-      const answer = await api.connectGitHost(plan.request);
-      setAdded({ answer, secret: plan.secret, form });
-    })().then(
-      () => setBusy(false),
-      (failure: unknown) => {
-        setBusy(false);
-        setError(failureText(failure));
+        if (!ours || stored.token !== plan.token) {
+          await api.setSecret(plan.secret, plan.token);
+          setStored({ secret: plan.secret, token: plan.token });
+          setReplacing(null);
+        }
+        const answer = await api.connectGitHost(plan.request);
+        return { answer, secret: plan.secret, form: { ...sent, token: '' } };
+      },
+      (result) => {
+        if (result === null) return;
+        // Connected: the token leaves memory with the rest of the form.
+        work.clearDrafts(key(''));
+        setAdded(result);
       },
     );
   };

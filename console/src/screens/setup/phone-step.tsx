@@ -2,14 +2,15 @@ import { useCallback, useRef, useState } from 'react';
 import type { ApiClient } from '../../api';
 import type { Device, Pairing } from '../../records';
 import { Badge, Button, EmptyState } from '../../look';
-import { ErrorLine, QrCode, useAction, usePoll } from '../../shared';
+import { ErrorLine, QrCode, usePoll } from '../../shared';
+import { useKeyedAction, workKey } from '../../store';
 import { PAIRING_POLL_MS, newPairedDevice } from './setup-model';
 import { formatWhen } from '../../frame/format';
 import { SafeName } from '../../shared';
 
 export function PhonePairingStep({ api, onContinue }: { api: ApiClient; onContinue: () => void }) {
   const [pairing, setPairing] = useState<Pairing | null>(null);
-  const { busy, error, run } = useAction();
+  const { busy, error, run } = useKeyedAction(workKey('setup', 'phone', 'pair'), 'Show the pairing code');
   const [paired, setPaired] = useState<Device | null>(null);
   // The devices there before: the ids of the first answer, kept across new codes.
   const known = useRef<Set<string> | null>(null);

@@ -2,7 +2,8 @@ import { useEffect, useId, useState } from 'react';
 import type { ApiClient } from '../../api';
 import type { Preset, SettingsState } from '../../records';
 import { Badge, Button, Spinner } from '../../look';
-import { ErrorLine, useAction, useLoader } from '../../shared';
+import { ErrorLine, useLoader } from '../../shared';
+import { useKeyedAction, workKey } from '../../store';
 import { effectiveSettings, presetOptions } from '../settings/settings-model';
 
 const HEADROOM_DEFAULT = 60;
@@ -28,7 +29,7 @@ export function PresetStep({ api, onContinue }: { api: ApiClient; onContinue: ()
   const id = useId();
   const [preset, setPreset] = useState<Preset | null>(null);
   const [headroom, setHeadroom] = useState(HEADROOM_DEFAULT);
-  const { busy: saving, error, run } = useAction();
+  const { busy: saving, error, run } = useKeyedAction(workKey('setup', 'preset', 'save'), 'Save the preset');
   const [saved, setSaved] = useState(false);
   useEffect(() => {
     if (loaded.data === undefined || preset !== null) return;

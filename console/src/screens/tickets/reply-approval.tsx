@@ -1,8 +1,8 @@
-import { useId, useState } from 'react';
+import { useId } from 'react';
 import type { Assignee, TicketMessage } from '../../records';
 import { Button, Spinner } from '../../look';
-import { usePelkrowStore } from '../../store';
-import { ErrorLine, failureText } from '../../shared';
+import { useDraft, useKeyedAction, usePelkrowStore, workKey } from '../../store';
+import { ErrorLine } from '../../shared';
 import { messageAuthor, refusalReason, replyApproval, replyRows, ticketStatusLabels, waitingReply } from './tickets-model';
 import { SafeName } from '../../shared';
 
@@ -16,12 +16,17 @@ function ReplyApprovalBody({ ticketId, message, assignees }: { ticketId: string;
   const store = usePelkrowStore();
   const id = useId();
   const reply = message.reply!;
-  const [text, setText] = useState(message.text);
-  const [refusing, setRefusing] = useState(false);
-  const [reason, setReason] = useState('');
-  const [busy, setBusy] = useState(false);
-  const [done, setDone] = useState(false);
-  const [error, setError] = useState<string | null>(null);
+  // The edit, the refusal and the decision belong to this waiting reply, not to the view: they
+  // outlive the screen. An edit made over an older text of the reply is not shown over a newer one.
+  const key = (part: string) => workKey('ticket', ticketId, 'reply', message.id, part);
+  const [edit, setEdit] = useDraft<{ over: string; text: string } | null>(key('text'), null);
+  const text = edit !== null && edit.over === message.text ? edit.text : message.text;
+  const setText = (next: string) => setEdit({ over: message.text, text: next });
+  const [refusing, setRefusing] = useDraft(key('refusing'), false);
+  const [reason, setReason] = useDraft(key('reason'), '');
+  const action = useKeyedAction(key('decide'), 'Decide the reply');
+  const { busy, error } = action;
+  const [done, setDone] = useDraft(key('done'), false);
 
   if (reply.status === 'drafting') {
     return (
@@ -33,20 +38,10 @@ function ReplyApprovalBody({ ticketId, message, assignees }: { ticketId: string;
   }
 
   const edited = text.trim() !== message.text.trim();
-  const run = (work: () => Promise<void>, keepDisabled = false) => {
-    setBusy(true);
-    setError(null);
-    work().then(
-      () => {
-        if (keepDisabled) setDone(true);
-        else setBusy(false);
-      },
-      (failure: unknown) => {
-        setBusy(false);
-        setError(failureText(failure));
-      },
-    );
-  };
+  const run = (work: () => Promise<void>, keepDisabled = false) =>
+    action.run(work, () => {
+      if (keepDisabled) setDone(true);
+    });
   const approve = () =>
     run(async () => {
       let current = reply;

@@ -1,16 +1,20 @@
-import { useId, useState } from 'react';
+import { useId } from 'react';
 import { Button } from '../../look';
-import { usePelkrowStore } from '../../store';
-import { ErrorLine, useAction } from '../../shared';
+import { useDraft, useKeyedAction, usePelkrowStore, workKey } from '../../store';
+import { ErrorLine } from '../../shared';
 
 export function TicketComposer({ ticketId, canReply }: { ticketId: string; canReply: boolean }) {
   const store = usePelkrowStore();
   const id = useId();
-  const [mode, setMode] = useState<'reply' | 'note'>(canReply ? 'reply' : 'note');
-  const [text, setText] = useState('');
-  const { busy, error, run } = useAction();
+  // The text and the send belong to the ticket: they outlive the screen and never reach another ticket.
+  const [mode, setMode] = useDraft<'reply' | 'note'>(workKey('ticket', ticketId, 'compose', 'mode'), canReply ? 'reply' : 'note');
+  const [text, setText, clearText] = useDraft(workKey('ticket', ticketId, 'compose'), '');
+  const { busy, error, run } = useKeyedAction(workKey('ticket', ticketId, 'compose', 'send'), 'Send to the ticket');
   const blank = text.trim() === '';
-  const send = (work: () => Promise<unknown>) => run(work, () => setText(''));
+  const send = (work: () => Promise<unknown>) => {
+    const sent = text;
+    run(work, () => clearText(sent));
+  };
   return (
     <section className="ticket__reply" aria-label="Reply or note">
       <div role="group" aria-label="Write" className="ticket__actions">

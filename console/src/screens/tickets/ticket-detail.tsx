@@ -1,9 +1,9 @@
-import { useEffect, useState } from 'react';
+import { useEffect } from 'react';
 import type { Assignee, TicketMessage, TicketPriority, TicketStatus, TicketThread } from '../../records';
 import { Badge, Button, Select, Spinner } from '../../look';
 import { formatClock } from '../../frame/format';
-import { usePelkrowStore, useStoreData, useStoreSelector } from '../../store';
-import { ErrorLine, MetaRow, failureText } from '../../shared';
+import { useDraft, useKeyedAction, usePelkrowStore, useStoreData, useStoreSelector, workKey, type PelkrowStore } from '../../store';
+import { ErrorLine, MetaRow } from '../../shared';
 import { ReplyApproval } from './reply-approval';
 import { TicketComposer } from './ticket-composer';
 import {
@@ -60,35 +60,69 @@ function TicketMessageItem({ message, assignees }: { message: TicketMessage; ass
   );
 }
 
+type TicketUpdate = Parameters<PelkrowStore['updateTicket']>[1];
+type FieldName = 'status' | 'priority' | 'assignee' | 'tags';
+
+/**
+ * One field's save: the value being saved is shown, and the field is locked, until the save
+ * ends and the ticket as read again holds it; its failure stays under the field's key.
+ */
+function useFieldSave<V>(ticketId: string, field: FieldName, loaded: V, thread: TicketThread) {
+  const store = usePelkrowStore();
+  const key = workKey('ticket', ticketId, field);
+  const action = useKeyedAction(key, `Change the ${field}`);
+  const [saving, setSaving, clearSaving] = useDraft<{ value: V; since: TicketThread } | null>(workKey(key, 'saving'), null);
+  // Once the save is over, the value shown is the ticket's as read again (or as it is, once it failed).
+  useEffect(() => {
+    if (action.busy || saving === null) return;
+    if (Object.is(saving.value, loaded) || action.error !== null || saving.since !== thread) clearSaving(saving);
+  }, [action.busy, action.error, saving, loaded, thread, clearSaving]);
+  const save = (value: V, body: TicketUpdate) => {
+    if (action.busy) return;
+    const shown = { value, since: thread };
+    setSaving(shown);
+    action.run(() => store.updateTicket(ticketId, body), undefined, { failed: () => clearSaving(shown) });
+  };
+  return { value: saving?.value ?? loaded, busy: action.busy || saving !== null, error: action.error, save };
+}
+
 function TicketFields({ thread, assignees, openTask }: { thread: TicketThread; assignees: readonly Assignee[]; openTask: (id: string) => void }) {
   const store = usePelkrowStore();
   const { ticket } = thread;
-  const tagsKey = ticket.tags.join(',');
-  const [tags, setTags] = useState(ticket.tags.join(', '));
-  const [error, setError] = useState<string | null>(null);
-  const [escalating, setEscalating] = useState(false);
-  useEffect(() => setTags(tagsKey.split(',').filter(Boolean).join(', ')), [tagsKey]);
-  const update = (body: Parameters<typeof store.updateTicket>[1]) => {
-    setError(null);
-    store.updateTicket(ticket.id, body).catch((failure: unknown) => setError(failureText(failure)));
+  const tagsText = ticket.tags.join(', ');
+  const status = useFieldSave<TicketStatus>(ticket.id, 'status', ticket.status, thread);
+  const priority = useFieldSave<TicketPriority>(ticket.id, 'priority', ticket.priority, thread);
+  const assignee = useFieldSave<string | null>(ticket.id, 'assignee', ticket.assignee, thread);
+  const tagSave = useFieldSave<string>(ticket.id, 'tags', tagsText, thread);
+  // Tags typed and not yet sent: a draft of this ticket's, kept until a save of them went through.
+  const [tags, setTags, clearTags] = useDraft(workKey('ticket', ticket.id, 'tags', 'draft'), tagsText);
+  const escalation = useKeyedAction(workKey('ticket', ticket.id, 'escalate'), 'Make a coding task');
+  const escalate = () => escalation.run(() => store.escalateTicket(ticket.id, {}), (answer) => openTask(answer.taskId));
+  const saveTags = () => {
+    const next = changedTags(tags, ticket.tags);
+    if (next === null) {
+      clearTags();
+      return;
+    }
+    const sent = tags;
+    tagSave.save(next.join(', '), { tags: next });
+    clearTags(sent);
   };
-  const escalate = () => {
-    setEscalating(true);
-    setError(null);
-    store.escalateTicket(ticket.id, {}).then(
-      (answer) => openTask(answer.taskId),
-      (failure: unknown) => {
-        setEscalating(false);
-        setError(failureText(failure));
-      },
-    );
-  };
+  const error = status.error ?? priority.error ?? assignee.error ?? tagSave.error ?? escalation.error;
   return (
     <div className="ticket__head">
       <div className="field-grid ticket__fields">
         <label className="field-grid__field">
           Status
-          <Select disabled={ticket.erased} value={ticket.status} onChange={(e) => update({ status: e.target.value as TicketStatus })}>
+          <Select
+            disabled={ticket.erased || status.busy}
+            aria-busy={status.busy || undefined}
+            value={status.value}
+            onChange={(e) => {
+              const value = e.target.value as TicketStatus;
+              status.save(value, { status: value });
+            }}
+          >
             {TICKET_STATUSES.map((s) => (
               <option key={s} value={s}>
                 {ticketStatusLabels[s].label}
@@ -98,7 +132,15 @@ function TicketFields({ thread, assignees, openTask }: { thread: TicketThread; a
         </label>
         <label className="field-grid__field">
           Priority
-          <Select disabled={ticket.erased} value={ticket.priority} onChange={(e) => update({ priority: e.target.value as TicketPriority })}>
+          <Select
+            disabled={ticket.erased || priority.busy}
+            aria-busy={priority.busy || undefined}
+            value={priority.value}
+            onChange={(e) => {
+              const value = e.target.value as TicketPriority;
+              priority.save(value, { priority: value });
+            }}
+          >
             {TICKET_PRIORITIES.map((p) => (
               <option key={p} value={p}>
                 {ticketPriorityLabels[p].label}
@@ -109,9 +151,13 @@ function TicketFields({ thread, assignees, openTask }: { thread: TicketThread; a
         <label className="field-grid__field">
           Assignee
           <Select
-            disabled={ticket.erased}
-            value={ticket.assignee ?? ''}
-            onChange={(e) => update({ assignee: e.target.value === '' ? null : e.target.value })}
+            disabled={ticket.erased || assignee.busy}
+            aria-busy={assignee.busy || undefined}
+            value={assignee.value ?? ''}
+            onChange={(e) => {
+              const value = e.target.value === '' ? null : e.target.value;
+              assignee.save(value, { assignee: value });
+            }}
           >
             <option value="">Unassigned</option>
             {assignees.map((a) => (
@@ -127,13 +173,10 @@ function TicketFields({ thread, assignees, openTask }: { thread: TicketThread; a
             className="ticket__tags"
             type="text"
             placeholder="billing, shipping"
-            disabled={ticket.erased}
-            value={tags}
+            disabled={ticket.erased || tagSave.busy}
+            value={tagSave.busy ? tagSave.value : tags}
             onChange={(e) => setTags(e.target.value)}
-            onBlur={() => {
-              const next = changedTags(tags, ticket.tags);
-              if (next !== null) update({ tags: next });
-            }}
+            onBlur={saveTags}
           />
         </label>
       </div>
@@ -143,7 +186,7 @@ function TicketFields({ thread, assignees, openTask }: { thread: TicketThread; a
             Open the fix task
           </Button>
         ) : !ticket.erased ? (
-          <Button size="sm" disabled={escalating} onClick={escalate}>
+          <Button size="sm" disabled={escalation.busy} onClick={escalate}>
             Make a coding task
           </Button>
         ) : null}

@@ -7,7 +7,7 @@ import { ShortcutsDialog } from '../../frame/palette/shortcuts-dialog';
 import { FileTree } from '../../screens/code/file-tree';
 import { ConfirmDialog } from '../confirm-dialog';
 import { useFocusKeeper } from '../focus-keeper';
-import { KillSwitchButton, useKillSwitch } from '../kill-switch';
+import { KillSwitchButton, KillSwitchDialog, useKillSwitch } from '../kill-switch';
 import { usePauseAll } from '../pause-all';
 import { initialState, StoreProvider, type PelkrowStore, type StoreState } from '../../store';
 
@@ -42,7 +42,7 @@ function StopAllKeys() {
   window.onkeydown = (event) => {
     if (event.ctrlKey && event.shiftKey && event.code === 'Period') toggle();
   };
-  return <>{killSwitch.dialog}</>;
+  return <KillSwitchDialog />;
 }
 
 function PauseAllButton({ where }: { where: string }) {

@@ -4,9 +4,9 @@ import { useId, useMemo, useState, type FormEvent, type KeyboardEvent, type RefO
 import type { Task, TaskMode, TaskPriority } from '../../../records';
 import { findCommand, goToHash } from '../../../frame';
 import { screenCommands, settingsCommand, settingsPageCommands } from '../../../frame/palette/commands';
-import { failureText } from '../../../shared/failure-text';
 import { isSendEnter } from '../../../shared/keys';
-import { useStoreData, useStoreSelector, usePelkrowStore } from '../../../store';
+import { useDraft, useKeyedAction, useStoreData, useStoreSelector, usePelkrowStore, workKey } from '../../../store';
+import { useShown } from '../../../shared/use-shown';
 import { ModeButton, RoundButton } from './buttons';
 import {
   addToHistory,
@@ -27,6 +27,8 @@ import {
 import { outsideName } from '../../../shared';
 
 export interface NewTaskComposerProps {
+  /** What the drafts belong to: the blank conversation, or the finished task the box sits under. */
+  draftKey: string;
   defaultRepo: string | null;
   onCreated: (task: Task) => void;
   inputRef: RefObject<HTMLTextAreaElement | null>;
@@ -38,20 +40,22 @@ const COMMANDS = [...screenCommands, settingsCommand, ...settingsPageCommands];
 const PRIORITIES: readonly TaskPriority[] = [0, 1, 2, 3, 4];
 const NO_PLAYBOOKS: never[] = [];
 
-export function NewTaskComposer({ defaultRepo, onCreated, inputRef, mode = 'auto_edit', onCycleMode }: NewTaskComposerProps) {
+export function NewTaskComposer({ draftKey, defaultRepo, onCreated, inputRef, mode = 'auto_edit', onCycleMode }: NewTaskComposerProps) {
   const store = usePelkrowStore();
   const online = useStoreSelector((state) => state.status === 'online');
   const repos = useStoreSelector((state) => state.repos);
-  const [picked, setPicked] = useState<string | null>(null);
+  // Everything typed or chosen here is kept under the box's key until a send that worked.
+  const [picked, setPicked, clearPicked] = useDraft<string | null>(workKey(draftKey, 'repo'), null);
   const [remembered] = useState(readRememberedRepo);
   const repo = chooseRepo(picked, defaultRepo, remembered, repos);
-  const [priority, setPriority] = useState<TaskPriority>(2);
-  const [checksOpen, setChecksOpen] = useState(false);
-  const [checks, setChecks] = useState('');
-  const [text, setText] = useState('');
-  const [sending, setSending] = useState(false);
-  const [error, setError] = useState<string | null>(null);
-  const [success, setSuccess] = useState<string | null>(null);
+  const [priority, setPriority, clearPriority] = useDraft<TaskPriority>(workKey(draftKey, 'priority'), 2);
+  const [checksOpen, setChecksOpen] = useDraft(workKey(draftKey, 'checks-open'), false);
+  const [checks, setChecks, clearChecks] = useDraft(workKey(draftKey, 'checks'), '');
+  const [text, setText, clearText] = useDraft(workKey(draftKey, 'text'), '');
+  const sendAction = useKeyedAction(workKey(draftKey, 'send'), 'New task');
+  const sending = sendAction.busy;
+  const { error, setError } = sendAction;
+  const [success, setSuccess, clearSuccess] = useDraft<string | null>(workKey(draftKey, 'saved'), null);
   const [historyAt, setHistoryAt] = useState<number | null>(null);
   const checksId = useId();
 
@@ -77,70 +81,71 @@ export function NewTaskComposer({ defaultRepo, onCreated, inputRef, mode = 'auto
     inputRef.current?.focus();
   };
 
-  const send = async () => {
+  const shown = useShown();
+
+  const send = () => {
     if (trimmed === '' || sending) return;
-    setSuccess(null);
+    clearSuccess();
     const input = parseComposerInput(text);
+    const sentText = text;
     if (input.kind === 'note') {
       if (input.text === '') {
         setError('Type the note after #');
         return;
       }
       const noteRepo = defaultRepo !== null && repos.includes(defaultRepo) ? defaultRepo : null;
-      setSending(true);
-      setError(null);
-      try {
-        await store.saveKnowledge(noteRepo === null ? { text: input.text } : { text: input.text, repo: noteRepo });
-        addToHistory(trimmed);
-        setText('');
-        setHistoryAt(null);
-        setSuccess(knowledgeSavedText(noteRepo));
-      } catch (failure) {
-        setError(failureText(failure));
-      } finally {
-        setSending(false);
-      }
+      sendAction.run(
+        () => store.saveKnowledge(noteRepo === null ? { text: input.text } : { text: input.text, repo: noteRepo }),
+        () => {
+          addToHistory(trimmed);
+          clearText(sentText);
+          setHistoryAt(null);
+          setSuccess(knowledgeSavedText(noteRepo));
+        },
+        { label: 'Save note' },
+      );
       return;
     }
     if (input.kind === 'slash' && input.args === '') {
       const command = findCommand(input.name);
       if (command !== null && 'hash' in command.target) {
-        setText('');
+        clearText();
         setError(null);
         goToHash(command.target.hash);
         return;
       }
     }
     if (repo === null) return;
-    setSending(true);
-    setError(null);
-    try {
-      const task = await store.createTask({
-        prompt: trimmed,
-        repo,
-        priority,
-        mode,
-        checks: checks
-          .split('\n')
-          .map((line) => line.trim())
-          .filter((line) => line !== ''),
-      });
-      addToHistory(trimmed);
-      rememberRepo(repo);
-      setText('');
-      setChecks('');
-      setHistoryAt(null);
-      onCreated(task);
-    } catch (failure) {
-      setError(failureText(failure));
-    } finally {
-      setSending(false);
-    }
+    const sentChecks = checks;
+    sendAction.run(
+      () =>
+        store.createTask({
+          prompt: trimmed,
+          repo,
+          priority,
+          mode,
+          checks: sentChecks
+            .split('\n')
+            .map((line) => line.trim())
+            .filter((line) => line !== ''),
+        }),
+      (task) => {
+        addToHistory(trimmed);
+        rememberRepo(repo);
+        // Only what was sent goes: the boxes are read-only while the task is being created.
+        clearText(sentText);
+        clearChecks(sentChecks);
+        clearPicked();
+        clearPriority();
+        setHistoryAt(null);
+        if (shown.current) onCreated(task);
+      },
+    );
   };
 
   const onSubmit = (event: FormEvent) => {
     event.preventDefault();
-    void send();
+    send();
   };
 
   const recall = (position: number | null) => {
@@ -156,7 +161,7 @@ export function NewTaskComposer({ defaultRepo, onCreated, inputRef, mode = 'auto
       takeSuggestion(suggestions[0].name);
     } else if (isSendEnter(event)) {
       event.preventDefault();
-      void send();
+      send();
     } else if (event.key === 'ArrowUp' && onFirstLine(box.value, box.selectionStart)) {
       const history = readHistory();
       if (history.length === 0) return;
@@ -196,11 +201,13 @@ export function NewTaskComposer({ defaultRepo, onCreated, inputRef, mode = 'auto
           placeholder={online ? 'Ask Pelkrow to do something…  / for playbooks, # saves a note' : 'Waiting for the Supervisor…'}
           rows={rowsFor(text, 2, 8)}
           value={text}
-          disabled={sending}
+          // Read-only, not disabled, while the task is being created: the focus stays in the box.
+          readOnly={sending}
+          aria-busy={sending || undefined}
           onChange={(event) => {
             setText(event.target.value);
             setHistoryAt(null);
-            setSuccess(null);
+            clearSuccess();
           }}
           onKeyDown={onKeyDown}
         />
@@ -215,6 +222,7 @@ export function NewTaskComposer({ defaultRepo, onCreated, inputRef, mode = 'auto
               aria-label="Acceptance checks"
               placeholder={'One shell command per line, each must exit 0, e.g. test "$(node bin/demo.js --version)" = 0.1.0'}
               value={checks}
+              readOnly={sending}
               onChange={(event) => setChecks(event.target.value)}
             />
           </>

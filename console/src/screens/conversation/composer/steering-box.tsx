@@ -5,10 +5,9 @@ import type { StreamEvent, Task, TaskDetail, TaskMode } from '../../../records';
 import { splitModelRef } from '../../../records';
 import { formatDuration, taskStatus, taskStatusTones } from '../../../frame';
 import { Dot, Mascot, mascotVerb, useTheme } from '../../../look';
-import { failureText } from '../../../shared/failure-text';
 import { isEditableTarget, isSendEnter, keyTexts } from '../../../shared/keys';
-import { useTaskControls } from '../../../shared/use-task-controls';
-import { entryOf, taskStateInfo, timeOf, useNow, useStoreSelector } from '../../../store';
+import { taskControlKey, useTaskControls } from '../../../shared/use-task-controls';
+import { entryOf, taskStateInfo, timeOf, useDraft, useKeyedAction, useNow, useStoreSelector, workKey } from '../../../store';
 import {
   activityPhrase,
   contextStats,
@@ -42,9 +41,22 @@ export function SteeringBox({ task, detail, events, blocks, runningSteps, mode, 
   const storedFollowUps = useStoreSelector((state) => entryOf(state.followUps, task.id));
   const { mascot } = useTheme();
   const now = useNow(1000);
-  const [text, setText] = useState('');
-  const [busy, setBusy] = useState(false);
-  const [note, setNote] = useState<Note>(null);
+  // What is typed and what is sent belong to the task: another task, another screen or the
+  // offline panel leaves both as they were.
+  const steerKey = workKey('task', task.id, 'steer');
+  const [text, setText, clearText] = useDraft(steerKey, '');
+  const [sentNote, setSentNote, clearSentNote] = useDraft<string | null>(workKey('task', task.id, 'steer-note'), null);
+  const steering = useKeyedAction(steerKey, 'Send');
+  const control = useKeyedAction(taskControlKey(task.id));
+  const followUpAction = useKeyedAction(workKey('task', task.id, 'follow-up'), 'Cancel follow-up');
+  const busy = steering.busy || control.busy;
+  const failure = steering.error ?? control.error ?? followUpAction.error;
+  const note: Note = failure !== null ? { text: failure, error: true } : sentNote !== null ? { text: sentNote, error: false } : null;
+  const forgetFailures = () => {
+    steering.setError(null);
+    control.setError(null);
+    followUpAction.setError(null);
+  };
 
   const status = taskStatus(task);
   const running = status === 'running';
@@ -59,45 +71,43 @@ export function SteeringBox({ task, detail, events, blocks, runningSteps, mode, 
   const { alt } = keyTexts();
   const trimmed = text.trim();
 
+  const taskId = task.id;
   const stop = () => {
     if (busy) return;
-    setBusy(true);
-    controls
-      .stop(task.id)
-      .catch((failure: unknown) => setNote({ text: failureText(failure), error: true }))
-      .finally(() => setBusy(false));
+    forgetFailures();
+    control.run(() => controls.stop(taskId), undefined, { label: 'Stop' });
   };
 
-  const send = async (when: 'now' | 'after') => {
+  const send = (when: 'now' | 'after') => {
     if (trimmed === '' || busy) return;
     const sent = text;
-    setBusy(true);
-    try {
-      const result = (await controls.steer(task.id, trimmed, when)) as { delivery?: string } | undefined;
-      // Delivered: only the sent words leave the box (more may have been typed meanwhile), and a
-      // failed resume is retried by Resume alone, never by sending them again.
-      setText((current) => textLeftAfterSend(current, sent));
-      if (paused && when === 'now') await controls.resume(task.id);
-      setNote({ text: deliveryText(result?.delivery ?? 'now'), error: false });
-    } catch (failure) {
-      setNote({ text: failureText(failure), error: true });
-    } finally {
-      setBusy(false);
-    }
+    const resumeAfter = paused && when === 'now';
+    forgetFailures();
+    clearSentNote();
+    steering.run(
+      async () => {
+        const result = (await controls.steer(taskId, sent.trim(), when)) as { delivery?: string } | undefined;
+        // Delivered: only the sent words leave the box (more may have been typed meanwhile), and a
+        // failed resume is retried by Resume alone, never by sending them again.
+        setText((current) => textLeftAfterSend(current, sent));
+        clearText('');
+        if (resumeAfter) await controls.resume(taskId);
+        return result;
+      },
+      (result) => setSentNote(deliveryText(result?.delivery ?? 'now')),
+    );
   };
 
   const resume = () => {
     if (busy) return;
     if (trimmed !== '') {
-      void send('now');
+      send('now');
       return;
     }
-    setBusy(true);
-    controls
-      .resume(task.id)
-      // A resume that works clears the failure of the one before.
-      .then(() => setNote(null), (failure: unknown) => setNote({ text: failureText(failure), error: true }))
-      .finally(() => setBusy(false));
+    // A resume that works clears the failure of the one before.
+    forgetFailures();
+    clearSentNote();
+    control.run(() => controls.resume(taskId), undefined, { label: 'Resume' });
   };
 
   // Escape on the bare page stops a running agent, unless something else took the key.
@@ -123,14 +133,14 @@ export function SteeringBox({ task, detail, events, blocks, runningSteps, mode, 
       stop();
     } else if (isSendEnter(event)) {
       event.preventDefault();
-      void send(event.altKey ? 'after' : 'now');
+      send(event.altKey ? 'after' : 'now');
     }
   };
 
   const onSubmit = (event: FormEvent) => {
     event.preventDefault();
     if (paused) resume();
-    else void send('now');
+    else send('now');
   };
 
   const elapsed = runningStep === null ? null : formatDuration(now - timeOf(runningStep.startedAt));
@@ -199,9 +209,7 @@ export function SteeringBox({ task, detail, events, blocks, runningSteps, mode, 
                 aria-label={outsideName(`Cancel queued follow-up: ${followUp.text}`)}
                 disabled={busy}
                 onClick={() => {
-                  controls
-                    .cancelFollowUp(task.id, followUp.id)
-                    .catch((failure: unknown) => setNote({ text: failureText(failure), error: true }));
+                  followUpAction.run(() => controls.cancelFollowUp(taskId, followUp.id));
                 }}
               >
                 ×
@@ -221,7 +229,7 @@ export function SteeringBox({ task, detail, events, blocks, runningSteps, mode, 
           value={text}
           onChange={(event) => {
             setText(event.target.value);
-            if (note !== null && !note.error) setNote(null);
+            if (sentNote !== null) clearSentNote();
           }}
           onKeyDown={onKeyDown}
         />

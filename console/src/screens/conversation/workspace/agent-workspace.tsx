@@ -5,10 +5,10 @@ import type { StreamEvent, Task, TaskDetail } from '../../../records';
 import { isTerminalTaskState, splitModelRef } from '../../../records';
 import { currentModel, formatCount, formatDuration, modelClass, taskStatus, type ModelClass } from '../../../frame';
 import { Button, EmptyState, Meter, Spinner } from '../../../look';
-import { failureText } from '../../../shared/failure-text';
 import { OutsideText } from '../../../shared/outside-text';
 import { useTaskControls } from '../../../shared/use-task-controls';
-import { timeOf, useArtifactContent, useNow, useStoreSelector } from '../../../store';
+import { timeOf, useArtifactContent, useKeyedAction, useNow, useStoreSelector } from '../../../store';
+import { taskControlKey } from '../../../shared/use-task-controls';
 import { Tabs } from '../../review/diff/tabs';
 import { LazyDiffView } from '../lazy-diff';
 import {
@@ -55,8 +55,9 @@ export function AgentWorkspace({ task, detail, events, blocks, runningSteps, onR
   const controls = useTaskControls();
   const now = useNow(1000);
   const [choice, setChoice] = useState<TabChoice | null>(null);
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState<string | null>(null);
+  // Pause, Stop and Resume of this task: busy and failed in every view of it, never of another task.
+  const control = useKeyedAction(taskControlKey(task.id));
+  const { busy, error } = control;
 
   const steps = detail?.steps ?? [];
   const status = taskStatus(task);
@@ -77,13 +78,7 @@ export function AgentWorkspace({ task, detail, events, blocks, runningSteps, onR
   if (choice !== null && choice.taskId !== task.id) setChoice(null);
   const choose = (id: string) => setChoice({ taskId: task.id, tab: id as WorkspaceTab });
 
-  const act = (run: () => Promise<unknown>) => {
-    setBusy(true);
-    setError(null);
-    run()
-      .catch((failure: unknown) => setError(failureText(failure)))
-      .finally(() => setBusy(false));
-  };
+  const act = (label: string, run: () => Promise<unknown>) => control.run(run, undefined, { label });
 
   let panel;
   switch (tab) {
@@ -132,16 +127,16 @@ export function AgentWorkspace({ task, detail, events, blocks, runningSteps, onR
         {live ? (
           <div className="workspace__controls">
             {paused ? (
-              <Button size="sm" disabled={busy} onClick={() => act(() => controls.resume(task.id))}>
+              <Button size="sm" disabled={busy} onClick={() => act('Resume', () => controls.resume(task.id))}>
                 Resume
               </Button>
             ) : (
-              <Button size="sm" disabled={busy} onClick={() => act(() => controls.pause(task.id))}>
+              <Button size="sm" disabled={busy} onClick={() => act('Pause', () => controls.pause(task.id))}>
                 Pause
               </Button>
             )}
             {canStop(task) ? (
-              <Button size="sm" variant="danger" disabled={busy} onClick={() => act(() => controls.stop(task.id))}>
+              <Button size="sm" variant="danger" disabled={busy} onClick={() => act('Stop', () => controls.stop(task.id))}>
                 ■ Stop
               </Button>
             ) : null}

@@ -2,9 +2,9 @@
 import { useEffect, useRef, useState, type ReactNode, type RefObject } from 'react';
 import type { Task } from '../../../records';
 import { ConfirmDialog } from '../../../shared/confirm-dialog';
-import { failureText } from '../../../shared/failure-text';
 import { useModal } from '../../../shared/modal';
 import { useTaskControls } from '../../../shared/use-task-controls';
+import { useKeyedAction, workKey } from '../../../store';
 
 /** The open menu owns the keyboard: Escape closes it (the page's Escape, stopping the agent, never sees it). */
 function TaskMenuList({ onClose, button, children }: { onClose: () => void; button: RefObject<HTMLButtonElement | null>; children: ReactNode }) {
@@ -21,8 +21,9 @@ export function TaskMenu({ task }: { task: Task }) {
   const controls = useTaskControls();
   const [open, setOpen] = useState(false);
   const [confirming, setConfirming] = useState(false);
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState<string | null>(null);
+  // Bound to this task for good: the view is keyed by the task, and the request by its id.
+  const discarding = useKeyedAction(workKey('task', task.id, 'discard'), 'Discard');
+  const { busy, error, setError } = discarding;
   const wrapper = useRef<HTMLDivElement>(null);
   const button = useRef<HTMLButtonElement>(null);
 
@@ -36,18 +37,8 @@ export function TaskMenu({ task }: { task: Task }) {
   }, [open]);
 
 
-  const discard = async () => {
-    setBusy(true);
-    setError(null);
-    try {
-      await controls.discard(task.id);
-      setConfirming(false);
-    } catch (failure) {
-      setError(failureText(failure));
-    } finally {
-      setBusy(false);
-    }
-  };
+  const taskId = task.id;
+  const discard = () => discarding.run(() => controls.discard(taskId), () => setConfirming(false));
 
   return (
     <div className="task-menu" ref={wrapper}>
@@ -85,7 +76,7 @@ export function TaskMenu({ task }: { task: Task }) {
           confirmLabel="Discard"
           busy={busy}
           error={error}
-          onConfirm={() => void discard()}
+          onConfirm={discard}
           onCancel={() => setConfirming(false)}
         />
       ) : null}

@@ -1,9 +1,9 @@
 // The API key of one further Claude account: stored or missing, and replacing it.
-import { useState, type FormEvent } from 'react';
+import { type FormEvent } from 'react';
+import { useDraft, useKeyedAction, workKey } from '../../../store';
 import type { ApiClient } from '../../../api';
 import { Button } from '../../../look/kit';
 import type { ApiKeySource, ClaudeAccounts } from '../../../records';
-import { failureText } from '../../../shared';
 import { API_KEY_PLACEHOLDER } from './claude-model';
 import { SafeName } from '../../../shared';
 
@@ -17,31 +17,34 @@ export interface AccountApiKeyProps {
 }
 
 export function AccountApiKey({ api, name, apiKey, busy, onView, onError }: AccountApiKeyProps) {
-  const [open, setOpen] = useState(false);
-  const [key, setKey] = useState('');
-  const [saving, setSaving] = useState(false);
+  const [open, setOpen, forgetOpen] = useDraft(workKey('settings', 'accounts', name, 'key', 'open'), false);
+  const [key, setKey, forgetKey] = useDraft(workKey('settings', 'accounts', name, 'key'), '');
+  const action = useKeyedAction(workKey('settings', 'accounts', name, 'key', 'save'), `Save the key for ${name}`);
+  const saving = action.busy;
+  const close = () => {
+    forgetKey();
+    forgetOpen();
+  };
   if (!apiKey.editable) return <p className="accounts-list__meta">The key comes from the environment variable <SafeName text={apiKey.name} />.</p>;
-  const save = async (event: FormEvent) => {
+  const save = (event: FormEvent) => {
     event.preventDefault();
     const trimmed = key.trim();
-    if (trimmed === '' || saving) return;
-    setSaving(true);
+    if (trimmed === '') return;
     onError(null);
-    try {
-      onView(await api.setClaudeAccountApiKey(name, trimmed));
-      setKey('');
-      setOpen(false);
-    } catch (caught) {
-      onError(failureText(caught));
-    } finally {
-      setSaving(false);
-    }
+    action.run(
+      () => api.setClaudeAccountApiKey(name, trimmed),
+      (answer) => {
+        onView(answer);
+        close();
+      },
+      { failed: onError },
+    );
   };
   return (
     <div className="accounts-list__meta">
       {apiKey.stored ? 'Key stored in the vault' : <span className="tone-danger">No key stored</span>}{' '}
       {open ? (
-        <form className="claude-settings__row" aria-label={`Key for ${name}`} noValidate onSubmit={(event) => void save(event)}>
+        <form className="claude-settings__row" aria-label={`Key for ${name}`} noValidate onSubmit={save}>
           <input
             type="password"
             aria-label={`API key for ${name}`}
@@ -55,10 +58,7 @@ export function AccountApiKey({ api, name, apiKey, busy, onView, onError }: Acco
           </Button>
           <Button
             size="sm"
-            onClick={() => {
-              setKey('');
-              setOpen(false);
-            }}
+            onClick={close}
           >
             Cancel
           </Button>

@@ -1,5 +1,6 @@
 // "Add a Claude account": name, how it signs in, its key and an optional model.
-import { useState, type FormEvent } from 'react';
+import { type FormEvent } from 'react';
+import { useDraft, workKey } from '../../../store';
 import { Button } from '../../../look/kit';
 import type { ClaudeAccountConfig, ClaudeAccountMode } from '../../../records';
 import { API_KEY_PLACEHOLDER, accountName } from './claude-model';
@@ -8,6 +9,9 @@ export interface NewAccount {
   config: ClaudeAccountConfig;
   key: string | null;
 }
+
+// Kept with the user's work under the accounts panel's add key, cleared when the account is added.
+const field = (name: string) => workKey('settings', 'accounts', 'add', name);
 
 export function AddAccountForm({
   taken,
@@ -20,10 +24,10 @@ export function AddAccountForm({
   onAdd: (account: NewAccount) => void;
   onCancel: () => void;
 }) {
-  const [typed, setTyped] = useState('');
-  const [mode, setMode] = useState<ClaudeAccountMode>('subscription');
-  const [key, setKey] = useState('');
-  const [model, setModel] = useState('');
+  const [typed, setTyped] = useDraft(field('name'), '');
+  const [mode, setMode] = useDraft<ClaudeAccountMode>(field('mode'), 'subscription');
+  const [key, setKey] = useDraft(field('key'), '');
+  const [model, setModel] = useDraft(field('model'), '');
   const name = accountName(typed);
   const isTaken = name !== null && taken.includes(name);
   const ready = name !== null && !isTaken && (mode === 'subscription' || key.trim().length >= 8);

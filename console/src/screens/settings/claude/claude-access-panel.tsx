@@ -1,6 +1,7 @@
 // The Claude access panel: how the default account reaches Claude (off, subscription or API
 // key), its login or key, model and effort, the restart that applies a change, and the windows.
 import { useCallback, useEffect, useRef, useState } from 'react';
+import { useDraft, useKeyedAction, useUserWork, workKey } from '../../../store';
 import type { ApiClient } from '../../../api';
 import { Badge, Spinner } from '../../../look/kit';
 import type { ClaudeLoginStatus, ClaudeSettings, ClaudeSettingMode, ClaudeSettingsUpdate } from '../../../records';
@@ -11,7 +12,7 @@ import { claudeModeLabel, claudeModes, isSettingMode, presetNote } from './claud
 import { ClaudeModelForm } from './claude-model-form';
 import { ClaudeWindows } from './claude-windows';
 import { RestartBanner } from './restart-banner';
-import { waitForRestart } from './wait-for-restart';
+import { startRestartWait, SUPERVISOR_RESTART, useAfterRestart } from './wait-for-restart';
 
 export interface ClaudeAccessState {
   access: ClaudeSettings;
@@ -27,6 +28,9 @@ export interface ClaudeAccessPanelProps {
 
 type Busy = `mode:${ClaudeSettingMode}` | 'model' | 'restart' | null;
 
+const CLAUDE_SAVE = workKey('settings', 'claude', 'save');
+const CLAUDE_SAVING = workKey('settings', 'claude', 'saving');
+
 export function ClaudeAccessPanel({ api, onChange, headingLevel = 2 }: ClaudeAccessPanelProps) {
   const Heading = headingLevel === 2 ? 'h2' : 'h3';
   const Sub = headingLevel === 2 ? 'h3' : 'h4';
@@ -35,10 +39,14 @@ export function ClaudeAccessPanel({ api, onChange, headingLevel = 2 }: ClaudeAcc
   const [status, setStatus] = useState<ClaudeLoginStatus | null>(null);
   const [checking, setChecking] = useState(false);
   const [checkError, setCheckError] = useState<string | null>(null);
-  const [busy, setBusy] = useState<Busy>(null);
-  const [error, setError] = useState<string | null>(null);
+  const work = useUserWork();
+  const saving = useKeyedAction(CLAUDE_SAVE, 'Save the Claude settings');
+  // Which save is out, so the spinner sits by it in every view of the panel.
+  const [savingWhat, setSavingWhat] = useDraft<Busy>(CLAUDE_SAVING, null);
+  const busy: Busy = saving.busy ? savingWhat : null;
+  const restart = useKeyedAction(SUPERVISOR_RESTART, 'Restart the Supervisor');
+  const error = saving.error ?? restart.error;
   const [switching, setSwitching] = useState(false);
-  const [restarting, setRestarting] = useState(false);
   const mounted = useRef(true);
   useEffect(() => {
     mounted.current = true;
@@ -88,34 +96,22 @@ export function ClaudeAccessPanel({ api, onChange, headingLevel = 2 }: ClaudeAcc
     if (access !== null) onChangeRef.current?.({ access, status });
   }, [access, status]);
 
-  // One wait at a time: a save during the wait joins the running one.
-  const waiting = useRef(false);
-  const startRestartWait = useCallback(() => {
-    if (waiting.current) return;
-    waiting.current = true;
-    setRestarting(true);
-    void waitForRestart(api, () => mounted.current).then((answer) => {
-      waiting.current = false;
-      if (!mounted.current) return;
-      setRestarting(false);
-      if (answer !== null) setAccess(answer);
-      else setError('The Supervisor has not come back yet; check that it is running.');
-    });
+  const reread = useCallback(() => {
+    api.getClaude().then((answer) => mounted.current && setAccess(answer), () => undefined);
   }, [api]);
+  const restarting = useAfterRestart(reread);
 
-  const save = async (update: ClaudeSettingsUpdate, mark: Exclude<Busy, null>) => {
-    setBusy(mark);
-    setError(null);
-    try {
-      const answer = await api.saveClaude({ ...update, restart: true });
-      if (!mounted.current) return;
-      setAccess(answer);
-      if (answer.canRestart && answer.restartRequired) startRestartWait();
-    } catch (caught) {
-      if (mounted.current) setError(failureText(caught));
-    } finally {
-      if (mounted.current) setBusy(null);
-    }
+  const save = (update: ClaudeSettingsUpdate, mark: Exclude<Busy, null>) => {
+    setSavingWhat(mark);
+    restart.setError(null);
+    saving.run(
+      () => api.saveClaude({ ...update, restart: true }),
+      (answer) => {
+        if (mounted.current) setAccess(answer);
+        // The wait belongs to the user's work: it runs on, and ends, with the panel gone.
+        if (answer.canRestart && answer.restartRequired) startRestartWait(work, () => api.getClaude());
+      },
+    );
   };
 
   if (access === null) {

@@ -2,6 +2,7 @@
 // they share work. A save of the accounts sends each one as the settings file holds it, with only
 // the user's change made.
 import { useCallback, useEffect, useState } from 'react';
+import { useDraft, useKeyedAction, useUserWork, workKey } from '../../../store';
 import type { ApiClient } from '../../../api';
 import { Badge, Button, Spinner } from '../../../look/kit';
 import type { ClaudeAccount, ClaudeAccountConfig, ClaudeAccounts, ClaudeAccountsUpdate } from '../../../records';
@@ -10,15 +11,22 @@ import { readableLoad } from '../../../shared/load-problem';
 import { AccountApiKey } from './account-api-key';
 import { AccountLogin } from './account-login';
 import { AddAccountForm, type NewAccount } from './add-account-form';
+import { startRestartWait, SUPERVISOR_RESTART, useAfterRestart } from './wait-for-restart';
 import { accountBadge, accountWindowLine, missingAccountMessage, poolBodies, poolModes, storedAccountConfigs } from './claude-model';
 import { SafeName, outsideName } from '../../../shared';
 
+const ACCOUNTS_SAVE = workKey('settings', 'accounts', 'save');
+export const ADD_ACCOUNT = workKey('settings', 'accounts', 'add');
+
 export function ClaudeAccountsPanel({ api }: { api: ApiClient }) {
+  const work = useUserWork();
   const [view, setView] = useState<ClaudeAccounts | null>(null);
   const [loadError, setLoadError] = useState<string | null>(null);
-  const [busy, setBusy] = useState<string | null>(null);
-  const [error, setError] = useState<string | null>(null);
-  const [adding, setAdding] = useState(false);
+  // One change of the accounts at a time, from any view of them.
+  const saving = useKeyedAction(ACCOUNTS_SAVE, 'Save the accounts');
+  const restart = useKeyedAction(SUPERVISOR_RESTART, 'Restart the Supervisor');
+  const [adding, setAdding] = useDraft(workKey(ADD_ACCOUNT, 'open'), false);
+  const [round, setRound] = useState(0);
   useEffect(() => {
     let live = true;
     api.getClaudeAccounts().then(
@@ -28,8 +36,13 @@ export function ClaudeAccountsPanel({ api }: { api: ApiClient }) {
     return () => {
       live = false;
     };
-  }, [api]);
-  const showError = useCallback((message: string | null) => setError(message), []);
+  }, [api, round]);
+  // After a restart the banner and the accounts' states follow what now runs.
+  const restarting = useAfterRestart(useCallback(() => setRound((value) => value + 1), []));
+  const { setError } = saving;
+  const showError = useCallback((message: string | null) => setError(message), [setError]);
+  const busy = saving.busy || restarting ? 'busy' : null;
+  const error = saving.error ?? restart.error;
 
   if (view === null) {
     return (
@@ -46,21 +59,14 @@ export function ClaudeAccountsPanel({ api }: { api: ApiClient }) {
     );
   }
 
-  const guard = async (key: string, work: () => Promise<ClaudeAccounts>): Promise<boolean> => {
-    if (busy !== null) return false;
-    setBusy(key);
-    setError(null);
-    try {
-      setView(await work());
-      return true;
-    } catch (caught) {
-      setError(failureText(caught));
-      return false;
-    } finally {
-      setBusy(null);
-    }
-  };
-  const save = (key: string, body: ClaudeAccountsUpdate) => guard(key, () => api.saveClaudeAccounts(body));
+  const guard = (job: () => Promise<ClaudeAccounts>, after?: () => void): boolean =>
+    saving.run(job, (answer) => {
+      setView(answer);
+      // A save that asked for a restart waits for it, whether or not the panel is still shown.
+      if (answer.canRestart && answer.restartRequired) startRestartWait(work, () => api.getClaudeAccounts());
+      after?.();
+    });
+  const save = (body: ClaudeAccountsUpdate) => guard(() => api.saveClaudeAccounts(body));
   // Read fresh for every save: what the settings file holds for each account, never the
   // running record's resolved values.
   const storedConfigs = async (): Promise<ClaudeAccountConfig[]> => {
@@ -75,16 +81,17 @@ export function ClaudeAccountsPanel({ api }: { api: ApiClient }) {
     if ('missing' in found) throw new Error(missingAccountMessage(found.missing));
     return found.configs;
   };
-  const saveAccounts = (key: string, body: (configs: ClaudeAccountConfig[]) => ClaudeAccountsUpdate) =>
-    guard(key, async () => api.saveClaudeAccounts(body(await storedConfigs())));
-  const add = async ({ config, key }: NewAccount) => {
-    const done = await guard(`add:${config.name}`, async () => {
-      const configs = await storedConfigs();
-      if (key !== null) await api.setClaudeAccountApiKey(config.name, key);
-      return api.saveClaudeAccounts(poolBodies.add(configs, config));
-    });
-    if (done) setAdding(false);
-  };
+  const saveAccounts = (body: (configs: ClaudeAccountConfig[]) => ClaudeAccountsUpdate) =>
+    guard(async () => api.saveClaudeAccounts(body(await storedConfigs())));
+  const add = ({ config, key }: NewAccount) =>
+    guard(
+      async () => {
+        const configs = await storedConfigs();
+        if (key !== null) await api.setClaudeAccountApiKey(config.name, key);
+        return api.saveClaudeAccounts(poolBodies.add(configs, config));
+      },
+      () => work.clearDrafts(ADD_ACCOUNT),
+    );
 
   return (
     <section className="claude-settings" aria-label="Accounts">
@@ -102,7 +109,7 @@ export function ClaudeAccountsPanel({ api }: { api: ApiClient }) {
               name="pool-mode"
               checked={view.pool.next === mode.value}
               disabled={busy !== null}
-              onChange={() => void save(`pool:${mode.value}`, { pool: mode.value, restart: true })}
+              onChange={() => void save({ pool: mode.value, restart: true })}
             />
             <span className="preset-option__label">{mode.label}</span>
             <span className="preset-option__description">{mode.description}</span>
@@ -117,11 +124,15 @@ export function ClaudeAccountsPanel({ api }: { api: ApiClient }) {
           then give roles the pool’s name, like <code>openai:gpt-5</code>. “Endpoint pools” below sets whether they take turns.
         </p>
       </fieldset>
-      {view.restartRequired ? (
+      {restarting ? (
+        <div className="claude-settings__banner" role="status">
+          <Spinner label="Restarting" /> Restarting the Supervisor to apply the change…
+        </div>
+      ) : view.restartRequired ? (
         <div className="claude-settings__banner" role="status">
           <span aria-hidden="true">↻</span> Saved. It applies when the Supervisor restarts.{' '}
           {view.canRestart ? (
-            <Button size="sm" disabled={busy !== null} onClick={() => void save('restart', { restart: true })}>
+            <Button size="sm" disabled={busy !== null} onClick={() => void save({ restart: true })}>
               Restart now
             </Button>
           ) : (
@@ -145,9 +156,9 @@ export function ClaudeAccountsPanel({ api }: { api: ApiClient }) {
               account={account}
               busy={busy !== null}
               onToggle={(enabled) =>
-                void saveAccounts(`enable:${account.name}`, (configs) => poolBodies.enable(configs, account.name, enabled))
+                void saveAccounts((configs) => poolBodies.enable(configs, account.name, enabled))
               }
-              onRemove={() => void saveAccounts(`remove:${account.name}`, (configs) => poolBodies.remove(configs, account.name))}
+              onRemove={() => void saveAccounts((configs) => poolBodies.remove(configs, account.name))}
               onView={setView}
               onError={showError}
             />
@@ -158,8 +169,8 @@ export function ClaudeAccountsPanel({ api }: { api: ApiClient }) {
         <AddAccountForm
           taken={view.accounts.map((account) => account.name)}
           busy={busy !== null}
-          onAdd={(account) => void add(account)}
-          onCancel={() => setAdding(false)}
+          onAdd={add}
+          onCancel={() => work.clearDrafts(ADD_ACCOUNT)}
         />
       ) : (
         <Button disabled={busy !== null} onClick={() => setAdding(true)}>

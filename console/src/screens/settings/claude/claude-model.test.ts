@@ -169,7 +169,7 @@ describe('waiting for a restart', () => {
     const answers = [() => Promise.reject(new Error('down')), async () => answer(true), async () => answer(false)];
     let calls = 0;
     const api = { getClaude: () => answers[calls++]() };
-    const result = await waitForRestart(api as never, () => true, { pollMs: 1 });
+    const result = await waitForRestart(api.getClaude, () => true, { pollMs: 1 });
     expect(result).toEqual({ restartRequired: false });
     expect(calls).toBe(3);
   });
@@ -177,10 +177,10 @@ describe('waiting for a restart', () => {
   it('gives up at the deadline or once the panel is gone', async () => {
     let clock = 0;
     const api = { getClaude: async () => answer(true) };
-    expect(await waitForRestart(api as never, () => true, { pollMs: 1, deadlineMs: 50, now: () => (clock += 10) })).toBeNull();
+    expect(await waitForRestart(api.getClaude, () => true, { pollMs: 1, deadlineMs: 50, now: () => (clock += 10) })).toBeNull();
     let calls = 0;
     const counting = { getClaude: async () => (calls++, answer(false)) };
-    expect(await waitForRestart(counting as never, () => false, { pollMs: 1 })).toBeNull();
+    expect(await waitForRestart(counting.getClaude, () => false, { pollMs: 1 })).toBeNull();
     expect(calls).toBe(0);
   });
 });

@@ -1,7 +1,8 @@
 // Installing: one click for the notifier extensions, or any install spec. Nothing is installed
 // before the user approves what it asks for.
-import { useState, type FormEvent } from 'react';
+import { type FormEvent } from 'react';
 import { Button } from '../../../look/kit';
+import { useDraft, workKey } from '../../../store';
 import type { Extension, PendingExtension } from '../../../records';
 import { notifierExtensions } from './extension-model';
 
@@ -14,14 +15,15 @@ export function AddExtension({
   installed: readonly Extension[];
   pending: readonly PendingExtension[];
   busy: boolean;
-  onInstall: (spec: string) => Promise<boolean>;
+  /** Starts the install (false when another action runs); `installed` is called once it went through. */
+  onInstall: (spec: string, installed?: () => void) => boolean;
 }) {
-  const [spec, setSpec] = useState('');
-  const submit = async (event: FormEvent) => {
+  const [spec, setSpec, clearSpec] = useDraft(workKey('settings', 'extensions', 'spec'), '');
+  const submit = (event: FormEvent) => {
     event.preventDefault();
     const trimmed = spec.trim();
     if (trimmed === '' || busy) return;
-    if (await onInstall(trimmed)) setSpec('');
+    onInstall(trimmed, () => clearSpec(spec));
   };
   return (
     <div className="endpoint-setup">
@@ -37,7 +39,7 @@ export function AddExtension({
             // Its install already waits for approval: a second one would queue beside it.
             const waiting = pending.some((entry) => entry.extensionId === notifier.id && entry.replaces === null);
             return (
-              <Button key={notifier.name} title={`Then store ${notifier.secret}`} disabled={busy || done || waiting} onClick={() => void onInstall(notifier.spec)}>
+              <Button key={notifier.name} title={`Then store ${notifier.secret}`} disabled={busy || done || waiting} onClick={() => onInstall(notifier.spec)}>
                 {done ? `${notifier.label} ✓` : `Add ${notifier.label}`}
               </Button>
             );

@@ -1,9 +1,11 @@
 // The extensions panel: installs waiting for approval, the installed extensions, installing
-// new ones and the MCP servers. Every action goes through one guard and reloads the list.
-import { useState, type KeyboardEvent } from 'react';
+// new ones and the MCP servers. Every action goes through one guard and reloads the list; the
+// list reads again on every `extension.changed`, so a change made elsewhere shows too.
+import { useEffect, useRef, useState, type KeyboardEvent } from 'react';
 import type { ApiClient } from '../../../api';
-import { Spinner } from '../../../look/kit';
-import { failureText, useLoader } from '../../../shared';
+import { Button, Spinner } from '../../../look/kit';
+import { useLoader } from '../../../shared';
+import { useDraft, useKeyedAction, useStoreSelector, workKey } from '../../../store';
 import { AddExtension } from './add-extension';
 import { ExtensionRow } from './extension-row';
 import { McpServersList } from './mcp-servers-list';
@@ -12,29 +14,47 @@ import { PendingExtensionCard } from './pending-extension-card';
 type Tab = 'installed' | 'add' | 'mcp';
 const TABS: readonly Tab[] = ['installed', 'add', 'mcp'];
 
+const EXTENSIONS_ACT = workKey('settings', 'extensions', 'act');
+/** Pending installs the user approved or rejected: never offered again, whatever the list says. */
+const DECIDED = workKey('settings', 'extensions', 'decided');
+type Decided = Readonly<Record<string, 'approved' | 'rejected'>>;
+const NONE_DECIDED: Decided = {};
+
 export function ExtensionsPanel({ api }: { api: ApiClient }) {
   const list = useLoader(() => api.listExtensions());
-  const [busy, setBusy] = useState<string | null>(null);
-  const [error, setError] = useState<string | null>(null);
+  const action = useKeyedAction(EXTENSIONS_ACT, 'Extensions');
+  const [decided, setDecided] = useDraft(DECIDED, NONE_DECIDED);
   const [tab, setTab] = useState<Tab>('installed');
+  const version = useStoreSelector((state) => state.extensionsVersion);
+  const seenVersion = useRef(version);
+  const { reload } = list;
+  useEffect(() => {
+    if (seenVersion.current === version) return;
+    seenVersion.current = version;
+    reload();
+  }, [version, reload]);
+
+  // A decision is forgotten once a list that no longer holds its card is in.
+  const listed = list.data?.pending;
+  useEffect(() => {
+    if (listed === undefined) return;
+    setDecided((current) => {
+      const kept = Object.entries(current).filter(([id]) => listed.some((entry) => entry.id === id));
+      return kept.length === Object.keys(current).length ? current : Object.fromEntries(kept);
+    });
+  }, [listed, setDecided]);
 
   // Actions stay locked until the list reloaded after the last one is in: until then a pending
   // card or a notifier button would still offer what was just done.
-  const act = async (key: string, work: () => Promise<unknown>): Promise<boolean> => {
-    if (busy !== null || list.loading) return false;
-    setBusy(key);
-    setError(null);
-    try {
-      await work();
+  const act = (work: () => Promise<unknown>, done?: () => void): boolean => {
+    if (list.loading) return false;
+    return action.run(work, () => {
       list.reload();
-      return true;
-    } catch (caught) {
-      setError(failureText(caught));
-      return false;
-    } finally {
-      setBusy(null);
-    }
+      done?.();
+    });
   };
+  const decide = (id: string, outcome: 'approved' | 'rejected', work: () => Promise<unknown>) =>
+    act(work, () => setDecided((current) => ({ ...current, [id]: outcome })));
 
   if (list.data === undefined) {
     return (
@@ -51,12 +71,13 @@ export function ExtensionsPanel({ api }: { api: ApiClient }) {
     );
   }
   const { extensions, pending } = list.data;
+  const error = action.error;
   const labels: Record<Tab, string> = { installed: `Installed (${extensions.length})`, add: 'Add', mcp: 'MCP servers' };
   const onTabKey = (event: KeyboardEvent) => {
     const step = event.key === 'ArrowRight' ? 1 : event.key === 'ArrowLeft' ? -1 : 0;
     if (step !== 0) setTab(TABS[(TABS.indexOf(tab) + step + TABS.length) % TABS.length]);
   };
-  const locked = busy !== null || list.loading;
+  const locked = action.busy || list.loading;
 
   return (
     <section className="claude-settings" aria-label="Extensions">
@@ -73,8 +94,9 @@ export function ExtensionsPanel({ api }: { api: ApiClient }) {
               key={entry.id}
               pending={entry}
               busy={locked}
-              onApprove={() => void act(`approve:${entry.id}`, () => api.approveExtension(entry.id))}
-              onReject={() => void act(`reject:${entry.id}`, () => api.rejectExtension(entry.id))}
+              decided={decided[entry.id] ?? null}
+              onApprove={() => decide(entry.id, 'approved', () => api.approveExtension(entry.id))}
+              onReject={() => decide(entry.id, 'rejected', () => api.rejectExtension(entry.id))}
             />
           ))}
         </section>
@@ -102,6 +124,14 @@ export function ExtensionsPanel({ api }: { api: ApiClient }) {
             {error}
           </p>
         ) : null}
+        {list.error !== null && !list.loading ? (
+          <p className="claude-settings__error" role="alert">
+            Could not read the extensions again: {list.error}{' '}
+            <Button size="sm" onClick={list.reload}>
+              Try again
+            </Button>
+          </p>
+        ) : null}
         <div className="tabs__panel" role="tabpanel" id={`ext-panel-${tab}`} aria-labelledby={`ext-tab-${tab}`}>
           {tab === 'installed' ? (
             extensions.length === 0 ? (
@@ -113,13 +143,9 @@ export function ExtensionsPanel({ api }: { api: ApiClient }) {
                     key={extension.extensionId}
                     extension={extension}
                     busy={locked}
-                    onEnable={(enabled) =>
-                      void act(`enable:${extension.extensionId}`, () =>
-                        api.setExtensionEnabled(extension.extensionId, { scope: 'global', enabled }),
-                      )
-                    }
-                    onUpdate={() => void act(`update:${extension.extensionId}`, () => api.updateExtension(extension.extensionId))}
-                    onRemove={() => void act(`remove:${extension.extensionId}`, () => api.removeExtension(extension.extensionId))}
+                    onEnable={(enabled) => act(() => api.setExtensionEnabled(extension.extensionId, { scope: 'global', enabled }))}
+                    onUpdate={() => act(() => api.updateExtension(extension.extensionId))}
+                    onRemove={() => act(() => api.removeExtension(extension.extensionId))}
                   />
                 ))}
               </ul>
@@ -130,11 +156,15 @@ export function ExtensionsPanel({ api }: { api: ApiClient }) {
               installed={extensions}
               pending={pending}
               busy={locked}
-              onInstall={async (spec) => {
-                const done = await act(`install:${spec}`, () => api.installExtension({ spec }));
-                if (done) setTab('installed');
-                return done;
-              }}
+              onInstall={(spec, installed) =>
+                act(
+                  () => api.installExtension({ spec }),
+                  () => {
+                    setTab('installed');
+                    installed?.();
+                  },
+                )
+              }
             />
           ) : null}
           {tab === 'mcp' ? <McpServersList api={api} /> : null}

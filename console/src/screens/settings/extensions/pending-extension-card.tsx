@@ -8,11 +8,14 @@ import { outsideName } from '../../../shared';
 export function PendingExtensionCard({
   pending,
   busy,
+  decided,
   onApprove,
   onReject,
 }: {
   pending: PendingExtension;
   busy: boolean;
+  /** What the user decided, once the Supervisor took it: the card offers nothing more. */
+  decided: 'approved' | 'rejected' | null;
   onApprove: () => void;
   onReject: () => void;
 }) {
@@ -35,12 +38,17 @@ export function PendingExtensionCard({
       </ul>
       {pending.report.length > 0 ? <p className="tone-warning">Not mapped: {pending.report.join('; ')}</p> : null}
       <div className="ext-pending__actions">
-        <Button variant="primary" disabled={busy} onClick={onApprove}>
+        <Button variant="primary" disabled={busy || decided !== null} onClick={onApprove}>
           Approve and install
         </Button>
-        <Button disabled={busy} onClick={onReject}>
+        <Button disabled={busy || decided !== null} onClick={onReject}>
           Reject
         </Button>
+        {decided !== null ? (
+          <span className="muted" role="status">
+            {decided === 'approved' ? 'Approved.' : 'Rejected.'}
+          </span>
+        ) : null}
       </div>
     </article>
   );

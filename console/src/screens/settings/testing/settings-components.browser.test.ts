@@ -105,6 +105,24 @@ describe.skipIf(!existsSync(CHROMIUM))('settings panels in Chromium', () => {
     expect((await calls()).filter((name) => name === 'installExtension')).toHaveLength(1);
   });
 
+  it('shows a failed reload after a decision and never offers the decided card again', async () => {
+    await open('extensions');
+    await answer('listExtensions', { extensions: [], pending: [pendingExtension()] });
+    const card = page.getByRole('article', { name: 'Install @pelkrow/notify-slack 1.0.0' });
+    await card.getByRole('button', { name: 'Reject' }).click();
+    await answer('rejectExtension', { ok: true });
+    await fail('listExtensions', 'The Supervisor is restarting');
+    const problem = page.getByRole('alert').filter({ hasText: 'Could not read the extensions again: The Supervisor is restarting' });
+    await problem.waitFor();
+    expect(await card.getByRole('button', { name: 'Approve and install' }).isDisabled()).toBe(true);
+    expect(await card.getByRole('button', { name: 'Reject' }).isDisabled()).toBe(true);
+    expect(await card.getByRole('status').textContent()).toBe('Rejected.');
+    await problem.getByRole('button', { name: 'Try again' }).click();
+    await answer('listExtensions', { extensions: [], pending: [] }, 2);
+    await card.waitFor({ state: 'detached' });
+    expect((await calls()).filter((name) => name === 'rejectExtension')).toHaveLength(1);
+  });
+
   it('offers Remove only for MCP servers attached with Pelkrow', async () => {
     await open('mcp');
     await answer('listMcpServers', {

@@ -1,17 +1,22 @@
 // Create or edit a named worker: name, type, avatar, per-role models, projects, instructions.
 import { useState, type FormEvent } from 'react';
 import { Button } from '../../../look/kit';
+import { useDraft, useKeyedAction, workKey } from '../../../store';
 import type { AgentRole, AvatarColour, NamedWorkerRequest, WorkerType } from '../../../records';
-import { agentRoles, avatarColours, roleLabel, validateNamedWorker, type WorkerErrors, type WorkerFormValues } from './worker-model';
+import { agentRoles, avatarColours, roleLabel, validateNamedWorker, type WorkerEdits, type WorkerErrors, type WorkerFormValues } from './worker-model';
 import { OutsideText, outsideName } from '../../../shared';
 
 export interface NamedWorkerFormProps {
+  /** Where the form's draft and its save are kept with the user's work. */
+  formKey: string;
   title: string;
+  /** The worker as the roster has it now; the user's changes are shown over it. */
   initial: WorkerFormValues;
   types: readonly WorkerType[];
   repos: readonly string[];
   editing: boolean;
-  onSave: (request: NamedWorkerRequest) => Promise<string | null>;
+  /** Starts the save under `formKey`'s save key (nothing when one is out). */
+  onSave: (request: NamedWorkerRequest, edits: WorkerEdits) => void;
   onCancel: () => void;
 }
 
@@ -23,39 +28,37 @@ function FieldError({ text }: { text: string | undefined }) {
   );
 }
 
-export function NamedWorkerForm({ title, initial, types, repos, editing, onSave, onCancel }: NamedWorkerFormProps) {
-  const [values, setValues] = useState(initial);
+const NO_EDITS: WorkerEdits = {};
+
+export function NamedWorkerForm({ formKey, title, initial, types, repos, editing, onSave, onCancel }: NamedWorkerFormProps) {
+  const [edits, setEdits] = useDraft(formKey, NO_EDITS);
+  const saving = useKeyedAction(workKey(formKey, 'save'), editing ? 'Save worker' : 'Add worker');
+  const values: WorkerFormValues = { ...initial, ...edits };
+  // Check results of the last press: the values themselves are the draft.
   const [errors, setErrors] = useState<WorkerErrors>({});
-  const [saving, setSaving] = useState(false);
-  const [failure, setFailure] = useState<string | null>(null);
-  const set = (patch: Partial<WorkerFormValues>) => setValues((prev) => ({ ...prev, ...patch }));
-  const setModel = (role: AgentRole, part: 'primary' | 'fallback', text: string) =>
-    setValues((prev) => {
-      const entry = prev.models[role] ?? { primary: '', fallback: '' };
-      return { ...prev, models: { ...prev.models, [role]: { ...entry, [part]: text } } };
-    });
+  const set = (patch: Partial<WorkerFormValues>) => setEdits((prev) => ({ ...prev, ...patch }));
+  const setModel = (role: AgentRole, part: 'primary' | 'fallback', text: string) => {
+    const entry = values.models[role] ?? { primary: '', fallback: '' };
+    set({ models: { ...values.models, [role]: { ...entry, [part]: text } } });
+  };
   const type = types.find((entry) => entry.id === values.type);
   const roles = type === undefined ? agentRoles : [type.role, ...agentRoles.filter((role) => role !== type.role)];
   const modelError = Object.keys(errors).some((key) => key.startsWith('models.'));
 
-  const submit = async (event: FormEvent) => {
+  const submit = (event: FormEvent) => {
     event.preventDefault();
-    if (saving) return;
+    if (saving.busy) return;
     const checked = validateNamedWorker(values);
     if ('errors' in checked) {
       setErrors(checked.errors);
       return;
     }
     setErrors({});
-    setSaving(true);
-    setFailure(null);
-    const problem = await onSave(checked.request);
-    setSaving(false);
-    setFailure(problem);
+    onSave(checked.request, edits);
   };
 
   return (
-    <form className="worker-form" aria-label={title} noValidate onSubmit={(event) => void submit(event)}>
+    <form className="worker-form" aria-label={title} noValidate onSubmit={submit}>
       <h3>{title}</h3>
       <label className="worker-form__field">
         Name <input type="text" placeholder="Fixer" value={values.name} onChange={(event) => set({ name: event.target.value })} />
@@ -153,14 +156,14 @@ export function NamedWorkerForm({ title, initial, types, repos, editing, onSave,
       <label className="worker-form__field">
         <input type="checkbox" role="switch" checked={values.paused} onChange={(event) => set({ paused: event.target.checked })} /> Start paused
       </label>
-      {failure !== null ? (
+      {saving.error !== null ? (
         <p className="worker-form__error" role="alert">
-          {failure}
+          {saving.error}
         </p>
       ) : null}
       <div className="worker-form__actions">
-        <Button type="submit" variant="primary" disabled={saving}>
-          {saving ? 'Saving…' : editing ? 'Save' : 'Add worker'}
+        <Button type="submit" variant="primary" disabled={saving.busy}>
+          {saving.busy ? 'Saving…' : editing ? 'Save' : 'Add worker'}
         </Button>
         <Button onClick={onCancel}>Cancel</Button>
       </div>

@@ -1,5 +1,5 @@
 // Named workers: the form's values and their checks into a request.
-import type { AgentRole, AvatarColour, NamedWorker, NamedWorkerRequest } from '../../../records';
+import type { AgentRole, AvatarColour, NamedWorker, NamedWorkerRequest, NamedWorkerUpdate } from '../../../records';
 
 export const agentRoles: readonly AgentRole[] = ['triage', 'planner', 'coder', 'tester', 'local_reviewer', 'final_reviewer', 'scribe'];
 
@@ -73,4 +73,30 @@ export function validateNamedWorker(values: WorkerFormValues): { errors: WorkerE
   const glyph = values.glyph.trim();
   if (glyph !== '') request.avatar = { glyph, color: values.colour };
   return { request };
+}
+
+/** The fields of a worker the user changed in the form: only these are sent, and shown over the roster's. */
+export type WorkerEdits = Partial<WorkerFormValues>;
+
+const sameJson = (a: unknown, b: unknown) => JSON.stringify(a) === JSON.stringify(b);
+
+/**
+ * An edit's request: only what the user changed and that still differs from the worker as it
+ * is now. A worker paused or renamed elsewhere meanwhile keeps that unless the user changed it too.
+ */
+export function workerUpdate(now: WorkerFormValues, edits: WorkerEdits, request: NamedWorkerRequest): NamedWorkerUpdate {
+  const base = validateNamedWorker(now);
+  const before: Partial<NamedWorkerRequest> = 'request' in base ? base.request : {};
+  const update: NamedWorkerUpdate = {};
+  const changed = (field: keyof WorkerFormValues) => Object.hasOwn(edits, field) && !sameJson(edits[field], now[field]);
+  if (changed('name') && request.name !== before.name) update.name = request.name;
+  if (changed('type') && request.type !== before.type) update.type = request.type;
+  if ((changed('glyph') || changed('colour')) && request.avatar !== undefined && !sameJson(request.avatar, before.avatar)) {
+    update.avatar = request.avatar;
+  }
+  if (changed('models') && !sameJson(request.models, before.models)) update.models = request.models;
+  if (changed('projects') && !sameJson(request.projects, before.projects)) update.projects = request.projects;
+  if (changed('instructions') && request.instructions !== before.instructions) update.instructions = request.instructions;
+  if (changed('paused')) update.paused = request.paused;
+  return update;
 }

@@ -1,19 +1,38 @@
-// The named-workers panel: the roster's named workers, adding, editing and removing them.
-import { useState } from 'react';
+// The named-workers panel: the roster's named workers, adding, editing and removing them. The
+// roster is the store's, which follows `roster.changed`: a worker paused or renamed elsewhere
+// shows here at once, and an open edit shows it for every field the user has not changed.
+import { useCallback } from 'react';
 import type { ApiClient } from '../../../api';
 import { Badge, Button, Spinner } from '../../../look/kit';
 import type { NamedWorker, NamedWorkerRequest } from '../../../records';
-import { failureText, namedWorkerLine, useLoader, WorkerAvatar } from '../../../shared';
+import { namedWorkerLine, outsideName, SafeName, useLoader, WorkerAvatar } from '../../../shared';
+import { useDraft, useKeyedAction, useStoreSelector, useUserWork, workKey } from '../../../store';
 import { NamedWorkerForm } from './named-worker-form';
-import { emptyWorkerValues, workerValues } from './worker-model';
-import { SafeName, outsideName } from '../../../shared';
+import { emptyWorkerValues, workerUpdate, workerValues, type WorkerEdits } from './worker-model';
+
+
+const EDITING = workKey('settings', 'workers', 'editing');
+/** The form's draft and save of one worker ('new' for the one being added). */
+export const workerFormKey = (id: string) => workKey('worker', id, 'form');
 
 export function WorkersRoster({ api }: { api: ApiClient }) {
-  const loaded = useLoader(() => Promise.all([api.listRoster(), api.listRepos()]));
-  const [editing, setEditing] = useState<NamedWorker | 'new' | null>(null);
-  const [error, setError] = useState<string | null>(null);
+  const work = useUserWork();
+  const followed = useStoreSelector((state) => state.roster);
+  const repos = useStoreSelector((state) => state.repos);
+  // The store holds the roster once it could read it; until then (or if it never could) read it here.
+  const loaded = useLoader(followed === null ? () => api.listRoster() : null);
+  const roster = followed ?? loaded.data;
+  const [editing, setEditing] = useDraft<string | null>(EDITING, null);
+  const { reload } = loaded;
+  const close = useCallback(
+    (id: string) => {
+      work.clearDrafts(workerFormKey(id));
+      setEditing(null);
+    },
+    [work, setEditing],
+  );
 
-  if (loaded.data === undefined) {
+  if (roster === undefined) {
     return (
       <section className="claude-settings" aria-label="Workers">
         <h2>Workers</h2>
@@ -27,27 +46,28 @@ export function WorkersRoster({ api }: { api: ApiClient }) {
       </section>
     );
   }
-  const [roster, { repos }] = loaded.data;
-  const remove = async (worker: NamedWorker) => {
-    setError(null);
-    try {
-      await api.deleteNamedWorker(worker.id);
-      loaded.reload();
-    } catch (caught) {
-      setError(failureText(caught));
-    }
-  };
-  const save = async (request: NamedWorkerRequest): Promise<string | null> => {
-    try {
-      if (editing === 'new' || editing === null) await api.createNamedWorker(request);
-      else await api.updateNamedWorker(editing.id, request);
-      setEditing(null);
-      loaded.reload();
-      return null;
-    } catch (caught) {
-      return failureText(caught);
-    }
-  };
+  const edited = editing === null || editing === 'new' ? undefined : roster.workers.find((worker) => worker.id === editing);
+  const shown = editing === 'new' ? 'new' : (edited?.id ?? null);
+  const save = (id: string, request: NamedWorkerRequest, edits: WorkerEdits) =>
+    work.run(
+      workKey(workerFormKey(id), 'save'),
+      async () => {
+        if (id === 'new') await api.createNamedWorker(request);
+        else {
+          const current = roster.workers.find((worker) => worker.id === id);
+          if (current === undefined) throw new Error('This worker was removed meanwhile.');
+          const update = workerUpdate(workerValues(current), edits, request);
+          if (Object.keys(update).length > 0) await api.updateNamedWorker(id, update);
+        }
+      },
+      {
+        label: id === 'new' ? 'Add worker' : 'Save worker',
+        done: () => {
+          close(id);
+          if (followed === null) reload();
+        },
+      },
+    );
 
   return (
     <section className="claude-settings" aria-label="Workers">
@@ -56,54 +76,81 @@ export function WorkersRoster({ api }: { api: ApiClient }) {
         Named workers take the tasks their type is for (a CI fixer, a reviewer, a docs writer…), each with its own models, projects and
         instructions.
       </p>
-      {error !== null ? (
-        <p className="claude-settings__error" role="alert">
-          {error}
-        </p>
-      ) : null}
       {roster.workers.length > 0 ? (
         <ul className="accounts-list" aria-label="Named workers">
           {roster.workers.map((worker) => (
-            <li key={worker.id} className="accounts-list__row" aria-label={outsideName(worker.name)}>
-              <WorkerAvatar role={worker.name} glyph={worker.avatar.glyph} tone="neutral" size="sm" />
-              <span className="accounts-list__name">
-                <SafeName text={worker.name} />
-              </span>
-              <span className="accounts-list__meta">
-                <SafeName text={namedWorkerLine(worker, roster)} />
-              </span>
-              {worker.paused ? <Badge>Paused</Badge> : null}
-              {worker.problem !== null ? (
-                <Badge tone="danger">
-                  <SafeName text={worker.problem} />
-                </Badge>
-              ) : null}
-              <span className="accounts-list__actions">
-                <Button size="sm" onClick={() => setEditing(worker)}>
-                  Edit
-                </Button>
-                <Button size="sm" variant="ghost" onClick={() => void remove(worker)}>
-                  Remove
-                </Button>
-              </span>
-            </li>
+            <WorkerRow
+              key={worker.id}
+              api={api}
+              worker={worker}
+              line={namedWorkerLine(worker, roster)}
+              onEdit={() => setEditing(worker.id)}
+              onRemoved={() => {
+                if (editing === worker.id) close(worker.id);
+                if (followed === null) reload();
+              }}
+            />
           ))}
         </ul>
       ) : null}
-      {editing !== null ? (
+      {shown !== null ? (
         <NamedWorkerForm
-          key={editing === 'new' ? 'new' : editing.id}
-          title={editing === 'new' ? 'New worker' : outsideName(`Edit ${editing.name}`)}
-          initial={editing === 'new' ? emptyWorkerValues(roster.types[0]?.id ?? '') : workerValues(editing)}
+          key={shown}
+          formKey={workerFormKey(shown)}
+          title={edited === undefined ? 'New worker' : outsideName(`Edit ${edited.name}`)}
+          initial={edited === undefined ? emptyWorkerValues(roster.types[0]?.id ?? '') : workerValues(edited)}
           types={roster.types}
-          repos={repos.map((repo) => repo.name)}
-          editing={editing !== 'new'}
-          onSave={save}
-          onCancel={() => setEditing(null)}
+          repos={repos}
+          editing={edited !== undefined}
+          onSave={(request, edits) => save(shown, request, edits)}
+          onCancel={() => close(shown)}
         />
       ) : (
         <Button onClick={() => setEditing('new')}>Add worker</Button>
       )}
+      {editing !== null && editing !== 'new' && edited === undefined ? (
+        <p className="claude-settings__error" role="alert">
+          The worker you were editing was removed.{' '}
+          <Button size="sm" onClick={() => close(editing)}>
+            Close
+          </Button>
+        </p>
+      ) : null}
     </section>
+  );
+}
+
+function WorkerRow({ api, worker, line, onEdit, onRemoved }: { api: ApiClient; worker: NamedWorker; line: string; onEdit: () => void; onRemoved: () => void }) {
+  // One removal per worker, however fast the clicks and from whichever view.
+  const removal = useKeyedAction(workKey('worker', worker.id, 'remove'), `Remove ${worker.name}`);
+  return (
+    <li className="accounts-list__row" aria-label={outsideName(worker.name)}>
+      <WorkerAvatar role={worker.name} glyph={worker.avatar.glyph} tone="neutral" size="sm" />
+      <span className="accounts-list__name">
+        <SafeName text={worker.name} />
+      </span>
+      <span className="accounts-list__meta">
+        <SafeName text={line} />
+      </span>
+      {worker.paused ? <Badge>Paused</Badge> : null}
+      {worker.problem !== null ? (
+        <Badge tone="danger">
+          <SafeName text={worker.problem} />
+        </Badge>
+      ) : null}
+      <span className="accounts-list__actions">
+        <Button size="sm" disabled={removal.busy} onClick={onEdit}>
+          Edit
+        </Button>
+        <Button size="sm" variant="ghost" disabled={removal.busy} onClick={() => removal.run(() => api.deleteNamedWorker(worker.id), onRemoved)}>
+          {removal.busy ? 'Removing…' : 'Remove'}
+        </Button>
+      </span>
+      {removal.error !== null ? (
+        <p className="claude-settings__error" role="alert">
+          {removal.error}
+        </p>
+      ) : null}
+    </li>
   );
 }
