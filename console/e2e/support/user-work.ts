@@ -44,8 +44,8 @@ export interface Place {
 export interface TextCase extends Place {
   /** The text box. */
   box: (page: Page) => Locator;
-  /** The box is a single line: the typed text has no line break. */
-  singleLine?: boolean;
+  /** The text typed; by default two lines naming the case. */
+  text?: string;
 }
 
 export interface ActionCase extends Place {
@@ -92,7 +92,7 @@ export async function goOfflineAndBack(page: Page): Promise<void> {
   await page.evaluate(() => (window as unknown as { __pelkrowDropStream: () => void }).__pelkrowDropStream());
   await page.getByText(OFFLINE_TITLE).first().waitFor({ timeout: 20_000 });
   await page.unroute('**/api/v1/health', down);
-  await page.getByRole('button', { name: 'Retry now' }).first().click();
+  // The store's own retry (a second after it went offline) brings it back.
   await page.getByText(OFFLINE_TITLE).first().waitFor({ state: 'detached', timeout: 20_000 });
   await expect.poll(() => page.getByLabel('Status line').textContent(), { timeout: 20_000 }).toContain('connected');
 }
@@ -125,7 +125,7 @@ export async function leaveAndReturn(sweep: Sweep, place: Place, leave: Leave): 
 export async function sweepText(sweep: Sweep, item: TextCase): Promise<void> {
   const { page } = sweep.console;
   await open(sweep, item);
-  const text = item.singleLine ? `Kept by ${item.name}` : `Kept by ${item.name}\nsecond line`;
+  const text = item.text ?? `Kept by ${item.name}\nsecond line`;
   const box = item.box(page);
   await box.fill(text);
   for (const leave of item.leaves) {
@@ -140,20 +140,29 @@ export async function holdRoute(page: Page, url: string | RegExp, method: string
   let count = 0;
   let release: (fail: boolean) => void = () => {};
   const gate = new Promise<boolean>((resolve) => (release = resolve));
-  const handler = async (route: Route) => {
-    if (route.request().method() !== method) return route.fallback();
-    count += 1;
+  const answered: Promise<void>[] = [];
+  const answer = async (route: Route) => {
     const fail = await gate;
     if (fail) {
-      return route.fulfill({ status: 500, contentType: 'application/json', body: JSON.stringify({ error: 'held', message: HELD_FAILURE }) });
+      await route.fulfill({ status: 500, contentType: 'application/json', body: JSON.stringify({ error: 'held', message: HELD_FAILURE }) });
+    } else {
+      await route.continue();
     }
-    return route.continue();
+  };
+  const handler = (route: Route) => {
+    if (route.request().method() !== method) return route.fallback();
+    count += 1;
+    const done = answer(route);
+    answered.push(done);
+    return done;
   };
   await page.route(url, handler);
   return {
     count: () => count,
+    /** Answers every held request (with an error, or as the Supervisor does) and stops holding. */
     release: async (fail: boolean) => {
       release(fail);
+      await Promise.all(answered);
       await page.unroute(url, handler);
     },
   };
