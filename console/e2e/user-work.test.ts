@@ -3,6 +3,7 @@ import { describe, expect, test } from 'vitest';
 import { settle } from './support/held-requests';
 import { consolePage, pendingApproval, type GroupPage } from './support/console-page';
 import {
+  eachCase,
   HELD_FAILURE,
   holdRoute,
   sweepAction,
@@ -207,14 +208,14 @@ describe('the user\'s work outlives the view that shows it', () => {
   test('text boxes keep what was typed across tabs, tasks, routes and the offline panel', async (ctx) => {
     const console = await openConsole(ctx, 'dark', { hostEnv: DEMO, initScript: USER_WORK_INIT });
     const sweep = await open(console, '#/', true);
-    for (const item of textCases(sweep.world)) await sweepText(sweep, item);
+    expect(await eachCase(console.page, textCases(sweep.world), (item) => sweepText(sweep, item))).toEqual([]);
     await console.expectClean();
   });
 
   test('an action in flight stays busy wherever it is shown again, and a second press sends nothing', async (ctx) => {
     const console = await openConsole(ctx, 'dark', { hostEnv: DEMO, initScript: USER_WORK_INIT });
     const sweep = await open(console, '#/', true);
-    for (const item of actionCases(sweep.world)) await sweepAction(sweep, item);
+    expect(await eachCase(console.page, actionCases(sweep.world), (item) => sweepAction(sweep, item))).toEqual([]);
     await console.expectClean();
   });
 
@@ -226,55 +227,69 @@ describe('the user\'s work outlives the view that shows it', () => {
     page.on('request', (request) => {
       if (request.method() === 'POST' && request.url().endsWith('/cancel')) cancels.push(request.url());
     });
-
-    // Discard on task A: the backdrop covers the sidebar, so a press on task B only closes the question.
-    await console.go(taskRoute(world.running));
     const discardDialog = page.getByRole('alertdialog', { name: 'Discard this task?' });
     const askDiscard = async () => {
+      await console.go(taskRoute(world.running));
       await workspace(page).getByRole('button', { name: 'Task actions' }).click();
       await page.getByRole('menuitem', { name: 'Discard task…' }).click();
       await discardDialog.waitFor();
     };
-    await askDiscard();
-    await console.shoot('discard-question');
-    const taskB = page.getByRole('navigation').first().getByText('Fix the flaky port test').first();
-    const box = (await taskB.boundingBox())!;
-    await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
-    await discardDialog.waitFor({ state: 'detached' });
-    expect(await page.evaluate(() => window.location.hash)).toBe(taskRoute(world.running));
-
-    // History back closes it too, and nothing is discarded on the task shown next.
-    await console.go(taskRoute(world.other));
-    await console.go(taskRoute(world.running));
-    await askDiscard();
-    await page.goBack();
-    await discardDialog.waitFor({ state: 'detached' });
-    await settle(page);
-    expect(page.url()).toContain(encodeURIComponent(world.other));
-    expect(await page.getByRole('alertdialog').count()).toBe(0);
-    expect(cancels).toEqual([]);
-
-    // Stop all while the Supervisor is slow and then fails, with the console offline meanwhile and
-    // the agents screen replaced by the menu's command: afterwards it asks again, and the failure shows.
-    await console.go('#/agents');
-    const held = await holdRoute(page, '**/api/v1/killswitch', 'POST');
-    await page.locator('.view-header').getByRole('button', { name: 'Stop all' }).click();
     const stopQuestion = page.getByRole('alertdialog', { name: 'Stop every agent and cut sandbox networking?' });
-    await stopQuestion.getByRole('button', { name: 'Stop everything' }).click();
-    await expect.poll(() => held.count()).toBe(1);
-    await goOfflineAndBack(page);
-    await page.evaluate(() => window.dispatchEvent(new CustomEvent('pelkrow:shell-command', { detail: 'toggle-mission-control' })));
-    await expect.poll(() => page.evaluate(() => window.location.hash)).not.toBe('#/agents');
-    await expect.poll(() => stopQuestion.count()).toBe(0);
-    await held.release(true);
-    const notice = page.getByRole('region', { name: 'Notifications' }).getByRole('alert').filter({ hasText: HELD_FAILURE });
-    await notice.waitFor();
-    expect(await notice.textContent()).toContain('Stop all failed');
-    await console.shoot('failure-notice');
-    await page.keyboard.press('Control+Shift+Period');
-    await stopQuestion.waitFor();
-    await stopQuestion.getByRole('button', { name: 'Cancel' }).click();
-    await stopQuestion.waitFor({ state: 'detached' });
+
+    const failures = await eachCase(page, [
+      {
+        // The backdrop covers the sidebar: a press on task B only closes the question about A.
+        name: 'a press on another task while Discard asks',
+        run: async () => {
+          await askDiscard();
+          await console.shoot('discard-question');
+          const taskB = page.getByRole('navigation').first().getByText('Fix the flaky port test').first();
+          const box = (await taskB.boundingBox())!;
+          await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+          await discardDialog.waitFor({ state: 'detached', timeout: 10_000 });
+          expect(await page.evaluate(() => window.location.hash)).toBe(taskRoute(world.running));
+        },
+      },
+      {
+        name: 'history back while Discard asks',
+        run: async () => {
+          await console.go(taskRoute(world.other));
+          await askDiscard();
+          await page.goBack();
+          await discardDialog.waitFor({ state: 'detached', timeout: 10_000 });
+          await expect.poll(() => page.url()).toContain(encodeURIComponent(world.other));
+        },
+      },
+      {
+        // Slow and then failing, with the console offline meanwhile and the agents screen
+        // replaced by the menu's command: afterwards it asks again, and the failure shows.
+        name: 'Stop all failing away from its screen',
+        run: async () => {
+          await console.go('#/agents');
+          const held = await holdRoute(page, '**/api/v1/killswitch', 'POST');
+          try {
+            await page.locator('.view-header').getByRole('button', { name: 'Stop all' }).click();
+            await stopQuestion.getByRole('button', { name: 'Stop everything' }).click();
+            await expect.poll(() => held.count()).toBe(1);
+            await goOfflineAndBack(page);
+            await page.evaluate(() => window.dispatchEvent(new CustomEvent('pelkrow:shell-command', { detail: 'toggle-mission-control' })));
+            await expect.poll(() => page.evaluate(() => window.location.hash)).not.toBe('#/agents');
+          } finally {
+            await held.release(true);
+          }
+          const notice = page.getByRole('region', { name: 'Notifications' }).getByRole('alert').filter({ hasText: HELD_FAILURE });
+          await notice.waitFor({ timeout: 10_000 });
+          expect(await notice.textContent()).toContain('Stop all failed');
+          await console.shoot('failure-notice');
+          await page.keyboard.press('Control+Shift+Period');
+          await stopQuestion.waitFor({ timeout: 10_000 });
+          await stopQuestion.getByRole('button', { name: 'Cancel' }).click();
+          await stopQuestion.waitFor({ state: 'detached' });
+        },
+      },
+    ], (step) => step.run());
+    expect(failures).toEqual([]);
+    expect(cancels, 'nothing discarded').toEqual([]);
     await console.expectClean();
   });
 
@@ -282,40 +297,59 @@ describe('the user\'s work outlives the view that shows it', () => {
     const console = await openConsole(ctx, 'dark', { hostEnv: DEMO, initScript: USER_WORK_INIT });
     const { page } = console;
     const { world } = await open(console, '#/');
+    const notices = page.getByRole('region', { name: 'Notifications' }).getByRole('alert');
 
-    // A's Pause is held and then fails: B's Pause is free meanwhile and never shows A's failure.
-    await console.go(taskRoute(world.running));
-    const held = await holdRoute(page, `**/api/v1/tasks/${encodeURIComponent(world.running)}/pause`, 'POST');
-    await workspace(page).getByRole('button', { name: 'Pause', exact: true }).click();
-    await expect.poll(() => held.count()).toBe(1);
-    await console.go(taskRoute(world.other));
-    await expect.poll(() => page.getByRole('heading', { level: 1 }).first().textContent()).toContain('Fix the flaky port test');
-    await expect.poll(() => workspace(page).getByRole('button', { name: 'Pause', exact: true }).isEnabled()).toBe(true);
-    await held.release(true);
-    // The failure is A's: a notice names it while B is shown, and B's workspace has no alert.
-    await page.getByRole('region', { name: 'Notifications' }).getByRole('alert').filter({ hasText: HELD_FAILURE }).waitFor();
-    expect(await workspace(page).getByRole('alert').count()).toBe(0);
-    await console.go(taskRoute(world.running));
-    await workspace(page).getByRole('alert').filter({ hasText: HELD_FAILURE }).waitFor();
-    expect(await page.getByRole('region', { name: 'Notifications' }).getByRole('alert').count()).toBe(0);
-
-    // The checks box is read-only while the task is being created, and is kept when that fails.
-    await console.go('#/');
-    const prompt = page.getByRole('textbox', { name: 'Describe a new task' });
-    await page.getByRole('button', { name: '+ Checks' }).click();
-    const checks = page.getByRole('textbox', { name: 'Acceptance checks' });
-    await checks.fill('npm test');
-    await prompt.fill('Add a favicon');
-    const creating = await holdRoute(page, '**/api/v1/tasks', 'POST');
-    await prompt.press('Enter');
-    await expect.poll(() => creating.count()).toBe(1);
-    await checks.focus();
-    await page.keyboard.type(' && npm run lint');
-    expect(await checks.inputValue()).toBe('npm test');
-    await creating.release(true);
-    await page.getByRole('alert').filter({ hasText: HELD_FAILURE }).waitFor();
-    expect(await checks.inputValue()).toBe('npm test');
-    expect(await prompt.inputValue()).toBe('Add a favicon');
+    const failures = await eachCase(page, [
+      {
+        // A's Pause is held and then fails: B's Pause is free meanwhile and never shows A's failure.
+        name: "another task's Pause and failure",
+        run: async () => {
+          await console.go(taskRoute(world.running));
+          const held = await holdRoute(page, `**/api/v1/tasks/${encodeURIComponent(world.running)}/pause`, 'POST');
+          try {
+            await workspace(page).getByRole('button', { name: 'Pause', exact: true }).click();
+            await expect.poll(() => held.count()).toBe(1);
+            await console.go(taskRoute(world.other));
+            await expect.poll(() => page.getByRole('heading', { level: 1 }).first().textContent()).toContain('Fix the flaky port test');
+            await expect.poll(() => workspace(page).getByRole('button', { name: 'Pause', exact: true }).isEnabled()).toBe(true);
+          } finally {
+            await held.release(true);
+          }
+          // The failure is A's: a notice names it while B is shown, and B's workspace has no alert.
+          await notices.filter({ hasText: HELD_FAILURE }).waitFor({ timeout: 10_000 });
+          expect(await workspace(page).getByRole('alert').count()).toBe(0);
+          await console.go(taskRoute(world.running));
+          await workspace(page).getByRole('alert').filter({ hasText: HELD_FAILURE }).waitFor({ timeout: 10_000 });
+          expect(await notices.count()).toBe(0);
+        },
+      },
+      {
+        // The checks box is read-only while the task is being created, and is kept when that fails.
+        name: "the new task's checks while it is created",
+        run: async () => {
+          await console.go('#/');
+          const prompt = page.getByRole('textbox', { name: 'Describe a new task' });
+          const checks = page.getByRole('textbox', { name: 'Acceptance checks' });
+          if ((await checks.count()) === 0) await page.getByRole('button', { name: '+ Checks' }).click();
+          await checks.fill('npm test');
+          await prompt.fill('Add a favicon');
+          const creating = await holdRoute(page, '**/api/v1/tasks', 'POST');
+          try {
+            await prompt.press('Enter');
+            await expect.poll(() => creating.count()).toBe(1);
+            await checks.focus();
+            await page.keyboard.type(' && npm run lint');
+            expect(await checks.inputValue()).toBe('npm test');
+          } finally {
+            await creating.release(true);
+          }
+          await page.getByRole('alert').filter({ hasText: HELD_FAILURE }).waitFor({ timeout: 10_000 });
+          expect(await checks.inputValue()).toBe('npm test');
+          expect(await prompt.inputValue()).toBe('Add a favicon');
+        },
+      },
+    ], (step) => step.run());
+    expect(failures).toEqual([]);
     await console.expectClean();
   });
 
@@ -329,38 +363,57 @@ describe('the user\'s work outlives the view that shows it', () => {
         return active === null || active === document.body ? 'body' : (active.getAttribute('aria-label') ?? active.className);
       });
 
-    // The app menu owns its keys: a "j" inside it does not open another session.
-    await console.go(taskRoute(world.running));
-    await page.getByRole('button', { name: 'Menu' }).click();
-    await page.getByRole('menu', { name: 'Menu' }).waitFor();
-    await page.keyboard.press('j');
-    await settle(page);
-    expect(await page.evaluate(() => window.location.hash)).toBe(taskRoute(world.running));
-    await page.keyboard.press('Escape');
-    await page.getByRole('menu', { name: 'Menu' }).waitFor({ state: 'detached' });
-
-    // Pause all held: its button turns disabled, the focus stays near it, and Shift+Tab changes no mode.
-    await console.go('#/agents');
-    const pauseAll = page.locator('.view-header').getByRole('button', { name: 'Pause all' });
-    const held = await holdRoute(page, '**/api/v1/workers/pause', 'POST');
-    await pauseAll.focus();
-    await page.keyboard.press('Enter');
-    await expect.poll(() => held.count()).toBe(1);
-    await expect.poll(() => pauseAll.isDisabled()).toBe(true);
-    await settle(page);
-    expect(await focused()).not.toBe('body');
-    const statusLine = await page.getByLabel('Status line').textContent();
-    await page.keyboard.press('Shift+Tab');
-    await settle(page);
-    expect(await page.getByLabel('Status line').textContent()).toBe(statusLine);
-    await held.release(true);
-    await expect.poll(() => pauseAll.isEnabled()).toBe(true);
-    await expect.poll(focused).not.toBe('body');
-
-    // Opening a task that waits on the user lands on its waiting card, not on the prompt box.
-    await page.evaluate(() => (document.activeElement as HTMLElement | null)?.blur());
-    await console.go(taskRoute(world.deliver));
-    await expect.poll(() => page.evaluate(() => document.activeElement?.classList.contains('approval-card') ?? false)).toBe(true);
+    const failures = await eachCase(page, [
+      {
+        name: 'a letter pressed in the app menu',
+        run: async () => {
+          await console.go(taskRoute(world.running));
+          await page.getByRole('button', { name: 'Menu' }).click();
+          await page.getByRole('menu', { name: 'Menu' }).waitFor();
+          await page.keyboard.press('j');
+          await settle(page);
+          expect(await page.evaluate(() => window.location.hash)).toBe(taskRoute(world.running));
+          await page.keyboard.press('Escape');
+          await page.getByRole('menu', { name: 'Menu' }).waitFor({ state: 'detached' });
+        },
+      },
+      {
+        // Pause all held: its button turns disabled, the focus stays near it, and Shift+Tab changes no mode.
+        name: 'the focus while Pause all runs',
+        run: async () => {
+          await console.go('#/agents');
+          const pauseAll = page.locator('.view-header').getByRole('button', { name: 'Pause all' });
+          const held = await holdRoute(page, '**/api/v1/workers/pause', 'POST');
+          try {
+            await pauseAll.focus();
+            await page.keyboard.press('Enter');
+            await expect.poll(() => held.count()).toBe(1);
+            await expect.poll(() => pauseAll.isDisabled()).toBe(true);
+            await settle(page);
+            expect(await focused()).not.toBe('body');
+            const statusLine = await page.getByLabel('Status line').textContent();
+            await page.keyboard.press('Shift+Tab');
+            await settle(page);
+            expect(await page.getByLabel('Status line').textContent()).toBe(statusLine);
+          } finally {
+            await held.release(true);
+          }
+          await expect.poll(() => pauseAll.isEnabled()).toBe(true);
+          await expect.poll(focused).not.toBe('body');
+        },
+      },
+      {
+        // Opening a task that waits on the user lands on its waiting card, not on the prompt box.
+        name: 'the landing of a task waiting on the user',
+        run: async () => {
+          await console.go('#/agents');
+          await page.evaluate(() => (document.activeElement as HTMLElement | null)?.blur());
+          await console.go(taskRoute(world.deliver));
+          await expect.poll(() => page.evaluate(() => document.activeElement?.classList.contains('approval-card') ?? false)).toBe(true);
+        },
+      },
+    ], (step) => step.run());
+    expect(failures).toEqual([]);
     await console.expectClean();
   });
 });

@@ -208,3 +208,28 @@ export async function sweepAction(sweep: Sweep, item: ActionCase): Promise<void>
   await expect.poll(() => failure.first().isVisible(), { message: `${item.name}: its failure shown` }).toBe(true);
   await expect.poll(() => shownBusy(page, item), { message: `${item.name}: no longer busy` }).toBe(false);
 }
+
+/** Reloads the console and waits until it is online again: a failed case leaves nothing behind. */
+export async function recover(page: Page): Promise<void> {
+  await page.unrouteAll({ behavior: 'ignoreErrors' });
+  await page.reload();
+  await expect.poll(() => page.getByLabel('Status line').textContent(), { timeout: 30_000 }).toContain('connected');
+}
+
+/**
+ * Runs every case, each on its own: one that fails is noted and the console reloaded, and the
+ * next still runs. Returns the failures, one line each, for one assertion at the end: a run on a
+ * console with several faults names every one of them.
+ */
+export async function eachCase<T extends { name: string }>(page: Page, cases: readonly T[], run: (item: T) => Promise<void>): Promise<string[]> {
+  const failures: string[] = [];
+  for (const item of cases) {
+    try {
+      await run(item);
+    } catch (error) {
+      failures.push(`${item.name}: ${(error instanceof Error ? error.message : String(error)).split('\n')[0]}`);
+      await recover(page);
+    }
+  }
+  return failures;
+}
