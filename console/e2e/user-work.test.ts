@@ -210,14 +210,15 @@ describe('the user\'s work outlives the view that shows it', () => {
     const sweep = await open(console, '#/', true);
     expect(await eachCase(console.page, textCases(sweep.world), (item) => sweepText(sweep, item))).toEqual([]);
     await console.expectClean();
-  });
+    // Room for a console that fails every case, each after its own wait, to list them all.
+  }, 300_000);
 
   test('an action in flight stays busy wherever it is shown again, and a second press sends nothing', async (ctx) => {
     const console = await openConsole(ctx, 'dark', { hostEnv: DEMO, initScript: USER_WORK_INIT });
     const sweep = await open(console, '#/', true);
     expect(await eachCase(console.page, actionCases(sweep.world), (item) => sweepAction(sweep, item))).toEqual([]);
     await console.expectClean();
-  });
+  }, 300_000);
 
   test.for(['dark', 'light'] as const)('a confirmation belongs to its task; the kill switch can always be asked again (%s)', async (theme, ctx) => {
     const console = await openConsole(ctx, theme, { hostEnv: DEMO, initScript: USER_WORK_INIT });
