@@ -44,8 +44,8 @@ export interface Place {
 export interface TextCase extends Place {
   /** The text box. */
   box: (page: Page) => Locator;
-  /** The box is a single line: the typed text has no line break. */
-  singleLine?: boolean;
+  /** The text typed; by default two lines naming the case. */
+  text?: string;
 }
 
 export interface ActionCase extends Place {
@@ -130,7 +130,7 @@ export async function leaveAndReturn(sweep: Sweep, place: Place, leave: Leave): 
 export async function sweepText(sweep: Sweep, item: TextCase): Promise<void> {
   const { page } = sweep.console;
   await open(sweep, item);
-  const text = item.singleLine ? `Kept by ${item.name}` : `Kept by ${item.name}\nsecond line`;
+  const text = item.text ?? `Kept by ${item.name}\nsecond line`;
   const box = item.box(page);
   await box.fill(text);
   for (const leave of item.leaves) {
@@ -145,28 +145,29 @@ export async function holdRoute(page: Page, url: string | RegExp, method: string
   let count = 0;
   let release: (fail: boolean) => void = () => {};
   const gate = new Promise<boolean>((resolve) => (release = resolve));
-  // Unrouting while a held request waits lets it through unanswered: the release waits for them.
-  const answering: Promise<unknown>[] = [];
+  const answered: Promise<void>[] = [];
   const answer = async (route: Route) => {
-    count += 1;
     const fail = await gate;
     if (fail) {
-      return route.fulfill({ status: 500, contentType: 'application/json', body: JSON.stringify({ error: 'held', message: HELD_FAILURE }) });
+      await route.fulfill({ status: 500, contentType: 'application/json', body: JSON.stringify({ error: 'held', message: HELD_FAILURE }) });
+    } else {
+      await route.continue();
     }
-    return route.continue();
   };
   const handler = (route: Route) => {
     if (route.request().method() !== method) return route.fallback();
-    const pending = answer(route);
-    answering.push(pending);
-    return pending;
+    count += 1;
+    const done = answer(route);
+    answered.push(done);
+    return done;
   };
   await page.route(url, handler);
   return {
     count: () => count,
+    /** Answers every held request (with an error, or as the Supervisor does) and stops holding. */
     release: async (fail: boolean) => {
       release(fail);
-      await Promise.allSettled(answering);
+      await Promise.all(answered);
       await page.unroute(url, handler);
     },
   };
@@ -211,4 +212,29 @@ export async function sweepAction(sweep: Sweep, item: ActionCase): Promise<void>
   const failure = item.failure?.(page) ?? page.getByRole('alert').filter({ hasText: HELD_FAILURE });
   await expect.poll(() => failure.first().isVisible(), { message: `${item.name}: its failure shown` }).toBe(true);
   await expect.poll(() => shownBusy(page, item), { message: `${item.name}: no longer busy` }).toBe(false);
+}
+
+/** Reloads the console and waits until it is online again: a failed case leaves nothing behind. */
+export async function recover(page: Page): Promise<void> {
+  await page.unrouteAll({ behavior: 'ignoreErrors' });
+  await page.reload();
+  await expect.poll(() => page.getByLabel('Status line').textContent(), { timeout: 30_000 }).toContain('connected');
+}
+
+/**
+ * Runs every case, each on its own: one that fails is noted and the console reloaded, and the
+ * next still runs. Returns the failures, one line each, for one assertion at the end: a run on a
+ * console with several faults names every one of them.
+ */
+export async function eachCase<T extends { name: string }>(page: Page, cases: readonly T[], run: (item: T) => Promise<void>): Promise<string[]> {
+  const failures: string[] = [];
+  for (const item of cases) {
+    try {
+      await run(item);
+    } catch (error) {
+      failures.push(`${item.name}: ${(error instanceof Error ? error.message : String(error)).split('\n')[0]}`);
+      await recover(page);
+    }
+  }
+  return failures;
 }

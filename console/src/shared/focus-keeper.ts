@@ -14,6 +14,17 @@ function focusableAncestor(element: Element): HTMLElement | null {
   return null;
 }
 
+// The parts of a screen a busy control can hand the focus to while it waits.
+const REGION = 'form, section, aside, article, nav, [role="region"], [role="group"], [role="dialog"], [role="alertdialog"], main';
+
+/** The nearest region around a control, made focusable from script (not a Tab stop). */
+function regionOf(element: Element): HTMLElement | null {
+  const region = element.parentElement?.closest<HTMLElement>(REGION) ?? null;
+  if (region === null || region.getClientRects().length === 0) return null;
+  if (!region.hasAttribute('tabindex')) region.tabIndex = -1;
+  return region;
+}
+
 /** Where the focus goes once `lost` (the element that had it) is gone; null when nowhere fits yet. */
 export function nextLanding(lost: Element, wasInNext: boolean): HTMLElement | null {
   if (wasInNext) {
@@ -28,11 +39,16 @@ export function useFocusKeeper(): void {
   useEffect(() => {
     let last: Element | null = null;
     let lastInNext = false;
+    // A control that turned disabled while its request runs, and where its focus waits meanwhile.
+    let waiting: HTMLElement | null = null;
+    let parked: HTMLElement | null = null;
     let frame = 0;
     const onFocusIn = (event: FocusEvent) => {
       if (!(event.target instanceof Element) || event.target === document.body) return;
+      if (event.target === parked) return;
       last = event.target;
       lastInNext = event.target.closest(`[${FOCUS_NEXT}]`) !== null;
+      waiting = parked = null;
     };
     const check = () => {
       frame = 0;
@@ -41,9 +57,14 @@ export function useFocusKeeper(): void {
       const disabled = !gone && last.matches(':disabled');
       if (!gone && !disabled) return; // a click on the page's background: the user's choice
       if (!gone && disabled) {
-        const holder = focusableAncestor(last);
-        if (holder !== null) holder.focus();
-        return; // else the control gets the focus back when it is enabled again (see below)
+        // Never the body, where keys reach no control and Shift+Tab changes the mode: the control's
+        // own holder, else its region, else the screen's landing. It gets the focus back once enabled.
+        const holder = focusableAncestor(last) ?? regionOf(last) ?? screenLanding();
+        if (holder === null) return;
+        waiting = last as HTMLElement;
+        parked = holder;
+        holder.focus();
+        return;
       }
       // A screen still loading has no landing yet: the next change looks again.
       const target = nextLanding(last, lastInNext) ?? screenLanding({ orMain: false });
@@ -53,10 +74,15 @@ export function useFocusKeeper(): void {
       if (frame === 0) frame = requestAnimationFrame(check);
     };
     const onChange = (records: MutationRecord[]) => {
-      // A control that was disabled while its request ran takes the focus back.
-      if (last !== null && last.isConnected && focusIsLost() && !modalOpen() && !last.matches(':disabled') && canFocus(last)) {
-        if (records.some((record) => record.target === last)) {
-          (last as HTMLElement).focus();
+      // A control that was disabled while its request ran takes the focus back, unless the user
+      // moved it meanwhile.
+      const control = waiting ?? last;
+      const stillWaiting = focusIsLost() || (parked !== null && document.activeElement === parked);
+      if (control !== null && control.isConnected && stillWaiting && !modalOpen() && !control.matches(':disabled') && canFocus(control)) {
+        if (records.some((record) => record.target === control)) {
+          waiting = parked = null;
+          last = control;
+          control.focus();
           return;
         }
       }

@@ -41,9 +41,16 @@ export function screenLanding({ orMain = true } = {}): HTMLElement | null {
   if (main === null) return null;
   const marked = Array.from(main.querySelectorAll<HTMLElement>('[data-focus-landing]')).find(canFocus);
   if (marked !== undefined) return marked;
+  // A screen whose landing is still on its way (a waiting card not drawn yet) asks to be awaited.
+  const pending = Array.from(main.querySelectorAll('[data-focus-landing-pending]')).some((element) => element.getClientRects().length > 0);
+  if (pending) return orMain ? mainItself(main) : null;
   const heading = screenHeading();
   if (heading !== null || !orMain) return heading;
   // A screen without a heading yet (still loading): the main area itself.
+  return mainItself(main);
+}
+
+function mainItself(main: HTMLElement): HTMLElement {
   if (!main.hasAttribute('tabindex')) main.tabIndex = -1;
   return main;
 }

@@ -151,6 +151,9 @@ function PendingApprovalCard({ approval, compact }: { approval: Approval; compac
       tabIndex={0}
       // Once decided, the focus moves on to the next waiting card (or the screen's prompt box).
       data-focus-next=""
+      // A waiting card is where the keyboard lands on opening its task or the inbox, ahead of the
+      // prompt box: one Tab away rather than a whole transcript.
+      data-focus-landing={compact ? undefined : ''}
       // Named with its task too: cards of one kind on one screen are told apart.
       aria-labelledby={taskTitle === undefined ? titleId : `${titleId} ${titleId}-task`}
       title={copy.title}

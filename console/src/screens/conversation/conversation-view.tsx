@@ -82,6 +82,8 @@ export function ConversationView({ taskId, onCreated, promptRef, mode = 'auto_ed
   const runningSteps = useMemo(() => runningStepIds(blocks), [blocks]);
   const hasDiff = latestArtifact(detail, 'diff') !== null;
   const shownId = task?.id ?? null;
+  // A task that waits on the user lands the keyboard on its waiting card, not on the prompt box.
+  const waiting = useStoreSelector((state) => shownId !== null && state.approvals.some((entry) => entry.taskId === shownId && entry.status === 'pending'));
   const openReview = useCallback(() => {
     if (navigate !== undefined && shownId !== null) navigate(makeRoute({ view: 'review', taskId: shownId }));
   }, [navigate, shownId]);
@@ -124,7 +126,7 @@ export function ConversationView({ taskId, onCreated, promptRef, mode = 'auto_ed
 
   const live = !isTerminalTaskState(task.state);
   return (
-    <section className="conversation">
+    <section className="conversation" data-focus-landing-pending={waiting && detail === null ? '' : undefined}>
       <div className="conversation__main" role="region" aria-label="Conversation">
         <SessionHeader
           task={task}
@@ -150,6 +152,7 @@ export function ConversationView({ taskId, onCreated, promptRef, mode = 'auto_ed
             mode={mode}
             onCycleMode={onCycleMode}
             inputRef={promptRef}
+            landing={!waiting}
           />
         ) : (
           <NewTaskComposer key={task.id} draftKey={workKey('compose', 'after', task.id)} defaultRepo={task.repo} onCreated={onCreated} inputRef={promptRef} mode={mode} onCycleMode={onCycleMode} />

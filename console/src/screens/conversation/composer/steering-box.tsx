@@ -31,11 +31,13 @@ export interface SteeringBoxProps {
   mode: TaskMode;
   onCycleMode?: () => void;
   inputRef: RefObject<HTMLTextAreaElement | null>;
+  /** The box is where the keyboard lands on opening the task (not while a card waits on the user). */
+  landing?: boolean;
 }
 
 type Note = { text: string; error: boolean } | null;
 
-export function SteeringBox({ task, detail, events, blocks, runningSteps, mode, onCycleMode, inputRef }: SteeringBoxProps) {
+export function SteeringBox({ task, detail, events, blocks, runningSteps, mode, onCycleMode, inputRef, landing = true }: SteeringBoxProps) {
   const controls = useTaskControls();
   const roster = useStoreSelector((state) => state.roster);
   const storedFollowUps = useStoreSelector((state) => entryOf(state.followUps, task.id));
@@ -222,7 +224,7 @@ export function SteeringBox({ task, detail, events, blocks, runningSteps, mode, 
         <textarea
           ref={inputRef}
           className="composer__input"
-          data-focus-landing=""
+          data-focus-landing={landing ? '' : undefined}
           aria-label={outsideName(`Message the agent working on ${task.title}`)}
           placeholder={placeholder}
           rows={rowsFor(text, 1, 8)}
