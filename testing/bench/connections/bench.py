@@ -147,6 +147,7 @@ def heads_and_idle(server_hard):
                   f"{window_request_ms(port, cookie)}", flush=True)
 
         row("idle")
+        at_rest = fds(host.proc.pid)
         idle = open_many(port, IDLE, b"")
         time.sleep(0.5)
         row(f"{IDLE} idle connections")
@@ -166,7 +167,7 @@ def heads_and_idle(server_hard):
             s.close()
         # Connections beyond the accept backlog (128) are completed late by
         # the kernel's retries, so some heads start their 30 s late too.
-        while fds(host.proc.pid) > 20 and time.monotonic() - began < 120:
+        while fds(host.proc.pid) > at_rest + 4 and time.monotonic() - began < 120:
             time.sleep(0.5)
         row(f"server closed the slow heads ({time.monotonic() - began:.0f} s)")
         for s in slow:
