@@ -67,7 +67,6 @@ std::vector<char*> c_strings(std::vector<std::string>& items) {
     action.sa_handler = launch.noted && sigismember(&launch.ignored, sig) == 1 ? SIG_IGN : SIG_DFL;
     ::sigaction(sig, &action, nullptr);  // refused for the C library's own signals, which is fine
   }
-  if (launch.noted) ::setrlimit(RLIMIT_NOFILE, &launch.descriptors);
   // Lift the wanted descriptors above 2 first, so that one sitting on 0-2 is
   // not overwritten by another's placement.
   int wanted[3] = {start.stdin_fd, start.stdout_fd, start.stderr_fd};
@@ -94,6 +93,10 @@ std::vector<char*> c_strings(std::vector<std::string>& items) {
   if (launch.noted) mask = launch.mask;
   else sigemptyset(&mask);
   ::sigprocmask(SIG_SETMASK, &mask, nullptr);
+  // The launch limit last: the shell's own is raised and it may hold more
+  // descriptors than the launch limit allows, while every step above needs a
+  // free number. The report pipe alone may still sit above it, until exec.
+  if (launch.noted) ::setrlimit(RLIMIT_NOFILE, &launch.descriptors);
   ::execve(file, argv, envp);
   fail(errno);
   ::_exit(127);

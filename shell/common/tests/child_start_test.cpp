@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 #include <chrono>
 #include <fcntl.h>
 #include <filesystem>
@@ -67,6 +68,43 @@ TEST(StartProgram, StreamsGoWhereAskedEvenWhenSwappedAndNothingElseIsInherited) 
   EXPECT_EQ(file_text((dir / "out").string()), "0\n1\n2\n3\n");  // 3: ls's own listing of the folder
   EXPECT_EQ(file_text((dir / "err").string()), "to-err\n");
   std::filesystem::remove_all(dir);
+}
+
+// The shell raises its own limit and may then hold more descriptors than the
+// limit a child gets back (page connections under a crowd): the child must
+// still place its streams and shed the rest before that limit applies.
+TEST(StartProgram, StartsWhileTheShellHoldsMoreDescriptorsThanTheLaunchLimit) {
+  ShellWorld world;  // launch limit 700 at most, the shell's own raised above it
+  const auto launch_limit = static_cast<int>(launch_descriptor_limit());
+  rlimit now{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &now), 0);
+  if (now.rlim_cur < static_cast<rlim_t>(launch_limit) + 64)
+    GTEST_SKIP() << "the hard descriptor limit leaves no room above the launch limit";
+  // Every low number taken, as a busy shell's are: the lowest free one is past the launch limit.
+  struct Held {
+    std::vector<int> fds;
+    ~Held() {
+      for (int fd : fds) ::close(fd);
+    }
+  } held;
+  for (int fd = 0; fd >= 0 && fd <= launch_limit + 16;) {
+    fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) held.fds.push_back(fd);
+  }
+  ASSERT_GT(held.fds.back(), launch_limit);
+
+  struct Case {
+    const char* what;
+    int out_fd;  // the child's standard output: /dev/null, or one of the highest descriptors
+  };
+  for (const Case& c : {Case{"streams on /dev/null", -1}, Case{"a stream from above the limit", held.fds.back()}}) {
+    SCOPED_TRACE(c.what);
+    const auto started = start_program({"sleep", {"30"}, {}, {}, -1, c.out_fd, -1});
+    ASSERT_GT(started.pid, 0) << std::strerror(started.error);
+    const auto child = world_of("/proc/" + std::to_string(started.pid));
+    stop(started.pid);
+    EXPECT_EQ(child.open_files_soft, world.launch.open_files_soft);
+  }
 }
 
 TEST(StartProgram, FailuresGiveTheErrorAndLeaveNoChild) {

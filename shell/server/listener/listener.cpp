@@ -4,7 +4,7 @@
 #include "shell/common/process_guards.hpp"
 #include "shell/runtime/runtime.hpp"
 #include "shell/server/listener/connection_limits.hpp"
-#include "shell/server/listener/idle_connections.hpp"
+#include "shell/server/listener/waiting_connections.hpp"
 #include "shell/server/body_read.hpp"
 #include "shell/server/http_types.hpp"
 #include "shell/server/notify/notify.hpp"
@@ -156,27 +156,30 @@ asio::awaitable<void> drain_before_close(tcp::socket& socket, Watchdog& watchdog
 // Reads the next request head within the connection's limits: a quiet
 // kept-alive connection ends after the idle time, a head must be complete the
 // head time after its first byte, and a head over the size limit gets 431 and
-// the connection ends. Gives whether a head was read.
+// the connection ends. Until the head is complete the connection is on the
+// waiting list, quiet or not. Gives whether a head was read.
 asio::awaitable<bool> read_head(const std::shared_ptr<tcp::socket>& shared_socket, beast::flat_buffer& buffer,
                                 RequestParser& parser, Watchdog& watchdog, const ConnectionLimits& limits,
-                                IdleConnections* idle) {
+                                WaitingConnections* waiting_list) {
   tcp::socket& socket = *shared_socket;
   boost::system::error_code ec;
-  if (buffer.size() == 0) {
-    watchdog.arm(limits.idle_time);
-    IdleMark waiting(idle, shared_socket);
-    co_await socket.async_wait(tcp::socket::wait_read, asio::redirect_error(asio::use_awaitable, ec));
-    if (ec) co_return false;
-  }
-  watchdog.arm(limits.head_time);
-  // Mostly the whole head has arrived by now: read it at once, and wait only
-  // for what has not (a completed asynchronous read would cost a trip through
-  // the loop, behind every other connection's work).
-  if (!socket.non_blocking()) socket.non_blocking(true, ec);
-  if (!ec) http::read_header(socket, buffer, parser, ec);
-  if (ec == asio::error::would_block || ec == asio::error::try_again) {
-    ec = {};
-    co_await http::async_read_header(socket, buffer, parser, asio::redirect_error(asio::use_awaitable, ec));
+  {
+    WaitingMark waiting(waiting_list, shared_socket);
+    if (buffer.size() == 0) {
+      watchdog.arm(limits.idle_time);
+      co_await socket.async_wait(tcp::socket::wait_read, asio::redirect_error(asio::use_awaitable, ec));
+      if (ec) co_return false;
+    }
+    watchdog.arm(limits.head_time);
+    // Mostly the whole head has arrived by now: read it at once, and wait only
+    // for what has not (a completed asynchronous read would cost a trip through
+    // the loop, behind every other connection's work).
+    if (!socket.non_blocking()) socket.non_blocking(true, ec);
+    if (!ec) http::read_header(socket, buffer, parser, ec);
+    if (ec == asio::error::would_block || ec == asio::error::try_again) {
+      ec = {};
+      co_await http::async_read_header(socket, buffer, parser, asio::redirect_error(asio::use_awaitable, ec));
+    }
   }
   watchdog.disarm();
   if (ec == http::error::header_limit) {
@@ -193,12 +196,12 @@ asio::awaitable<bool> read_head(const std::shared_ptr<tcp::socket>& shared_socke
 // Gives whether the connection may serve another request.
 asio::awaitable<bool> serve_one(const std::shared_ptr<tcp::socket>& shared_socket, beast::flat_buffer& buffer,
                                 const ProxyState& state, asio::thread_pool& blocking, Watchdog& watchdog,
-                                const ConnectionLimits& limits, IdleConnections* idle) {
+                                const ConnectionLimits& limits, WaitingConnections* waiting_list) {
   tcp::socket& socket = *shared_socket;
   RequestParser parser;
   parser.header_limit(limits.head_size);
   parser.body_limit(boost::none);
-  if (!co_await read_head(shared_socket, buffer, parser, watchdog, limits, idle)) co_return false;
+  if (!co_await read_head(shared_socket, buffer, parser, watchdog, limits, waiting_list)) co_return false;
   parser.eager(true);  // body reads take all that has arrived
 
   const auto& head = parser.get();
@@ -249,7 +252,7 @@ std::variant<LoopbackListener, std::string> open_loopback_listener(asio::io_cont
 
 asio::awaitable<void> connection_task(tcp::socket accepted, std::shared_ptr<const ProxyState> state,
                                       asio::thread_pool& blocking, ConnectionLimits limits,
-                                      std::shared_ptr<IdleConnections> idle) {
+                                      std::shared_ptr<WaitingConnections> waiting_list) {
   boost::system::error_code ignored;
   auto socket = std::make_shared<tcp::socket>(std::move(accepted));
   try {
@@ -257,7 +260,7 @@ asio::awaitable<void> connection_task(tcp::socket accepted, std::shared_ptr<cons
     Watchdog watchdog(socket);
     beast::flat_buffer buffer;
     while (socket->is_open() &&
-           co_await serve_one(socket, buffer, *state, blocking, watchdog, limits, idle.get())) {
+           co_await serve_one(socket, buffer, *state, blocking, watchdog, limits, waiting_list.get())) {
     }
   } catch (const std::exception& error) {
     // Nothing a request does may take the process down: this exchange ends, the server goes on.
@@ -278,7 +281,7 @@ asio::awaitable<void> serve_proxy(tcp::acceptor listener, std::shared_ptr<const 
     co_return;
   }
   asio::execution_context& context = asio::query(listener.get_executor(), asio::execution::context);
-  auto idle = std::make_shared<IdleConnections>();
+  auto waiting_list = std::make_shared<WaitingConnections>();
   // Out of descriptors, the same failure repeats at every retry: it is told
   // once a minute at most.
   std::optional<std::chrono::steady_clock::time_point> told_out_of_descriptors;
@@ -293,14 +296,20 @@ asio::awaitable<void> serve_proxy(tcp::acceptor listener, std::shared_ptr<const 
     if (ec == asio::error::operation_aborted) co_return;  // the runtime is shutting down
     if (ec == asio::error::no_descriptors || ec.value() == ENFILE) {
       // The connection waiting to be accepted may be the window's own: the
-      // connection idle longest gives up its descriptor for it.
+      // connection that has waited longest for a complete head gives up its
+      // descriptor for it, whether it is quiet or has begun one (a crowd may
+      // send a byte each). One being served is never chosen.
       const auto now = std::chrono::steady_clock::now();
       if (!told_out_of_descriptors || now - *told_out_of_descriptors >= std::chrono::minutes(1)) {
         told_out_of_descriptors = now;
-        log_line("accept failed: " + ec.message() + "; closing the connections idle longest");
+        log_line("accept failed: " + ec.message() + "; closing the connections waiting longest for a request");
       }
-      const bool closed = idle->close_oldest();
-      asio::steady_timer pause(listener.get_executor(), std::chrono::milliseconds(closed ? 1 : 100));
+      // Accepted again as soon as that descriptor is free, with no pause: a
+      // crowd that reconnects at once keeps the accept backlog full, and the
+      // window's connection, in it or knocking on it, gets its turn sooner the
+      // faster the backlog is drained.
+      if (co_await waiting_list->close_longest_waiting()) continue;
+      asio::steady_timer pause(listener.get_executor(), std::chrono::milliseconds(100));
       co_await pause.async_wait(asio::redirect_error(asio::use_awaitable, ec));
       continue;
     }
@@ -312,7 +321,8 @@ asio::awaitable<void> serve_proxy(tcp::acceptor listener, std::shared_ptr<const 
     }
     set_close_on_exec(socket.native_handle());  // the accept call itself cannot ask for it
     auto executor = socket.get_executor();
-    asio::co_spawn(executor, connection_task(std::move(socket), state, blocking, limits, idle), asio::detached);
+    asio::co_spawn(executor, connection_task(std::move(socket), state, blocking, limits, waiting_list),
+                   asio::detached);
   }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The accept loop and the per-connection HTTP/1.1 session.
 #include "shell/server/listener/connection_limits.hpp"
-#include "shell/server/listener/idle_connections.hpp"
+#include "shell/server/listener/waiting_connections.hpp"
 #include "shell/server/proxy_state.hpp"
 
 #include <boost/asio/awaitable.hpp>
@@ -26,8 +26,8 @@ std::variant<LoopbackListener, std::string> open_loopback_listener(boost::asio::
 // Accepts connections forever, one `connection_task` each. A listener that is
 // not usable logs "proxy failed to start: {}" and ends; a failed accept logs
 // "accept failed: {}" and retries after 100 ms. Out of descriptors, it closes
-// the connection idle longest so that the next one is accepted, and says so
-// once a minute at most.
+// the connection that has waited longest for a complete request head (quiet or
+// not) so that the next one is accepted, and says so once a minute at most.
 boost::asio::awaitable<void> serve_proxy(boost::asio::ip::tcp::acceptor listener,
                                          std::shared_ptr<const ProxyState> state,
                                          boost::asio::thread_pool& blocking, ConnectionLimits limits = {});
@@ -40,6 +40,6 @@ boost::asio::awaitable<void> serve_proxy(boost::asio::ip::tcp::acceptor listener
 boost::asio::awaitable<void> connection_task(boost::asio::ip::tcp::socket socket,
                                              std::shared_ptr<const ProxyState> state,
                                              boost::asio::thread_pool& blocking, ConnectionLimits limits = {},
-                                             std::shared_ptr<IdleConnections> idle = nullptr);
+                                             std::shared_ptr<WaitingConnections> waiting_list = nullptr);
 
 }  // namespace pelkrow

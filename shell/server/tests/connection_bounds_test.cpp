@@ -149,82 +149,159 @@ TEST(ConnectionBounds, AHeadBegunOnAKeptAliveConnectionIsBoundToo) {
   EXPECT_TRUE(closed_within(page.socket, 5000ms));
 }
 
-// More idle connections than the process has descriptors for: the window's
-// own connection is still accepted and answered, and the shortage is told once.
+// A crowd of its own (a forked process, gone with the test and holding none of
+// the runner's pipes) with one connection to `port` for each entry of `slots`,
+// each of which sends `first` as soon as it is connected. One byte on `ready`
+// tells that every connection the server could take has sent. The child makes
+// system calls only: the server's threads may hold the allocator's lock at the
+// fork.
+pid_t start_crowd(unsigned short port, std::vector<pollfd>& slots, std::string_view first, const rlimit& limit,
+                  int ready) {
+  const pid_t crowd = ::fork();
+  if (crowd != 0) return crowd;
+  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+  const int null = ::open("/dev/null", O_WRONLY);
+  ::dup2(null, 1);
+  ::dup2(null, 2);
+  ::dup2(ready, 3);
+  ::syscall(SYS_close_range, 4u, ~0u, 0u);
+  ::setrlimit(RLIMIT_NOFILE, &limit);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(port);
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  std::size_t sending = first.empty() ? 0 : slots.size();
+  // Sends on every connected slot; one that has sent leaves the poll set (a
+  // negative descriptor is skipped).
+  const auto send_first = [&](int wait_ms) {
+    if (sending == 0 || ::poll(slots.data(), slots.size(), wait_ms) <= 0) return;
+    for (auto& slot : slots) {
+      if (slot.fd < 0 || !slot.revents) continue;
+      ::send(slot.fd, first.data(), first.size(), MSG_NOSIGNAL);
+      slot.fd = -slot.fd - 1;
+      --sending;
+    }
+  };
+  for (auto& slot : slots) slot.fd = -1;
+  // A few at a time: a burst of handshakes beyond the backlog is answered with
+  // SYN cookies, and a quiet connection whose last handshake packet is then
+  // dropped never reaches the server.
+  const timespec breath{0, 5'000'000};
+  for (std::size_t i = 0; i < slots.size(); ++i) {
+    slots[i] = {::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0), POLLOUT, 0};
+    ::connect(slots[i].fd, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    if (i % 16 == 15) {
+      ::nanosleep(&breath, nullptr);
+      send_first(0);
+    }
+  }
+  send_first(200);
+  // Those still connecting are past the accept backlog: the server cannot take them yet.
+  ::write(3, "r", 1);
+  while (sending > 0) send_first(-1);
+  ::pause();
+  ::_exit(0);
+}
+
+// More connections than the process has descriptors for, quiet ones or ones
+// that have begun a head and stopped: the window's own connection is still
+// accepted and answered, at once rather than at the head bound; a request
+// already being answered is never the one closed; the shortage is told once.
 TEST(ConnectionBounds, OutOfDescriptorsTheWindowsConnectionIsStillServed) {
 #if defined(__SANITIZE_ADDRESS__)
   // The sanitizers' runtime opens files of its own (its memory map, for the vptr
   // check) and reports falsely in a process that has no descriptor left.
   GTEST_SKIP() << "needs a process without a sanitizer runtime";
 #endif
-  LiveServer server;
-  // Plain blocking calls with time limits: asio's own would wait without end.
-  const int window = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);  // taken while there are some
-  ASSERT_GE(window, 0);
-  const timeval patience{30, 0};
-  ::setsockopt(window, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
-  ::setsockopt(window, SOL_SOCKET, SO_SNDTIMEO, &patience, sizeof patience);  // connect too
-  rlimit saved{};
-  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
-  rlimit low = saved;
-  low.rlim_cur = static_cast<rlim_t>(open_descriptors() + 30);
-  StderrCapture capture;
-  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+  struct Case {
+    const char* crowd;
+    std::string first;  // what each crowd connection sends
+  };
+  for (const Case& c : {Case{"quiet", ""}, Case{"one byte each", "G"}}) {
+    SCOPED_TRACE(c.crowd);
+    // A head bound far beyond the window's patience: only the crowd handling can let it in.
+    LiveServer server(ConnectionLimits{.head_time = 300s, .idle_time = 300s});
+    std::promise<void> release;
+    server.bundle.control->start_gate = release.get_future().share();
+    // The window's slow request, in progress before the crowd comes: a Supervisor start.
+    PageClient starting(server.port);
+    auto start_request = own_request(server, http::verb::post, "/__pelkrow/shell/supervisor/start");
+    start_request.prepare_payload();
+    http::write(starting.socket, start_request);
+    const auto held_by_start = [&] {
+      const bool free = server.bundle.control->lock.try_lock();
+      if (free) server.bundle.control->lock.unlock();
+      return !free;
+    };
+    const auto until = std::chrono::steady_clock::now() + 20s;
+    while (!held_by_start() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(held_by_start());
 
-  // The crowd: a process of its own opening connections that send nothing.
-  const pid_t crowd = ::fork();
-  if (crowd == 0) {
-    // Gone with the test, and holding none of the test runner's pipes meanwhile.
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-    const int null = ::open("/dev/null", O_WRONLY);
-    ::dup2(null, 1);
-    ::dup2(null, 2);
-    ::syscall(SYS_close_range, 3u, ~0u, 0u);
-    ::setrlimit(RLIMIT_NOFILE, &saved);
+    // Plain blocking calls with time limits: asio's own would wait without end.
+    const int window = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);  // taken while there are some
+    ASSERT_GE(window, 0);
+    const timeval patience{30, 0};
+    ::setsockopt(window, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+    ::setsockopt(window, SOL_SOCKET, SO_SNDTIMEO, &patience, sizeof patience);  // connect too
+    // More than the server has descriptors for, and more than its accept backlog on top.
+    std::vector<pollfd> crowd_slots(static_cast<std::size_t>(1024 + 128 + 64 - open_descriptors()));
+    int ready[2];
+    ASSERT_EQ(::pipe2(ready, O_CLOEXEC), 0);
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    ASSERT_GE(saved.rlim_max, 1024u);
+    rlimit low = saved;
+    low.rlim_cur = 1024;  // a common desktop default, which the server here does not raise
+    StderrCapture capture;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    const pid_t crowd = start_crowd(server.port, crowd_slots, c.first, saved, ready[1]);
+    ::close(ready[1]);
+    pollfd crowd_ready{ready[0], POLLIN, 0};
+    EXPECT_EQ(::poll(&crowd_ready, 1, 20000), 1);
+    ::close(ready[0]);
+    // Until the server has taken every descriptor it may.
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (open_descriptors() < static_cast<int>(low.rlim_cur) - 2 && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(20ms);
+
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_port = htons(server.port);
     to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    for (int i = 0; i < 200; ++i) {
-      const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-      ::connect(s, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    std::string answer;
+    if (::connect(window, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0) {
+      auto request = own_request(server, http::verb::get, "/");
+      request.prepare_payload();
+      std::ostringstream text;
+      text << request;
+      const std::string bytes = text.str();
+      if (::send(window, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size())) {
+        char buf[4096];
+        ssize_t n;
+        while (answer.find("\r\n\r\n") == std::string::npos && (n = ::recv(window, buf, sizeof buf, 0)) > 0)
+          answer.append(buf, static_cast<std::size_t>(n));
+      }
     }
-    ::pause();
-    ::_exit(0);
-  }
-  ASSERT_GT(crowd, 0);
-  // Until the server has taken every descriptor it may.
-  const auto deadline = std::chrono::steady_clock::now() + 20s;
-  while (open_descriptors() < static_cast<int>(low.rlim_cur) - 2 && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(20ms);
-
-  sockaddr_in to{};
-  to.sin_family = AF_INET;
-  to.sin_port = htons(server.port);
-  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  std::string answer;
-  if (::connect(window, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0) {
-    auto request = own_request(server, http::verb::get, "/");
-    request.prepare_payload();
-    std::ostringstream text;
-    text << request;
-    const std::string bytes = text.str();
-    if (::send(window, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size())) {
-      char buf[4096];
-      ssize_t n;
-      while (answer.find("\r\n\r\n") == std::string::npos && (n = ::recv(window, buf, sizeof buf, 0)) > 0)
-        answer.append(buf, static_cast<std::size_t>(n));
+    ::close(window);
+    if (crowd > 0) {
+      ::kill(crowd, SIGKILL);
+      int status = 0;
+      ::waitpid(crowd, &status, 0);
     }
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+    release.set_value();
+    boost::system::error_code start_error;
+    http::response<http::string_body> started;
+    http::read(starting.socket, starting.buffer, started, start_error);
+    const std::string log = capture.finish();
+    ASSERT_GT(crowd, 0);
+    EXPECT_TRUE(answer.starts_with("HTTP/1.1 200 OK\r\n")) << answer;
+    EXPECT_FALSE(start_error) << start_error.message();
+    EXPECT_EQ(started.result_int(), 202);
+    EXPECT_EQ(log,
+              "[pelkrow-desktop] accept failed: Too many open files; closing the connections waiting longest for a "
+              "request\n");
   }
-  ::close(window);
-  ::kill(crowd, SIGKILL);
-  int status = 0;
-  ::waitpid(crowd, &status, 0);
-  ::setrlimit(RLIMIT_NOFILE, &saved);
-  const std::string log = capture.finish();
-  EXPECT_TRUE(answer.starts_with("HTTP/1.1 200 OK\r\n")) << answer;
-  EXPECT_EQ(log,
-            "[pelkrow-desktop] accept failed: Too many open files; closing the connections idle longest\n");
 }
 
 TEST(ConnectionBounds, TheServersOwnAnswersToHeadCarryNoBody) {
