@@ -1,11 +1,12 @@
-import { memo, useMemo, useState } from 'react';
+import { memo, useEffect, useMemo, useRef, useState } from 'react';
 import type { Approval, StreamEvent, Task } from '../../records';
 import { currentModel, isBudgetPaused, sessionCost, taskStatusTones } from '../../frame/task-status';
 import { clipLine, formatDuration, formatMoney } from '../../frame/format';
 import { modelClass } from '../../frame/model-class';
 import { Button, Dot } from '../../look/kit';
 import { failureText, TaskFailure, useTaskControls, WorkerAvatar, type AvatarTone } from '../../shared';
-import { entryOf, useNow, useStoreSelector } from '../../store';
+import { entryOf, useNow, usePelkrowStore, useStoreSelector } from '../../store';
+import { useNearScreen } from '../../shared/near-screen';
 import {
   cardControls,
   cardMeta,
@@ -96,7 +97,15 @@ function sameCard(a: AgentCardProps, b: AgentCardProps): boolean {
 }
 
 export const AgentCard = memo(function AgentCard({ task, status, approvals, onOpen }: AgentCardProps) {
+  const store = usePelkrowStore();
   const detail = useStoreSelector((state) => entryOf(state.details, task.id));
+  // A board of thousands: only cards near the screen load their details and follow the clock.
+  const ref = useRef<HTMLElement>(null);
+  const near = useNearScreen(ref);
+  const loaded = detail !== undefined;
+  useEffect(() => {
+    if (near && !loaded && !Object.hasOwn(store.getState().details, task.id)) store.loadTask(task.id).catch(() => {});
+  }, [near, loaded, store, task.id]);
   const endpoints = useStoreSelector((state) => state.endpoints);
   const roster = useStoreSelector((state) => state.roster);
   const controls = useTaskControls();
@@ -122,7 +131,7 @@ export const AgentCard = memo(function AgentCard({ task, status, approvals, onOp
 
   let body;
   if (status === 'running' || status === 'paused') {
-    body = <LastActions task={task} />;
+    body = near ? <LastActions task={task} /> : <div className="agent-card__later" />;
   } else if (status === 'needs_you') {
     if (approvals.length > 0) body = approvals.map((approval) => <ApprovalCard key={approval.id} approval={approval} compact />);
     else if (isBudgetPaused(task)) body = <RaiseBudgetForm task={task} budget={{ limitUsd: null }} />;
@@ -132,7 +141,7 @@ export const AgentCard = memo(function AgentCard({ task, status, approvals, onOp
   }
 
   return (
-    <article className={`agent-card agent-card--${status}`} aria-labelledby={titleId}>
+    <article ref={ref} className={`agent-card agent-card--${status}`} aria-labelledby={titleId}>
       <div className="agent-card__head">
         <WorkerAvatar role={identity.role} glyph={identity.initial} tone={avatarTone} />
         <div className="agent-card__who">

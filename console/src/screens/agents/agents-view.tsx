@@ -88,7 +88,8 @@ export function AgentsView({ onOpenTask, navigate }: { onOpenTask: (task: Task) 
     return map;
   }, [approvals]);
   const openInbox = useCallback(() => navigate(makeRoute({ view: 'inbox' })), [navigate]);
-  const preload = useMemo(() => preloadIds(shown, tasks, minute), [shown, tasks, minute]);
+  // The first screenful at once; a card further down loads its own once it comes near the screen.
+  const preload = useMemo(() => preloadIds(shown.slice(0, FIRST_CARDS), tasks, minute), [shown, tasks, minute]);
   usePreload(preload);
 
   const visible = filterShown(shown, filter);

@@ -1,5 +1,6 @@
-import { useMemo } from 'react';
-import type { Task } from '../../records';
+import { useMemo, useRef } from 'react';
+import type { Approval, Task } from '../../records';
+import { useNearScreen } from '../../shared/near-screen';
 import { clipLine, formatAgo } from '../../frame/format';
 import { taskStatus, taskStatusTones } from '../../frame/task-status';
 import { Dot, EmptyState, Mascot } from '../../look/kit';
@@ -15,6 +16,19 @@ function Row({ task, title, meta, onOpen }: { task: Task | undefined; title: str
       <span className="line-list__title">{title}</span>
       <span className="line-list__meta">{meta}</span>
     </button>
+  );
+}
+
+// An approval's card, with its task lookups and its form, only near the screen: thousands of
+// waiting approvals cost what a screenful does. Its line is always there.
+function ApprovalEntry({ approval, task, now, onOpen }: { approval: Approval; task: Task | undefined; now: number; onOpen: (task: Task) => void }) {
+  const ref = useRef<HTMLLIElement>(null);
+  const near = useNearScreen(ref);
+  return (
+    <li ref={ref} className="inbox__entry">
+      <Row task={task} title={task?.title ?? approval.summary} meta={formatAgo(approval.createdAt, now)} onOpen={onOpen} />
+      {near ? <ApprovalCard approval={approval} /> : <div className="inbox__later" />}
+    </li>
   );
 }
 
@@ -39,15 +53,9 @@ export function InboxView({ onOpenTask }: { onOpenTask: (task: Task) => void }) 
         </EmptyState>
       ) : (
         <ul className="inbox__list">
-          {summary.pending.map((approval) => {
-            const task = byId.get(approval.taskId);
-            return (
-              <li key={`approval:${approval.id}`} className="inbox__entry">
-                <Row task={task} title={task?.title ?? approval.summary} meta={formatAgo(approval.createdAt, now)} onOpen={onOpenTask} />
-                <ApprovalCard approval={approval} />
-              </li>
-            );
-          })}
+          {summary.pending.map((approval) => (
+            <ApprovalEntry key={`approval:${approval.id}`} approval={approval} task={byId.get(approval.taskId)} now={now} onOpen={onOpenTask} />
+          ))}
           {summary.budgetPaused.map((task) => (
             <li key={`budget:${task.id}`} className="inbox__entry">
               <Row task={task} title={task.title} meta="paused at its budget" onOpen={onOpenTask} />
