@@ -1,6 +1,7 @@
 import { useMemo, useRef } from 'react';
 import type { Approval, Task } from '../../records';
 import { useNearScreen } from '../../shared/near-screen';
+import { useGrowingCount } from '../../shared/growing-count';
 import { clipLine, formatAgo } from '../../frame/format';
 import { taskStatus, taskStatusTones } from '../../frame/task-status';
 import { Dot, EmptyState, Mascot } from '../../look/kit';
@@ -32,6 +33,9 @@ function ApprovalEntry({ approval, task, now, onOpen }: { approval: Approval; ta
   );
 }
 
+const ENTRIES_FIRST = 30;
+const ENTRIES_BATCH = 150;
+
 /** Everything that needs the user: approvals, tasks paused at their budget, stuck tasks. */
 export function InboxView({ onOpenTask }: { onOpenTask: (task: Task) => void }) {
   const now = useNow(30_000);
@@ -40,6 +44,29 @@ export function InboxView({ onOpenTask }: { onOpenTask: (task: Task) => void }) 
   const { mascot } = useTheme();
   const summary = useMemo(() => needsYouSummary(tasks, approvals), [tasks, approvals]);
   const byId = useMemo(() => new Map(tasks.map((task) => [task.id, task])), [tasks]);
+  // Thousands of entries mount a batch at a time between paints.
+  const entries = [
+    ...summary.pending.map((approval) => (
+      <ApprovalEntry key={`approval:${approval.id}`} approval={approval} task={byId.get(approval.taskId)} now={now} onOpen={onOpenTask} />
+    )),
+    ...summary.budgetPaused.map((task) => (
+      <li key={`budget:${task.id}`} className="inbox__entry">
+        <Row task={task} title={task.title} meta="paused at its budget" onOpen={onOpenTask} />
+        <RaiseBudgetForm task={task} budget={{ limitUsd: null }} />
+      </li>
+    )),
+    ...summary.attention.map((task) => (
+      <li key={`task:${task.id}`} className="inbox__entry">
+        <Row
+          task={task}
+          title={task.title}
+          meta={task.stateReason !== null ? clipLine(task.stateReason, 60) : formatAgo(task.updatedAt, now)}
+          onOpen={onOpenTask}
+        />
+      </li>
+    )),
+  ];
+  const mounted = useGrowingCount(entries.length, ENTRIES_FIRST, ENTRIES_BATCH);
 
   return (
     <section className="page" aria-label="Inbox">
@@ -52,27 +79,7 @@ export function InboxView({ onOpenTask }: { onOpenTask: (task: Task) => void }) 
           Approvals, questions and anything that failed show up here.
         </EmptyState>
       ) : (
-        <ul className="inbox__list">
-          {summary.pending.map((approval) => (
-            <ApprovalEntry key={`approval:${approval.id}`} approval={approval} task={byId.get(approval.taskId)} now={now} onOpen={onOpenTask} />
-          ))}
-          {summary.budgetPaused.map((task) => (
-            <li key={`budget:${task.id}`} className="inbox__entry">
-              <Row task={task} title={task.title} meta="paused at its budget" onOpen={onOpenTask} />
-              <RaiseBudgetForm task={task} budget={{ limitUsd: null }} />
-            </li>
-          ))}
-          {summary.attention.map((task) => (
-            <li key={`task:${task.id}`} className="inbox__entry">
-              <Row
-                task={task}
-                title={task.title}
-                meta={task.stateReason !== null ? clipLine(task.stateReason, 60) : formatAgo(task.updatedAt, now)}
-                onOpen={onOpenTask}
-              />
-            </li>
-          ))}
-        </ul>
+        <ul className="inbox__list">{entries.slice(0, mounted)}</ul>
       )}
     </section>
   );
