@@ -106,15 +106,15 @@ class Standin:
         with urllib.request.urlopen(req, timeout=120) as r:
             return json.loads(r.read() or b"{}")
 
-    def running_task(self, title):
-        """A task whose agent step is running, so progress can be sent to it."""
+    def running_task(self, title, kind="agent"):
+        """A task whose step of this kind is running, so progress can be sent to it."""
         task = self.call("POST", "/api/v1/tasks", {"prompt": title, "repo": "standin/demo", "title": title})
-        for _ in range(10):
+        for _ in range(20):
             steps = self.call("GET", f"/api/v1/tasks/{task['id']}")["steps"]
-            if any(s["kind"] == "agent" and s["state"] == "running" for s in steps):
+            if any(s["kind"] == kind and s["state"] == "running" for s in steps):
                 return task["id"]
             self.call("POST", f"/__standin/tasks/{task['id']}/advance")
-        raise RuntimeError("the agent step did not start")
+        raise RuntimeError(f"the {kind} step did not start")
 
 
 def long_word(size, mark):
@@ -363,7 +363,7 @@ def css_in_chromium():
 # 1 MiB in one display field each: (the records, before the app starts) -> steps of
 # (label, route or button text, needle).
 def field_review_side(standin):
-    task_id = standin.running_task("A long review summary")
+    task_id = standin.running_task("A long review summary", "review")
     standin.call("POST", f"/__standin/tasks/{task_id}/progress",
                  {"type": "review", "verdict": "request_changes", "summary": long_word(MIB, "SUMMARY-START"),
                   "comments": [{"file": "src/a.ts", "line": 1, "comment": long_word(MIB, "COMMENT-START")}]})
