@@ -413,7 +413,8 @@ def field_runs(standin):
 def field_dry_run(standin):
     for place in range(3):
         standin.call("PATCH", f"/__standin/records/mail/{place}", {"subject": "Invoice " + long_word(MIB, "SUBJECT-START")})
-    return [("automation", "#/automations/invoices", "h1:invoices"), ("dry run", "Run the test", "SUBJECT-START")]
+    return [("automation", "#/automations/invoices", "h1:invoices"), ("test", "Test", "A dry run"),
+            ("dry run", "Run the test", "SUBJECT-START")]
 
 
 def field_sign_in(standin):
