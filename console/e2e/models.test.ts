@@ -140,3 +140,64 @@ describe.each(['dark', 'light'] as const)('models and usage in the %s theme', (t
     expect([...looseForms]).toEqual([]);
   });
 });
+
+// A key typed for one server is sent to that server only: choosing another drops it from the
+// vault, and so does closing the form without adding.
+test('a looked-up key goes to no other server and leaves with the form', async (ctx) => {
+  const { page, pageErrors, go } = await openScreen(ctx, 'dark');
+  await go('#/models');
+  const KEY = 'sk-only-for-8001';
+  const carried: string[] = [];
+  page.on('request', (request) => {
+    if ((request.postData() ?? '').includes(KEY) || request.url().includes(KEY)) carried.push(`${request.method()} ${new URL(request.url()).pathname}`);
+  });
+  const secretNames = async () =>
+    ((await pageFetch(page, '/api/v1/secrets', { method: 'GET' })).body.secrets as { name: string }[]).map((entry) => entry.name);
+  const toggle = page.getByRole('button', { name: /^(Add a model|Close)$/ });
+  const setup = page.getByRole('region', { name: 'Add endpoint' });
+  const lookup = setup.getByRole('form', { name: 'Paste a URL' });
+  const endpointForm = setup.getByRole('form', { name: 'Endpoint' });
+  const keyedLookUp = async (expectedName: string) => {
+    await lookup.getByLabel('Or paste a server URL').fill('http://127.0.0.1:8001/v1');
+    await lookup.getByLabel(/API key, if it needs one/).fill(KEY);
+    await lookup.getByRole('button', { name: 'Look up' }).click();
+    await expect.poll(() => endpointForm.getByLabel('Name').inputValue(), { timeout: 30_000 }).toBe(expectedName);
+    expect(await secretNames()).toContain(`endpoint-${expectedName}`);
+  };
+  const addAs = async (name: string, url: string) => {
+    await endpointForm.getByLabel('Name').fill(name);
+    await endpointForm.getByRole('button', { name: 'Add endpoint' }).click();
+    await expect.poll(() => setup.getByRole('status').textContent(), { timeout: 30_000 }).toContain(`Added ${name} at ${url}`);
+    await setup.getByText('Added to config.toml').click();
+    return setup.locator('pre').textContent();
+  };
+
+  // The detected server that needs no key, chosen after a keyed look-up, is added without the
+  // key, even under the name the key was stored for.
+  await toggle.click();
+  await keyedLookUp('local-2');
+  await setup.getByRole('radio', { name: /LM Studio/ }).check();
+  await expect.poll(secretNames).not.toContain('endpoint-local-2');
+  expect(await addAs('local-2', 'http://127.0.0.1:1234/v1')).not.toContain('auth');
+  await toggle.click();
+
+  // So is a server found by a later look-up without a key.
+  await toggle.click();
+  await keyedLookUp('local-3');
+  await lookup.getByLabel('Or paste a server URL').fill('http://127.0.0.1:8000/v1');
+  await lookup.getByRole('button', { name: 'Look up' }).click();
+  await expect.poll(() => endpointForm.textContent()).toContain('http://127.0.0.1:8000/v1');
+  await expect.poll(secretNames).not.toContain('endpoint-local-3');
+  expect(await addAs('local-3', 'http://127.0.0.1:8000/v1')).not.toContain('auth');
+  await toggle.click();
+
+  // A keyed look-up never added: closing the form takes its key out of the vault.
+  await toggle.click();
+  await keyedLookUp('local-4');
+  await toggle.click();
+  await expect.poll(secretNames).not.toContain('endpoint-local-4');
+
+  // The key went into the vault and nowhere else.
+  expect(carried).toEqual(['PUT /api/v1/secrets/endpoint-local-2', 'PUT /api/v1/secrets/endpoint-local-3', 'PUT /api/v1/secrets/endpoint-local-4']);
+  expect(pageErrors).toEqual([]);
+});

@@ -46,6 +46,8 @@ export interface TextCase extends Place {
   box: (page: Page) => Locator;
   /** The text typed; by default two lines naming the case. */
   text?: string;
+  /** An input of one line: the default text is one line. */
+  singleLine?: boolean;
 }
 
 export interface ActionCase extends Place {
@@ -130,7 +132,7 @@ export async function leaveAndReturn(sweep: Sweep, place: Place, leave: Leave): 
 export async function sweepText(sweep: Sweep, item: TextCase): Promise<void> {
   const { page } = sweep.console;
   await open(sweep, item);
-  const text = item.text ?? `Kept by ${item.name}\nsecond line`;
+  const text = item.text ?? (item.singleLine ? `Kept by ${item.name}` : `Kept by ${item.name}\nsecond line`);
   const box = item.box(page);
   await box.fill(text);
   for (const leave of item.leaves) {

@@ -26,6 +26,22 @@ export function useStoreSelector<T>(selector: (state: StoreState) => T): T {
   return useSyncExternalStore(store.subscribe, read, read);
 }
 
+// One index per task list, shared by every row that looks its task up: thousands of rows do not
+// each search the list again when it changes.
+const taskIndexes = new WeakMap<readonly Task[], Map<string, Task>>();
+
+function listedTask(tasks: readonly Task[], taskId: string): Task | undefined {
+  if (tasks.length < 64) return tasks.find((entry) => entry.id === taskId);
+  let index = taskIndexes.get(tasks);
+  if (index === undefined) {
+    index = new Map();
+    // The first of equal ids wins, as a search from the front would find it.
+    for (let i = tasks.length - 1; i >= 0; i--) index.set(tasks[i]!.id, tasks[i]!);
+    taskIndexes.set(tasks, index);
+  }
+  return index.get(taskId);
+}
+
 /**
  * The listed task with this id, or undefined. The list is searched again only when it changes,
  * not on every change of the state (an event stream changes it every few milliseconds).
@@ -37,7 +53,7 @@ export function useListedTask(taskId: string | null): Task | undefined {
     return (state: StoreState) => {
       if (state.tasks !== seen) {
         seen = state.tasks;
-        found = taskId === null ? undefined : state.tasks.find((entry) => entry.id === taskId);
+        found = taskId === null ? undefined : listedTask(state.tasks, taskId);
       }
       return found;
     };

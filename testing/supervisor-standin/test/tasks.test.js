@@ -66,6 +66,30 @@ describe("a created task", () => {
     assert.equal((await s.call("POST", "/__standin/repos/nope/files", { body: { path, content: "" } })).status, 404);
   });
 
+  test("takes fields of its records from a test, merged into what is there", async () => {
+    const task = await create({ prompt: "Patched" });
+    const patch = (kind, key, body) => s.call("PATCH", `/__standin/records/${kind}/${encodeURIComponent(key)}`, { body });
+    const long = "T".repeat(1024 * 1024);
+    assert.equal((await patch("task", task.id, { title: long, stateReason: "why" })).status, 200);
+    const listed = (await s.call("GET", `/api/v1/tasks/${task.id}`)).body.task;
+    assert.deepEqual([listed.title.length, listed.stateReason, listed.repo], [long.length, "why", REPO]);
+    assert.equal((await events(task.id)).at(-1).type, "task.updated");
+
+    // Nested members merge: the mailbox keeps its provider while its error changes.
+    const box = (await patch("mailbox", "work", { oauth: { lastError: long } })).body;
+    assert.deepEqual([box.oauth.provider, box.oauth.lastError.length], ["google", long.length]);
+    // A run changes where it is listed and in its automation's recent runs.
+    const [run] = (await s.call("GET", "/api/v1/automations/runs?all=true")).body.runs;
+    assert.equal((await patch("run", run.id, { reason: "R", gate: { detail: "G" } })).status, 200);
+    const automation = (await s.call("GET", "/api/v1/automations")).body.automations.find((a) => a.name === run.automation);
+    const again = automation.recentRuns.find((r) => r.id === run.id);
+    assert.deepEqual([again.reason, again.gate.detail, again.gate.allowed], ["R", "G", run.gate.allowed]);
+
+    assert.equal((await patch("nothing", "x", {})).status, 404);
+    assert.equal((await patch("task", "task-none", {})).status, 404);
+    assert.equal((await patch("automation", "invoices", [1])).status, 400);
+  });
+
   test("runs its script beat by beat, then waits for the approval", async () => {
     const task = await create({ prompt: "  Add a greeting\nand more  " });
     assert.equal(task.title, "Add a greeting");

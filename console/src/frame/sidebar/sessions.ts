@@ -7,6 +7,9 @@ export interface SessionGroup {
   tasks: Task[];
 }
 
+// One collator for every comparison: the same order as localeCompare, without its cost per call.
+const collator = new Intl.Collator();
+
 export function sessionGroups(tasks: readonly Task[], now: number): SessionGroup[] {
   const byRepo = new Map<string, Task[]>();
   for (const task of tasks) {
@@ -15,17 +18,17 @@ export function sessionGroups(tasks: readonly Task[], now: number): SessionGroup
     else list.push(task);
   }
   const groups = [...byRepo].map(([repo, list]) => {
-    const sorted = [...list].sort((a, b) => b.createdAt.localeCompare(a.createdAt));
+    const sorted = [...list].sort((a, b) => collator.compare(b.createdAt, a.createdAt));
     return {
       group: { repo, tasks: sorted },
       live: list.some((task) => taskGroup(task, now) !== 'done'),
-      latest: Math.max(...list.map((task) => timeOf(task.updatedAt))),
+      latest: list.reduce((latest, task) => Math.max(latest, timeOf(task.updatedAt)), -Infinity),
     };
   });
   groups.sort((a, b) => {
     if (a.live !== b.live) return a.live ? -1 : 1;
     if (a.latest !== b.latest) return b.latest - a.latest;
-    return a.group.repo.localeCompare(b.group.repo);
+    return collator.compare(a.group.repo, b.group.repo);
   });
   return groups.map((entry) => entry.group);
 }

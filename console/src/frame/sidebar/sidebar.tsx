@@ -9,7 +9,7 @@ import { taskStatus, taskStatusTones } from '../task-status';
 import { AppMenu } from './app-menu';
 import { Brand } from './brand';
 import { AgentsIcon, InboxIcon, PlusIcon } from './icons';
-import { sessionAge, sessionGroups } from './sessions';
+import { sessionAge, sessionGroups, type SessionGroup } from './sessions';
 import { SafeName } from '../../shared/safe-name';
 import type { Outside } from '../../shared/outside-text';
 
@@ -85,6 +85,42 @@ const SessionRow = memo(function SessionRow({ id, title, tone, label, age, selec
   );
 });
 
+interface SessionListProps {
+  groups: readonly SessionGroup[];
+  empty: boolean;
+  now: number;
+  selectedId: string | null;
+  onOpen: (id: string) => void;
+}
+
+// Apart from the rest of the sidebar, so a change of screen that leaves the open session alone
+// does not walk thousands of rows.
+const SessionList = memo(function SessionList({ groups, empty, now, selectedId, onOpen }: SessionListProps) {
+  if (empty) return <p className="sidebar__empty">No sessions yet.</p>;
+  return groups.map((group) => (
+    <section key={group.repo} aria-label={group.repo}>
+      <h2 className="sidebar__repo">{group.repo}</h2>
+      <ul className="sessions">
+        {group.tasks.map((task) => {
+          const status = taskStatusTones[taskStatus(task)];
+          return (
+            <SessionRow
+              key={task.id}
+              id={task.id}
+              title={task.title}
+              tone={status.tone}
+              label={status.label}
+              age={sessionAge(task.createdAt, now)}
+              selected={selectedId === task.id}
+              onOpen={onOpen}
+            />
+          );
+        })}
+      </ul>
+    </section>
+  ));
+});
+
 export const Sidebar = memo(function Sidebar({ route, onSelect, navigate, onNewTask, onShortcuts }: SidebarProps) {
   // The list follows a task change after the screen that shows the task has been drawn.
   const tasks = useDeferredValue(useStoreSelector((state) => state.tasks));
@@ -94,6 +130,7 @@ export const Sidebar = memo(function Sidebar({ route, onSelect, navigate, onNewT
   const running = useMemo(() => tasks.filter((task) => isActive(task)).length, [tasks]);
   const needsYou = useMemo(() => needsYouSummary(tasks, approvals).count, [tasks, approvals]);
   const listRef = useRef<HTMLDivElement>(null);
+  const selectedId = route.view === 'conversation' ? route.taskId : null;
 
   // Keep the open session in sight when the route moves to it.
   useEffect(() => {
@@ -155,32 +192,7 @@ export const Sidebar = memo(function Sidebar({ route, onSelect, navigate, onNewT
         />
       </div>
       <div className="sidebar__sessions" ref={listRef}>
-        {tasks.length === 0 ? (
-          <p className="sidebar__empty">No sessions yet.</p>
-        ) : (
-          groups.map((group) => (
-            <section key={group.repo} aria-label={group.repo}>
-              <h2 className="sidebar__repo">{group.repo}</h2>
-              <ul className="sessions">
-                {group.tasks.map((task) => {
-                  const status = taskStatusTones[taskStatus(task)];
-                  return (
-                    <SessionRow
-                      key={task.id}
-                      id={task.id}
-                      title={task.title}
-                      tone={status.tone}
-                      label={status.label}
-                      age={sessionAge(task.createdAt, now)}
-                      selected={route.view === 'conversation' && route.taskId === task.id}
-                      onOpen={openRow}
-                    />
-                  );
-                })}
-              </ul>
-            </section>
-          ))
-        )}
+        <SessionList groups={groups} empty={tasks.length === 0} now={now} selectedId={selectedId} onOpen={openRow} />
       </div>
       <div className="sidebar__footer">
         <SideLink route={route} view="models" label="Models & usage" navigate={navigate} />

@@ -1,4 +1,4 @@
-import { memo, useMemo } from 'react';
+import { memo, useEffect, useMemo, useRef } from 'react';
 import type { Approval, StreamEvent, Task } from '../../records';
 import { currentModel, isBudgetPaused, sessionCost, taskStatusTones } from '../../frame/task-status';
 import { clipLine, formatDuration, formatMoney } from '../../frame/format';
@@ -6,7 +6,8 @@ import { modelClass } from '../../frame/model-class';
 import { Button, Dot } from '../../look/kit';
 import { TaskFailure, useTaskControls, WorkerAvatar, type AvatarTone } from '../../shared';
 import { taskControlKey } from '../../shared/use-task-controls';
-import { entryOf, useKeyedAction, useNow, useStoreSelector } from '../../store';
+import { entryOf, useKeyedAction, useNow, usePelkrowStore, useStoreSelector } from '../../store';
+import { useNearScreen } from '../../shared/near-screen';
 import {
   cardControls,
   cardMeta,
@@ -101,7 +102,15 @@ function sameCard(a: AgentCardProps, b: AgentCardProps): boolean {
 }
 
 export const AgentCard = memo(function AgentCard({ task, status, approvals, onOpen }: AgentCardProps) {
+  const store = usePelkrowStore();
   const detail = useStoreSelector((state) => entryOf(state.details, task.id));
+  // A board of thousands: only cards near the screen load their details and follow the clock.
+  const ref = useRef<HTMLElement>(null);
+  const near = useNearScreen(ref);
+  const loaded = detail !== undefined;
+  useEffect(() => {
+    if (near && !loaded && !Object.hasOwn(store.getState().details, task.id)) store.loadTask(task.id).catch(() => {});
+  }, [near, loaded, store, task.id]);
   const endpoints = useStoreSelector((state) => state.endpoints);
   const roster = useStoreSelector((state) => state.roster);
   const controls = useTaskControls();
@@ -122,7 +131,7 @@ export const AgentCard = memo(function AgentCard({ task, status, approvals, onOp
 
   let body;
   if (status === 'running' || status === 'paused') {
-    body = <LastActions task={task} />;
+    body = near ? <LastActions task={task} /> : <div className="agent-card__later" />;
   } else if (status === 'needs_you') {
     if (approvals.length > 0) body = approvals.map((approval) => <ApprovalCard key={approval.id} approval={approval} compact />);
     else if (isBudgetPaused(task)) body = <RaiseBudgetForm task={task} budget={{ limitUsd: null }} />;
@@ -132,7 +141,7 @@ export const AgentCard = memo(function AgentCard({ task, status, approvals, onOp
   }
 
   return (
-    <article className={`agent-card agent-card--${status}`} aria-labelledby={titleId}>
+    <article ref={ref} className={`agent-card agent-card--${status}`} aria-labelledby={titleId}>
       <div className="agent-card__head">
         <WorkerAvatar role={identity.role} glyph={identity.initial} tone={avatarTone} />
         <div className="agent-card__who">

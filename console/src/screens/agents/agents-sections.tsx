@@ -6,6 +6,7 @@ import { ClaudeAvoidedStat, SpentTodayStat } from '../../shared';
 import { UsageWindowCard } from '../../shared/usage-window-card';
 import { useNow, useStoreData, useStoreSelector } from '../../store';
 import { SafeName } from '../../shared/safe-name';
+import { useGrowingCount } from '../../shared/growing-count';
 
 function Section({ id, title, children }: { id: string; title: string; children: React.ReactNode }) {
   return (
@@ -45,6 +46,10 @@ export function ClaudeSection() {
   );
 }
 
+/** Lines mounted at once, then after each paint: thousands of queued tasks never hold the page. */
+const LINES_FIRST = 60;
+const LINES_BATCH = 300;
+
 export const QueueSection = memo(function QueueSection({
   queued,
   needsYou,
@@ -57,13 +62,14 @@ export const QueueSection = memo(function QueueSection({
   onInbox: () => void;
 }) {
   const now = useNow(30_000);
+  const mounted = useGrowingCount(queued.length, LINES_FIRST, LINES_BATCH);
   return (
     <Section id="agents-queue" title="Queue">
       {queued.length === 0 ? (
         <p className="muted">The queue is empty.</p>
       ) : (
         <ol className="line-list">
-          {queued.map((task) => (
+          {queued.slice(0, mounted).map((task) => (
             <li key={task.id}>
               <button type="button" className="line-list__item" onClick={() => onOpenTask(task)}>
                 <span className="line-list__title">

@@ -1,4 +1,4 @@
-import { startTransition, useCallback, useDeferredValue, useEffect, useMemo, useState } from 'react';
+import { useCallback, useDeferredValue, useMemo, useState } from 'react';
 import type { Approval, Task } from '../../records';
 import type { Route } from '../../frame/route';
 import { makeRoute } from '../../frame/route';
@@ -11,6 +11,7 @@ import { agentsHeaderLine, filterShown, preloadIds, queuedTasks, shownTasks, typ
 import { ClaudeSection, QueueSection } from './agents-sections';
 import { LastHourTimeline } from './last-hour-timeline';
 import { usePreload } from './use-preload';
+import { useAfterFirstPaint, useGrowingCount } from '../../shared/growing-count';
 import { WorkersPanel } from './workers-panel';
 
 const FILTERS: readonly { value: AgentFilter; label: string }[] = [
@@ -23,43 +24,6 @@ const NO_APPROVALS: readonly Approval[] = [];
 /** Cards mounted with the screen's first paint; the rest follow in batches that yield to the page. */
 const FIRST_CARDS = 24;
 const CARD_BATCH = 120;
-
-/**
- * Runs work once the page has had its chance to paint: after the next frame, or after a short
- * wait where frames do not come (a web view that holds its frames back). Gives the canceller.
- */
-function afterPaint(work: () => void): () => void {
-  let done = false;
-  const run = () => {
-    if (done) return;
-    done = true;
-    work();
-  };
-  const frame = requestAnimationFrame(() => setTimeout(run, 0));
-  const timer = setTimeout(run, 50);
-  return () => {
-    done = true;
-    cancelAnimationFrame(frame);
-    clearTimeout(timer);
-  };
-}
-
-/** False for the screen's first frame: what lies below the grid mounts after the cards are painted. */
-function useAfterFirstPaint(): boolean {
-  const [painted, setPainted] = useState(false);
-  useEffect(() => afterPaint(() => startTransition(() => setPainted(true))), []);
-  return painted;
-}
-
-/** How many of n cards to mount: a first screenful at once, then more after each paint. */
-function useGrowingCount(n: number): number {
-  const [count, setCount] = useState(FIRST_CARDS);
-  useEffect(() => {
-    if (count >= n) return;
-    return afterPaint(() => startTransition(() => setCount((value) => value + CARD_BATCH)));
-  }, [count, n]);
-  return Math.min(count, n);
-}
 
 export function AgentsView({ onOpenTask, navigate }: { onOpenTask: (task: Task) => void; navigate: (route: Route) => void }) {
   // Recent tasks for the preload count by the minute; the cards and sections keep their own clocks.
@@ -90,11 +54,12 @@ export function AgentsView({ onOpenTask, navigate }: { onOpenTask: (task: Task) 
     return map;
   }, [approvals]);
   const openInbox = useCallback(() => navigate(makeRoute({ view: 'inbox' })), [navigate]);
-  const preload = useMemo(() => preloadIds(shown, tasks, minute), [shown, tasks, minute]);
+  // The first screenful at once; a card further down loads its own once it comes near the screen.
+  const preload = useMemo(() => preloadIds(shown.slice(0, FIRST_CARDS), tasks, minute), [shown, tasks, minute]);
   usePreload(preload);
 
   const visible = filterShown(shown, filter);
-  const mounted = useGrowingCount(visible.length);
+  const mounted = useGrowingCount(visible.length, FIRST_CARDS, CARD_BATCH);
   const below = useAfterFirstPaint();
   return (
     <section className="page" aria-label="Agents">

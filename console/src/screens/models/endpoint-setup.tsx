@@ -1,7 +1,7 @@
 // Adding a model server: detect one on this machine or look up a pasted URL (with its key when it
 // answers only with one), name it, pick the coding model, store its key in the vault and add it;
 // its self-test runs in the background.
-import { useState, type FormEvent } from 'react';
+import { useEffect, useRef, useState, type FormEvent } from 'react';
 import type { ApiClient } from '../../api';
 import { Badge, Button, Spinner } from '../../look/kit';
 import type { DetectedEndpoint, EndpointAdded, EndpointRequest } from '../../records';
@@ -16,6 +16,7 @@ import {
   proposedModel,
   proposedName,
   replaceSecretQuestion,
+  sameBaseUrl,
   vaultClash,
   vaultClashMessage,
 } from './endpoint-model';
@@ -24,6 +25,13 @@ import { OutsideText, SafeName, outsideName } from '../../shared';
 export interface EndpointSetupProps {
   api: ApiClient;
   onAdded?: (result: EndpointAdded) => void;
+}
+
+interface StoredKey {
+  vault: string;
+  name: string;
+  url: string;
+  fresh: boolean;
 }
 
 export function EndpointSetup({ api, onAdded }: EndpointSetupProps) {
@@ -43,19 +51,37 @@ export function EndpointSetup({ api, onAdded }: EndpointSetupProps) {
   const [addError, setAddError] = useState<string | null>(null);
   const [added, setAdded] = useState<EndpointAdded | null>(null);
   // A key already stored by the look-up or an earlier attempt: its field is empty by then, so a
-  // retry names it. `fresh` when this form made the secret (it replaced none): a key stored
-  // later under another name takes it out again rather than leave it unused in the vault.
-  const [stored, setStoredState] = useState<{ vault: string; name: string; fresh: boolean } | null>(null);
-  const setStored = (next: { vault: string; name: string; fresh: boolean }) => {
-    if (stored !== null && stored.fresh && stored.vault !== next.vault) void api.deleteSecret(stored.vault).catch(() => undefined);
-    setStoredState(next);
+  // retry names it. It belongs to the server it was sent with (`url`) and goes to no other.
+  // `fresh` when this form made the secret (it replaced none): such a key is taken out of the
+  // vault again once it can no longer be used (another server chosen, a key stored under
+  // another name, the form closed before adding).
+  const storedRef = useRef<StoredKey | null>(null);
+  const setStored = (next: StoredKey | null) => {
+    const held = storedRef.current;
+    if (held !== null && held.fresh && held.vault !== next?.vault) void api.deleteSecret(held.vault).catch(() => undefined);
+    storedRef.current = next;
   };
   // The vault secret a typed key would replace, while the user is asked about it.
   const [replacing, setReplacing] = useState<string | null>(null);
+  const mounted = useRef(false);
+  const addedRef = useRef(false);
+  useEffect(() => {
+    mounted.current = true;
+    return () => {
+      mounted.current = false;
+      const held = storedRef.current;
+      storedRef.current = null;
+      if (held !== null && held.fresh && !addedRef.current) void api.deleteSecret(held.vault).catch(() => undefined);
+    };
+  }, [api]);
 
-  const select = (chosen: DetectedEndpoint, named: string | null = null) => {
+  // `key`: the key just stored for this server by a look-up. A key held for another server is dropped.
+  const select = (chosen: DetectedEndpoint, key: StoredKey | null = null) => {
+    const held = key ?? storedRef.current;
+    const kept = held !== null && sameBaseUrl(held.url, chosen.url) ? held : null;
+    setStored(kept);
     setServer(chosen);
-    setName(named ?? proposedName(chosen.kind, endpoints));
+    setName(kept?.name ?? proposedName(chosen.kind, endpoints));
     setModel(proposedModel(chosen.models));
     setAddError(null);
   };
@@ -71,7 +97,7 @@ export function EndpointSetup({ api, onAdded }: EndpointSetupProps) {
     const typedKey = key.trim();
     setLookingUp(true);
     setLookError(null);
-    let provisional: { vault: string; name: string; fresh: boolean } | null = null;
+    let provisional: StoredKey | null = null;
     try {
       if (typedKey !== '') {
         const { secrets } = await api.listSecrets();
@@ -80,14 +106,15 @@ export function EndpointSetup({ api, onAdded }: EndpointSetupProps) {
           secrets.map((secret) => secret.name),
         );
         await api.setSecret(endpointVaultName(keyName), typedKey);
-        provisional = { vault: endpointVaultName(keyName), name: keyName, fresh: true };
+        provisional = { vault: endpointVaultName(keyName), name: keyName, url: url.trim(), fresh: true };
       }
       const probe = await api.probeEndpoint(url.trim(), provisional === null ? undefined : { vault: provisional.vault });
+      // A form closed meanwhile: the key goes again below.
+      if (!mounted.current) return;
       if (probe.ok && probe.endpoint !== null) {
-        select(probe.endpoint, provisional?.name ?? null);
+        select(probe.endpoint, provisional === null ? null : { ...provisional, url: probe.endpoint.url });
         if (provisional !== null) {
           setKey('');
-          setStored(provisional);
           provisional = null;
         }
       } else setLookError(probe.error ?? 'Nothing answered at that URL');
@@ -104,6 +131,7 @@ export function EndpointSetup({ api, onAdded }: EndpointSetupProps) {
     if (!form.canAdd || server === null) return;
     const chosen = name.trim();
     const typedKey = key.trim();
+    const held = storedRef.current;
     setAdding(true);
     setAddError(null);
     try {
@@ -113,7 +141,7 @@ export function EndpointSetup({ api, onAdded }: EndpointSetupProps) {
         if (other !== null) throw new Error(vaultClashMessage(chosen, other));
         vault = endpointVaultName(chosen);
         // A secret set by hand or named by another endpoint's auth is not one of ours to overwrite unasked.
-        if (replace !== vault && stored?.vault !== vault) {
+        if (replace !== vault && held?.vault !== vault) {
           const { secrets } = await api.listSecrets();
           if (secrets.some((secret) => secret.name === vault)) {
             setReplacing(vault);
@@ -122,10 +150,10 @@ export function EndpointSetup({ api, onAdded }: EndpointSetupProps) {
         }
         await api.setSecret(vault, typedKey);
         setKey('');
-        setStored({ vault, name: chosen, fresh: stored?.vault === vault ? stored.fresh : replace !== vault });
-      } else if (stored !== null) {
-        if (stored.name !== chosen) throw new Error(`Type the API key again: it was stored for “${stored.name}”.`);
-        vault = stored.vault;
+        setStored({ vault, name: chosen, url: server.url, fresh: held?.vault === vault ? held.fresh : replace !== vault });
+      } else if (held !== null && sameBaseUrl(held.url, server.url)) {
+        if (held.name !== chosen) throw new Error(`Type the API key again: it was stored for “${held.name}”.`);
+        vault = held.vault;
       }
       const request: EndpointRequest = { name: chosen, url: server.url, style: server.style };
       if (vault !== null) request.auth = { vault };
@@ -133,6 +161,7 @@ export function EndpointSetup({ api, onAdded }: EndpointSetupProps) {
       request.models = selfTest && coding !== '' ? [coding] : [];
       if (useForCoder && coding !== '') request.coder = coding;
       const result = await api.addEndpoint(request);
+      addedRef.current = true;
       await store.refreshEndpoints().catch(() => undefined);
       setAdded(result);
       onAdded?.(result);

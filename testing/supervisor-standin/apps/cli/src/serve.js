@@ -48,10 +48,10 @@ export async function serve(env = process.env) {
     workerSlots: intFromEnv(env, "PELKROW_STANDIN_WORKERS", demo ? 3 : 2, 32),
     stepMs: intFromEnv(env, "PELKROW_STANDIN_STEP_MS", 250, 60000),
   });
-  state.holdPendingApprovals(intFromEnv(env, "PELKROW_STANDIN_PENDING_APPROVALS", 0, 1000));
+  state.holdPendingApprovals(intFromEnv(env, "PELKROW_STANDIN_PENDING_APPROVALS", 0, 5000));
   const context = { state, events, version: VERSION };
   if (demo) {
-    seedDemoWorld(state, { extraTasks: intFromEnv(env, "PELKROW_STANDIN_DEMO_TASKS", 0, 5000) });
+    seedDemoWorld(state, { extraTasks: intFromEnv(env, "PELKROW_STANDIN_DEMO_TASKS", 0, 10000) });
     // The whole world from the start: the helpdesk's waiting reply is in the inbox before any visit to Tickets.
     context.helpdesk = new Helpdesk(state, events);
     if (env.PELKROW_STANDIN_HOSTILE === "1") {

@@ -16,6 +16,7 @@ function testRequest(body) {
 
 export function mailRoutes({ state }) {
   const mail = new MailState(state);
+  state.mail = mail; // for the test controls
   return [
     { method: "POST", path: "/automations/:name/pause", handle: ({ params }) => ok(mail.setPaused(params.name, true)) },
     { method: "POST", path: "/automations/:name/resume", handle: ({ params }) => ok(mail.setPaused(params.name, false)) },
