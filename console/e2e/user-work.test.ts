@@ -138,7 +138,10 @@ function textCases(world: World): TextCase[] {
       name: "an approval card's reject reason",
       route: '#/inbox',
       reach: async (page) => {
+        // A card far down the inbox comes into the page as it nears the screen.
+        await page.locator('.inbox__entry', { hasText: 'Document the Docker image' }).first().scrollIntoViewIfNeeded();
         const card = page.getByRole('region', { name: /for Document the Docker image$/ });
+        await card.waitFor();
         const reason = card.getByRole('textbox');
         if ((await reason.count()) === 0) await card.getByRole('button', { name: /^Reject/ }).click();
       },
