@@ -366,6 +366,8 @@ async function pastedTest(page: Page) {
   await detail.getByRole('button', { name: 'A pasted email' }).click();
 }
 
+// The automations' test and sign-ins, a new ticket, the Claude login, key and model, MCP
+// removal, the preset and the self-tests.
 describe('automations, Claude access and models keep the user’s work', () => {
   test('the sweep of the automations’ and Claude’s text boxes', async (ctx) => {
     const { screen, page, sweep } = await forms(ctx, 'light');
@@ -389,6 +391,13 @@ describe('automations, Claude access and models keep the user’s work', () => {
         },
         box: (p) => p.getByRole('listitem', { name: 'Mailbox work' }).getByLabel(/^If the browser ends on a page/),
         singleLine: true,
+        leaves: ['route', 'offline'],
+      },
+      {
+        name: 'a new ticket’s question',
+        route: '#/tickets',
+        reach: unlessShown((p) => p.getByRole('form', { name: 'New ticket' }), 'New ticket'),
+        box: (p) => p.getByRole('form', { name: 'New ticket' }).getByLabel('What they asked'),
         leaves: ['route', 'offline'],
       },
       {
@@ -443,6 +452,14 @@ describe('automations, Claude access and models keep the user’s work', () => {
         route: '#/automations',
         button: (p) => p.getByRole('listitem', { name: 'Mailbox legacy' }).getByRole('button', { name: 'Sign in with Microsoft' }),
         request: { url: /\/api\/v1\/mailboxes\/legacy\/sign-in$/, method: 'POST' },
+        leaves: ['route', 'offline'],
+      },
+      {
+        name: 'a new ticket’s Open ticket',
+        route: '#/tickets',
+        reach: unlessShown((p) => p.getByRole('form', { name: 'New ticket' }), 'New ticket'),
+        button: (p) => p.getByRole('form', { name: 'New ticket' }).getByRole('button', { name: 'Open ticket' }),
+        request: { url: /\/api\/v1\/tickets$/, method: 'POST' },
         leaves: ['route', 'offline'],
       },
       {
