@@ -356,3 +356,144 @@ describe('setup, tickets and guests keep the user’s work', () => {
     await screen.expectClean();
   });
 });
+
+/** Shows the automation's test with a pasted mail (both outlive a visit once chosen). */
+async function pastedTest(page: Page) {
+  const detail = page.getByRole('region', { name: 'Automation invoices' });
+  await detail.waitFor();
+  await settle(page);
+  if ((await detail.getByRole('button', { name: 'Close the test' }).count()) === 0) await detail.getByRole('button', { name: 'Test' }).click();
+  await detail.getByRole('button', { name: 'A pasted email' }).click();
+}
+
+// The automations' test and sign-ins, a new ticket, the Claude login, key and model, MCP
+// removal, the preset and the self-tests.
+describe('automations, Claude access and models keep the user’s work', () => {
+  test('the sweep of the automations’ and Claude’s text boxes', async (ctx) => {
+    const { screen, page, sweep } = await forms(ctx, 'light');
+    const claude = (p: Page) => p.getByRole('region', { name: 'Claude', exact: true });
+    const boxes: TextCase[] = [
+      {
+        name: 'an automation test’s pasted mail',
+        route: '#/automations/invoices',
+        reach: pastedTest,
+        box: (p) => p.getByLabel(/^The raw email/),
+        leaves: ['route', 'offline'],
+      },
+      {
+        name: 'a mailbox sign-in’s address',
+        route: '#/automations',
+        reach: async (p) => {
+          const work = p.getByRole('listitem', { name: 'Mailbox work' });
+          await work.waitFor();
+          await settle(p);
+          if ((await work.getByLabel(/^If the browser ends on a page/).count()) === 0) await work.getByRole('button', { name: 'Sign in with Google' }).click();
+        },
+        box: (p) => p.getByRole('listitem', { name: 'Mailbox work' }).getByLabel(/^If the browser ends on a page/),
+        singleLine: true,
+        leaves: ['route', 'offline'],
+      },
+      {
+        name: 'a new ticket’s question',
+        route: '#/tickets',
+        reach: unlessShown((p) => p.getByRole('form', { name: 'New ticket' }), 'New ticket'),
+        box: (p) => p.getByRole('form', { name: 'New ticket' }).getByLabel('What they asked'),
+        leaves: ['route', 'offline'],
+      },
+      {
+        name: 'the Claude login’s code',
+        route: '#/settings/claude',
+        reach: unlessShown((p) => claude(p).getByLabel('Paste the code the page shows'), 'Log in'),
+        box: (p) => claude(p).getByLabel('Paste the code the page shows'),
+        singleLine: true,
+        leaves: ['route', 'offline'],
+      },
+      {
+        name: 'the Claude model',
+        route: '#/settings/claude',
+        box: (p) => p.getByRole('form', { name: 'Model and effort' }).getByLabel('Model'),
+        singleLine: true,
+        leaves: ['route', 'offline'],
+      },
+      {
+        name: 'an Anthropic API key',
+        route: '#/settings/claude',
+        reach: async (p) => {
+          await claude(p).getByRole('radio', { name: /^API key/ }).waitFor();
+          await settle(p);
+          if ((await claude(p).getByLabel('Anthropic API key', { exact: true }).count()) === 0) await claude(p).getByRole('radio', { name: /^API key/ }).check();
+        },
+        box: (p) => claude(p).getByLabel('Anthropic API key', { exact: true }),
+        singleLine: true,
+        leaves: ['route', 'offline'],
+      },
+    ];
+    for (const box of boxes) await sweepText(sweep, box);
+    await claude(page).getByRole('form', { name: 'Store the API key' }).getByRole('button', { name: 'Cancel' }).click();
+    await screen.expectClean();
+  });
+
+  test('the sweep of the automations’, extensions’, Claude’s and models’ actions', async (ctx) => {
+    const { screen, sweep } = await forms(ctx, 'dark');
+    const actions: ActionCase[] = [
+      {
+        name: 'an automation’s test',
+        route: '#/automations/invoices',
+        reach: async (p) => {
+          await pastedTest(p);
+          await p.getByRole('button', { name: /^The last \d+ emails$/ }).click();
+        },
+        button: (p) => p.getByRole('button', { name: 'Run the test' }),
+        request: { url: /\/api\/v1\/automations\/invoices\/test$/, method: 'POST' },
+        leaves: ['route', 'offline'],
+      },
+      {
+        name: 'a mailbox sign-in',
+        route: '#/automations',
+        button: (p) => p.getByRole('listitem', { name: 'Mailbox legacy' }).getByRole('button', { name: 'Sign in with Microsoft' }),
+        request: { url: /\/api\/v1\/mailboxes\/legacy\/sign-in$/, method: 'POST' },
+        leaves: ['route', 'offline'],
+      },
+      {
+        name: 'a new ticket’s Open ticket',
+        route: '#/tickets',
+        reach: unlessShown((p) => p.getByRole('form', { name: 'New ticket' }), 'New ticket'),
+        button: (p) => p.getByRole('form', { name: 'New ticket' }).getByRole('button', { name: 'Open ticket' }),
+        request: { url: /\/api\/v1\/tickets$/, method: 'POST' },
+        leaves: ['route', 'offline'],
+      },
+      {
+        name: 'an MCP server’s Remove',
+        route: '#/settings/extensions',
+        reach: async (p) => p.getByRole('tab', { name: 'MCP servers' }).click(),
+        otherTab: async (p) => p.getByRole('tab', { name: /^Installed/ }).click(),
+        button: (p) => p.getByRole('listitem', { name: 'docs-search' }).getByRole('button', { name: /^(Remove|Removing…)$/ }),
+        request: { url: /\/api\/v1\/mcp\/servers\/docs-search$/, method: 'DELETE' },
+        leaves: ['tab', 'route', 'offline'],
+      },
+      {
+        name: 'the Claude login',
+        route: '#/settings/claude',
+        button: (p) => p.getByRole('region', { name: 'Claude', exact: true }).getByRole('button', { name: /^(Log in|Opening a login sandbox…)$/ }),
+        request: { url: /\/api\/v1\/claude\/login\/browser$/, method: 'POST' },
+        leaves: ['route', 'offline'],
+      },
+      {
+        name: 'a preset choice',
+        route: '#/models',
+        button: (p) => p.getByRole('radiogroup', { name: 'Preset' }).getByRole('radio', { name: /^Max quality/ }),
+        request: { url: /\/api\/v1\/preset$/, method: 'PUT' },
+        leaves: ['route', 'offline'],
+      },
+      {
+        name: 'a model’s self-test',
+        route: '#/models',
+        button: (p) => p.getByRole('button', { name: /^(Run self-test|Starting…)$/ }).first(),
+        request: { url: /\/api\/v1\/endpoints\/qualify$/, method: 'POST' },
+        leaves: ['route', 'offline'],
+      },
+    ];
+    for (const action of actions) await sweepAction(sweep, action);
+    await screen.expectClean();
+  });
+});

@@ -1,4 +1,4 @@
-import { useState } from 'react';
+import { useDraft, workKey } from '../../store';
 import type { Automation, Mailbox } from '../../records';
 import { Badge, Button } from '../../look';
 import { automationStatus } from '../../shared';
@@ -28,7 +28,8 @@ export function AutomationDetail({
   onBack: () => void;
   openTask: (id: string) => void;
 }) {
-  const [testing, setTesting] = useState(false);
+  // Open while it holds a pasted mail or a test in flight: it comes back as it was left.
+  const [testing, setTesting] = useDraft(workKey('automation', automation.name, 'test', 'open'), false);
   const status = automationStatus(automation);
   return (
     <section className="page automation-detail" aria-label={outsideName(`Automation ${automation.name}`)}>

@@ -1,8 +1,8 @@
-import { useId, useMemo, useState } from 'react';
+import { useId, useMemo } from 'react';
 import { TEST_AUTOMATION_BODY_LIMIT } from '../../api';
 import type { AutomationTestResult, ConditionResult, SenderGate } from '../../records';
 import { Badge, Button, Segmented, Spinner, SrOnly } from '../../look';
-import { usePelkrowStore } from '../../store';
+import { useDraft, useKeyedAction, usePelkrowStore, workKey } from '../../store';
 import { ErrorLine, failureText } from '../../shared';
 import {
   RECENT_EMAILS,
@@ -69,11 +69,12 @@ function DryRunResult({ result }: { result: AutomationTestResult }) {
 
 export function AutomationTest({ name }: { name: string }) {
   const store = usePelkrowStore();
-  const [mode, setMode] = useState<'recent' | 'pasted'>('recent');
-  const [raw, setRaw] = useState('');
-  const [running, setRunning] = useState(false);
-  const [error, setError] = useState<string | null>(null);
-  const [results, setResults] = useState<AutomationTestResult[] | null>(null);
+  // The pasted mail, the test in flight and its results belong to the automation, not to this view.
+  const key = (...parts: string[]) => workKey('automation', name, 'test', ...parts);
+  const [mode, setMode] = useDraft<'recent' | 'pasted'>(key('mode'), 'recent');
+  const [raw, setRaw] = useDraft(key('raw'), '');
+  const { busy: running, error, run: start } = useKeyedAction(key(), `Test ${name}`);
+  const [results, setResults] = useDraft<AutomationTestResult[] | null>(key('results'), null);
   const fieldId = useId();
   const problem = useMemo(() => pastedMailProblem(raw, TEST_AUTOMATION_BODY_LIMIT), [raw]);
   const tooLarge = mode === 'pasted' ? problem : null;
@@ -81,17 +82,13 @@ export function AutomationTest({ name }: { name: string }) {
 
   const run = () => {
     if (blocked) return;
-    setRunning(true);
-    setError(null);
-    store.testAutomation(name, mode === 'recent' ? { recent: RECENT_EMAILS } : { raw }).then(
-      (answer) => {
-        setRunning(false);
-        setResults(answer);
-      },
-      (failure: unknown) => {
-        setRunning(false);
-        setError(`The test did not run: ${failureText(failure)}`);
-      },
+    const sent = mode === 'recent' ? { recent: RECENT_EMAILS } : { raw };
+    start(
+      () =>
+        store.testAutomation(name, sent).catch((failure: unknown) => {
+          throw new Error(`The test did not run: ${failureText(failure)}`);
+        }),
+      setResults,
     );
   };
 

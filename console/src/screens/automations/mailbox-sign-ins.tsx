@@ -2,7 +2,8 @@ import { useEffect, useId, useRef, useState } from 'react';
 import type { ApiClient } from '../../api';
 import type { Mailbox, MailboxOAuth, MailboxSignIn, SignInFlow } from '../../records';
 import { Button, Dot } from '../../look';
-import { ConfirmDialog, OutsideLink, failureText, useApi } from '../../shared';
+import { ConfirmDialog, OutsideLink, useApi } from '../../shared';
+import { useDraft, useKeyedAction, workKey } from '../../store';
 import { mailboxAuthStatus, providerName, signInResult } from './automation-model';
 import { MailboxLine } from './automation-card';
 import { SignInWatch } from './sign-in-watch';
@@ -40,10 +41,10 @@ function SignInSteps({
 }: {
   signIn: MailboxSignIn;
   busy: boolean;
-  onFinish: (address: string) => Promise<boolean>;
+  onFinish: (address: string, sent: () => void) => void;
   onCancel: () => void;
 }) {
-  const [address, setAddress] = useState('');
+  const [address, setAddress, clearAddress] = useDraft(workKey('mailbox-sign-in', signIn.id, 'address'), '');
   const fieldId = useId();
   const p = providerName(signIn.provider);
   if (signIn.flow === 'device') {
@@ -76,11 +77,7 @@ function SignInSteps({
         <Button
           size="sm"
           disabled={busy || address.trim() === ''}
-          onClick={() => {
-            void onFinish(address.trim()).then((done) => {
-              if (done) setAddress('');
-            });
-          }}
+          onClick={() => onFinish(address.trim(), () => clearAddress(address))}
         >
           Finish
         </Button>{' '}
@@ -93,58 +90,69 @@ function SignInSteps({
 }
 
 function MailboxSignInRow({ api, mailbox, oauth, onChanged }: { api: ApiClient; mailbox: Mailbox; oauth: MailboxOAuth; onChanged: () => void }) {
-  const [signIn, setSignIn] = useState<MailboxSignIn | null>(null);
-  const [busy, setBusy] = useState(false);
-  const [message, setMessage] = useState<Message | null>(null);
+  // The sign-in under way, its requests and its outcome belong to the mailbox, not to this view:
+  // back on the screen, the row shows them and watches the sign-in again.
+  const key = (...parts: string[]) => workKey('mailbox', mailbox.name, 'sign-in', ...parts);
+  const [signIn, setSignIn] = useDraft<MailboxSignIn | null>(key('open'), null);
+  const [outcome, setOutcome] = useDraft<Message | null>(key('outcome'), null);
+  const action = useKeyedAction(key(), `Sign in to ${mailbox.name}`);
+  const busy = action.busy;
+  const message: Message | null = action.error !== null ? { text: action.error, tone: 'danger' } : outcome;
   const [asking, setAsking] = useState(false);
   const watchRef = useRef<SignInWatch | null>(null);
   const status = mailboxAuthStatus(oauth);
   const p = providerName(oauth.provider);
+  const changed = useRef(onChanged);
+  useEffect(() => {
+    changed.current = onChanged;
+  });
 
   const stopWatch = () => {
     watchRef.current?.stop();
     watchRef.current = null;
   };
-  useEffect(() => stopWatch, []);
+  const watchedId = signIn?.id ?? null;
+  useEffect(() => {
+    if (signIn === null) return;
+    const next = new SignInWatch(
+      signIn,
+      (name, id) => api.getMailboxSignIn(name, id),
+      (report) => {
+        if (report.kind === 'failed-poll') {
+          setOutcome({ text: report.message, tone: 'danger' });
+          return;
+        }
+        watchRef.current = null;
+        setSignIn(null);
+        setOutcome({ text: report.message, tone: report.signedIn ? 'success' : 'danger' });
+        changed.current();
+      },
+    );
+    watchRef.current = next;
+    next.start();
+    return () => {
+      next.stop();
+      if (watchRef.current === next) watchRef.current = null;
+    };
+    // One watch per sign-in: a new answer for the same sign-in does not start another.
+  }, [api, watchedId]);
 
   const watch = (started: MailboxSignIn) => {
     stopWatch();
     if (started.state !== 'pending') {
       // Already over when it started: the result, as the first answer of a watch would give it.
       setSignIn(null);
-      setMessage({ text: signInResult(started) ?? '', tone: started.state === 'signed_in' ? 'success' : 'danger' });
-      onChanged();
+      setOutcome({ text: signInResult(started) ?? '', tone: started.state === 'signed_in' ? 'success' : 'danger' });
+      changed.current();
       return;
     }
     setSignIn(started);
-    const next = new SignInWatch(
-      started,
-      (name, id) => api.getMailboxSignIn(name, id),
-      (report) => {
-        if (report.kind === 'failed-poll') {
-          setMessage({ text: report.message, tone: 'danger' });
-          return;
-        }
-        watchRef.current = null;
-        setSignIn(null);
-        setMessage({ text: report.message, tone: report.signedIn ? 'success' : 'danger' });
-        onChanged();
-      },
-    );
-    watchRef.current = next;
-    next.start();
   };
 
   const guarded = (run: () => Promise<void>) => {
-    setBusy(true);
-    setMessage(null);
-    run().then(
-      () => setBusy(false),
-      (failure: unknown) => {
-        setBusy(false);
-        setMessage({ text: failureText(failure), tone: 'danger' });
-      },
-    );
+    if (busy) return;
+    setOutcome(null);
+    action.run(run);
   };
   const start = (flow: SignInFlow) => guarded(async () => watch(await api.startMailboxSignIn(mailbox.name, { flow })));
   const cancel = () =>
@@ -155,25 +163,19 @@ function MailboxSignInRow({ api, mailbox, oauth, onChanged }: { api: ApiClient; 
       stopWatch();
       setSignIn(null);
     });
-  const finish = async (address: string): Promise<boolean> => {
-    if (signIn === null) return false;
-    setBusy(true);
-    setMessage(null);
-    try {
-      const answer = await api.finishMailboxSignIn(signIn.mailbox, signIn.id, { redirectUrl: address });
-      setBusy(false);
+  const finish = (address: string, sent: () => void) => {
+    if (signIn === null) return;
+    const current = signIn;
+    guarded(async () => {
+      const answer = await api.finishMailboxSignIn(current.mailbox, current.id, { redirectUrl: address });
+      sent();
       if (answer.state !== 'pending') {
         stopWatch();
         setSignIn(null);
-        setMessage({ text: signInResult(answer) ?? '', tone: answer.state === 'signed_in' ? 'success' : 'danger' });
-        onChanged();
+        setOutcome({ text: signInResult(answer) ?? '', tone: answer.state === 'signed_in' ? 'success' : 'danger' });
+        changed.current();
       }
-      return true;
-    } catch (failure) {
-      setBusy(false);
-      setMessage({ text: failureText(failure), tone: 'danger' });
-      return false;
-    }
+    });
   };
 
   return (

@@ -1,10 +1,9 @@
 // Models & routing: the preset, the model of each role, Claude and the endpoints, self-tests,
 // and adding a model server.
-import { useState } from 'react';
 import { Button } from '../../look/kit';
 import { useApi } from '../../shared';
 import { readableLoad } from '../../shared/load-problem';
-import { useNow, useStoreData, useStoreSelector } from '../../store';
+import { useDraft, useNow, useStoreData, useStoreSelector, workKey } from '../../store';
 import { claudeModeLabel } from '../settings/claude/claude-model';
 import { EndpointList } from './endpoint-list';
 import { EndpointSetup } from './endpoint-setup';
@@ -18,7 +17,8 @@ export function ModelsView() {
   const endpoints = useStoreSelector((state) => state.endpoints);
   const windows = useStoreSelector((state) => state.windows);
   const now = useNow(10_000);
-  const [adding, setAdding] = useState(false);
+  // The form stays open with what it holds until closed: leaving the screen does not close it.
+  const [adding, setAdding] = useDraft(workKey('models', 'add', 'open'), false);
   const preset = useStoreSelector((state) => state.preset);
   // The preset is part of the key too: choosing one above changes who does what below.
   const key = `roles:${preset ?? '-'}:${endpoints.map((endpoint) => `${endpoint.name}:${endpoint.health === null ? '-' : String(endpoint.health.ok)}`).join(',')}`;

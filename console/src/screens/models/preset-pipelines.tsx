@@ -1,9 +1,8 @@
 // The preset chooser: one card per preset, its road drawn as a bar of who does each stage.
-import { useRef, useState, type KeyboardEvent } from 'react';
+import { useRef, type KeyboardEvent } from 'react';
 import { SrOnly } from '../../look/kit';
 import type { Preset } from '../../records';
-import { failureText } from '../../shared';
-import { usePelkrowStore, useStoreSelector } from '../../store';
+import { useDraft, useKeyedAction, usePelkrowStore, useStoreSelector, workKey } from '../../store';
 import { presetPictures, stepWhoText, type PresetStep } from '../../shared/preset-pictures';
 
 const STAGE_TOKEN = { claude: 'var(--pk-stage-claude)', local: 'var(--pk-stage-code)' } as const;
@@ -27,21 +26,28 @@ function StepPart({ step }: { step: PresetStep }) {
   );
 }
 
+const PRESET = workKey('models', 'preset');
+
 export function PresetPipelines() {
   const store = usePelkrowStore();
-  const current = useStoreSelector((state) => state.preset);
-  const [error, setError] = useState<string | null>(null);
+  const saved = useStoreSelector((state) => state.preset);
+  // The choice being saved shows as chosen in every view, and takes no second choice meanwhile.
+  const { busy, error, run } = useKeyedAction(PRESET, 'Choose the preset');
+  const [choosing, setChoosing] = useDraft<Preset | null>(workKey(PRESET, 'value'), null);
+  const current = busy && choosing !== null ? choosing : saved;
   const cards = useRef<(HTMLDivElement | null)[]>([]);
   const focusable: Preset = current ?? 'balanced';
 
   const choose = (preset: Preset) => {
-    setError(null);
-    store.setPreset(preset).catch((caught: unknown) => setError(failureText(caught)));
+    if (busy || preset === saved) return;
+    setChoosing(preset);
+    run(() => store.setPreset(preset));
   };
   const onKey = (event: KeyboardEvent, index: number) => {
     const step = event.key === 'ArrowRight' || event.key === 'ArrowDown' ? 1 : event.key === 'ArrowLeft' || event.key === 'ArrowUp' ? -1 : 0;
     if (step === 0) return;
     event.preventDefault();
+    if (busy) return;
     const next = (index + step + presetPictures.length) % presetPictures.length;
     cards.current[next]?.focus();
     choose(presetPictures[next].preset);
@@ -71,6 +77,7 @@ export function PresetPipelines() {
             className="pipeline"
             role="radio"
             aria-checked={picture.preset === current}
+            aria-disabled={busy || undefined}
             tabIndex={picture.preset === focusable ? 0 : -1}
             onClick={() => choose(picture.preset)}
             onKeyDown={(event) => onKey(event, index)}

@@ -1,11 +1,9 @@
 // Self-tests of the local models: the latest result of each, and starting one.
-import { useState } from 'react';
 import { formatAgo, formatCount, formatDuration } from '../../frame/format';
 import { modelClass } from '../../frame/model-class';
 import { Button, Card, Meter, ModelChip, Spinner } from '../../look/kit';
 import type { Qualification, RoleRoute } from '../../records';
-import { failureText } from '../../shared';
-import { useNow, usePelkrowStore, useStoreSelector } from '../../store';
+import { useKeyedAction, useNow, usePelkrowStore, useStoreSelector, workKey } from '../../store';
 import { latestQualifications, qualificationRates, selfTestRefs } from './selftest-model';
 import { OutsideText } from '../../shared';
 
@@ -56,27 +54,17 @@ export function SelfTestCard({ modelRef, latest }: { modelRef: string; latest: Q
   const store = usePelkrowStore();
   const endpoints = useStoreSelector((state) => state.endpoints);
   const now = useNow(30_000);
-  const [starting, setStarting] = useState(false);
-  const [error, setError] = useState<string | null>(null);
+  // The start belongs to the model: busy in every view of it, sent once.
+  const { busy: starting, error, run } = useKeyedAction(workKey('model', modelRef, 'self-test'), `Self-test ${modelRef}`);
   const running = latest?.state === 'running';
-  const start = async () => {
-    setStarting(true);
-    setError(null);
-    try {
-      await store.qualify(modelRef);
-    } catch (caught) {
-      setError(failureText(caught));
-    } finally {
-      setStarting(false);
-    }
-  };
+  const start = () => run(() => store.qualify(modelRef));
   const action = running ? (
     <span>
       <Spinner label="Self-test running" /> Running…
     </span>
   ) : (
-    <Button size="sm" disabled={starting} onClick={() => void start()}>
-      Run self-test
+    <Button size="sm" disabled={starting} onClick={start}>
+      {starting ? 'Starting…' : 'Run self-test'}
     </Button>
   );
   return (

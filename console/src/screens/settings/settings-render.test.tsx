@@ -8,6 +8,7 @@ import { SignInSteps } from './claude/sign-in-steps';
 import { PendingExtensionCard } from './extensions/pending-extension-card';
 import { pendingExtension } from './testing/fixtures';
 import { noPermissions } from '../../records/extensions';
+import { PelkrowStore, StoreProvider } from '../../store';
 
 describe('settings markup', () => {
   it.each([
@@ -49,16 +50,19 @@ describe('settings markup', () => {
     ['data:text/html,<b>x</b>', false],
     ['https://claude.ai/oauth/authorize?state=1', true],
   ])('the sign-in steps link %s only when it is http or https', (url, linked) => {
+    // The typed code is kept with the user's work, which lives in the store.
     const html = renderToStaticMarkup(
-      <SignInSteps
-        login={{ id: 'l1', url, expiresAt: '2026-12-17T12:00:00Z' }}
-        firstStep="Sign in."
-        finishLabel="Finish"
-        strictCode
-        busy={false}
-        onFinish={() => {}}
-        onCancel={() => {}}
-      />,
+      <StoreProvider store={new PelkrowStore({} as never)}>
+        <SignInSteps
+          login={{ id: 'l1', url, expiresAt: '2026-12-17T12:00:00Z' }}
+          firstStep="Sign in."
+          finishLabel="Finish"
+          strictCode
+          busy={false}
+          onFinish={() => {}}
+          onCancel={() => {}}
+        />
+      </StoreProvider>,
     );
     expect(html.includes('Open the sign-in page')).toBe(linked);
     expect(html.includes('href="javascript:') || html.includes('href="data:')).toBe(false);

@@ -1,10 +1,9 @@
-import { useState } from 'react';
 import type { ApiClient } from '../../api';
 import type { SystemCheck, SystemChecks, Wsl2Enable } from '../../records';
 import { Badge, Button, Spinner, SrOnly } from '../../look';
-import { failureText, useLoader } from '../../shared';
+import { useDraft, useKeyedAction, workKey } from '../../store';
 import { checkStyles, checksLine, imageCheckIds } from './setup-model';
-import { SafeName, OutsideText } from '../../shared';
+import { OutsideText, SafeName, useLoader } from '../../shared';
 
 export function ChecksList({ checks, label }: { checks: readonly SystemCheck[]; label: string }) {
   return (
@@ -35,16 +34,14 @@ export function ChecksList({ checks, label }: { checks: readonly SystemCheck[]; 
   );
 }
 
-type WslState = { kind: 'idle' } | { kind: 'running' } | { kind: 'done'; answer: Wsl2Enable } | { kind: 'error'; message: string };
+const WSL2 = workKey('setup', 'wsl2', 'enable');
 
 export function Wsl2Enabler({ api }: { api: ApiClient }) {
-  const [state, setState] = useState<WslState>({ kind: 'idle' });
+  // The prompt outlives the step's view: its answer and failure are shown when it comes back.
+  const { busy, error, run } = useKeyedAction(WSL2, 'Enable WSL2');
+  const [answer, setAnswer] = useDraft<Wsl2Enable | null>(workKey(WSL2, 'answer'), null);
   const enable = () => {
-    setState({ kind: 'running' });
-    api.enableWsl2().then(
-      (answer) => setState({ kind: 'done', answer }),
-      (failure: unknown) => setState({ kind: 'error', message: failureText(failure) }),
-    );
+    run(() => api.enableWsl2(), setAnswer);
   };
   return (
     <div className="setup__intro">
@@ -54,17 +51,17 @@ export function Wsl2Enabler({ api }: { api: ApiClient }) {
         enables WSL2 and the Virtual Machine Platform and installs no Linux distribution. Restart Windows when it finishes,
         then install Docker Desktop or Podman Desktop.
       </p>
-      <Button disabled={state.kind === 'running' || (state.kind === 'done' && state.answer.started)} onClick={enable}>
-        {state.kind === 'running' ? 'Waiting for the administrator prompt…' : 'Enable WSL2…'}
+      <Button disabled={busy || answer?.started === true} onClick={enable}>
+        {busy ? 'Waiting for the administrator prompt…' : 'Enable WSL2…'}
       </Button>
-      {state.kind === 'done' ? (
-        <p role="status" className={state.answer.started ? undefined : 'tone-danger'}>
-          <OutsideText as="span" text={state.answer.detail} />
+      {answer !== null && !busy && error === null ? (
+        <p role="status" className={answer.started ? undefined : 'tone-danger'}>
+          <OutsideText as="span" text={answer.detail} />
         </p>
       ) : null}
-      {state.kind === 'error' ? (
+      {error !== null ? (
         <p role="alert" className="tone-danger">
-          Could not start it: {state.message}
+          Could not start it: <OutsideText as="span" text={error} />
         </p>
       ) : null}
     </div>

@@ -2,8 +2,8 @@ import { memo, useEffect, useId, useState } from 'react';
 import type { Desk, Ticket, TicketList, TicketPriority } from '../../records';
 import { Badge, Button, EmptyState, Mascot, Segmented, Select, Spinner } from '../../look';
 import { formatAgo } from '../../frame/format';
-import { useNow, usePelkrowStore, useStoreData, useStoreSelector } from '../../store';
-import { ErrorLine, MetaRow, failureText, useDebounced } from '../../shared';
+import { useDraft, useKeyedAction, useNow, usePelkrowStore, useStoreData, useStoreSelector, useUserWork, workKey } from '../../store';
+import { ErrorLine, MetaRow, useDebounced } from '../../shared';
 import {
   TICKETS_CLOCK_MS,
   TICKET_PRIORITIES,
@@ -130,30 +130,34 @@ const TicketRows = memo(function TicketRows({ list, now, onOpen }: { list: Ticke
   );
 });
 
+// A new ticket's fields and its request belong to the form, not to the list's view of it.
+const NEW_TICKET = workKey('tickets', 'new');
+
+function useNewTicketField<T>(name: string, initial: T) {
+  return useDraft<T>(workKey(NEW_TICKET, 'field', name), initial);
+}
+
 function NewTicketForm({ desks, onClose, onOpened }: { desks: readonly Desk[]; onClose: () => void; onOpened: (id: string) => void }) {
   const store = usePelkrowStore();
+  const work = useUserWork();
   const id = useId();
-  const [desk, setDesk] = useState(desks[0]?.name ?? '');
-  const [email, setEmail] = useState('');
-  const [name, setName] = useState('');
-  const [subject, setSubject] = useState('');
-  const [priority, setPriority] = useState<TicketPriority>('normal');
-  const [text, setText] = useState('');
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState<string | null>(null);
+  const [desk, setDesk] = useNewTicketField('desk', desks[0]?.name ?? '');
+  const [email, setEmail] = useNewTicketField('email', '');
+  const [name, setName] = useNewTicketField('name', '');
+  const [subject, setSubject] = useNewTicketField('subject', '');
+  const [priority, setPriority] = useNewTicketField<TicketPriority>('priority', 'normal');
+  const [text, setText] = useNewTicketField('text', '');
+  const { busy, error, run } = useKeyedAction(workKey(NEW_TICKET, 'open'), 'Open the ticket');
+  const forget = () => work.clearDrafts(`${NEW_TICKET}/field/`);
   const submit = (event: React.FormEvent) => {
     event.preventDefault();
-    setBusy(true);
-    setError(null);
-    store
-      .createTicket({ desk, subject, email, ...(name.trim() !== '' ? { name } : {}), text, priority })
-      .then(
-        (thread) => onOpened(thread.ticket.id),
-        (failure: unknown) => {
-          setBusy(false);
-          setError(failureText(failure));
-        },
-      );
+    run(
+      () => store.createTicket({ desk, subject, email, ...(name.trim() !== '' ? { name } : {}), text, priority }),
+      (thread) => {
+        forget();
+        onOpened(thread.ticket.id);
+      },
+    );
   };
   return (
     <form className="ticket ticket-form" aria-label="New ticket" noValidate onSubmit={submit}>
@@ -184,7 +188,14 @@ function NewTicketForm({ desks, onClose, onOpened }: { desks: readonly Desk[]; o
         <textarea id={`${id}-text`} rows={4} required value={text} onChange={(e) => setText(e.target.value)} />
         <ErrorLine message={error} className="ticket__error" />
         <div className="ticket__actions">
-          <Button onClick={onClose}>Cancel</Button>
+          <Button
+            onClick={() => {
+              forget();
+              onClose();
+            }}
+          >
+            Cancel
+          </Button>
           <Button variant="primary" type="submit">
             Open ticket
           </Button>
@@ -202,7 +213,7 @@ export function TicketsListView({ onOpen }: { onOpen: (id: string) => void }) {
   // The field answers every key; the list asks the Supervisor once the typing pauses.
   const [searchText, setSearchText] = useState('');
   const search = useDebounced(searchText, SEARCH_QUIET_MS);
-  const [formOpen, setFormOpen] = useState(false);
+  const [formOpen, setFormOpen] = useDraft(workKey(NEW_TICKET, 'shown'), false);
   const version = useStoreSelector((state) => state.ticketsVersion);
   const now = useNow(TICKETS_CLOCK_MS);
   const query = ticketQuery({ ...filter, search });
@@ -226,7 +237,16 @@ export function TicketsListView({ onOpen }: { onOpen: (id: string) => void }) {
           </Button>
         ) : null}
       </header>
-      {formOpen && data !== undefined ? <NewTicketForm desks={data.desks} onClose={() => setFormOpen(false)} onOpened={onOpen} /> : null}
+      {formOpen && data !== undefined ? (
+        <NewTicketForm
+          desks={data.desks}
+          onClose={() => setFormOpen(false)}
+          onOpened={(opened) => {
+            setFormOpen(false);
+            onOpen(opened);
+          }}
+        />
+      ) : null}
       {hasDesks ? (
         <div className="tickets__filters">
           <Segmented label="Status" options={ticketFilters} value={filter.status} onChange={(status) => set({ status })} />

@@ -9,7 +9,7 @@ import { failureText } from '../../../shared';
 import { ClaudeApiKeyPanel } from './claude-api-key-panel';
 import { ClaudeLoginPanel } from './claude-login-panel';
 import { claudeModeLabel, claudeModes, isSettingMode, presetNote } from './claude-model';
-import { ClaudeModelForm } from './claude-model-form';
+import { CLAUDE_MODEL_DRAFT, ClaudeModelForm } from './claude-model-form';
 import { ClaudeWindows } from './claude-windows';
 import { RestartBanner } from './restart-banner';
 import { startRestartWait, SUPERVISOR_RESTART, useAfterRestart } from './wait-for-restart';
@@ -46,7 +46,8 @@ export function ClaudeAccessPanel({ api, onChange, headingLevel = 2 }: ClaudeAcc
   const busy: Busy = saving.busy ? savingWhat : null;
   const restart = useKeyedAction(SUPERVISOR_RESTART, 'Restart the Supervisor');
   const error = saving.error ?? restart.error;
-  const [switching, setSwitching] = useState(false);
+  // Switching to an API key opens the key's form: it stays open, with what was typed, until done.
+  const [switching, setSwitching] = useDraft(workKey('settings', 'claude', 'switching'), false);
   const mounted = useRef(true);
   useEffect(() => {
     mounted.current = true;
@@ -108,6 +109,7 @@ export function ClaudeAccessPanel({ api, onChange, headingLevel = 2 }: ClaudeAcc
       () => api.saveClaude({ ...update, restart: true }),
       (answer) => {
         if (mounted.current) setAccess(answer);
+        if (mark === 'model') work.clearDrafts(`${CLAUDE_MODEL_DRAFT}/`);
         // The wait belongs to the user's work: it runs on, and ends, with the panel gone.
         if (answer.canRestart && answer.restartRequired) startRestartWait(work, () => api.getClaude());
       },
@@ -222,7 +224,6 @@ export function ClaudeAccessPanel({ api, onChange, headingLevel = 2 }: ClaudeAcc
         />
       ) : null}
       <ClaudeModelForm
-        key={`${access.next.model}\n${access.next.effort ?? ''}`}
         access={access}
         saving={busy === 'model'}
         locked={locked}

@@ -1,9 +1,9 @@
 // "API key": where the default account's key comes from, and storing or removing it.
-import { useState, type FormEvent } from 'react';
+import type { FormEvent } from 'react';
 import type { ApiClient } from '../../../api';
 import { Badge, Button } from '../../../look/kit';
 import type { ClaudeSettings } from '../../../records';
-import { failureText } from '../../../shared';
+import { useDraft, useKeyedAction, workKey } from '../../../store';
 import { API_KEY_PLACEHOLDER } from './claude-model';
 import { SafeName } from '../../../shared';
 
@@ -20,10 +20,12 @@ export interface ClaudeApiKeyPanelProps {
 }
 
 export function ClaudeApiKeyPanel({ api, access, switching, busy, Heading, onAccess, onStoredForSwitch, onCancelSwitch }: ClaudeApiKeyPanelProps) {
-  const [key, setKey] = useState('');
-  const [replacing, setReplacing] = useState(false);
-  const [saving, setSaving] = useState<'save' | 'remove' | null>(null);
-  const [error, setError] = useState<string | null>(null);
+  const [key, setKey, clearKey] = useDraft(workKey('settings', 'claude', 'api-key'), '');
+  const [replacing, setReplacing] = useDraft(workKey('settings', 'claude', 'api-key', 'replacing'), false);
+  const storing = useKeyedAction(workKey('settings', 'claude', 'api-key', 'save'), 'Save the API key');
+  const removing = useKeyedAction(workKey('settings', 'claude', 'api-key', 'remove'), 'Remove the API key');
+  const saving = storing.busy ? 'save' : removing.busy ? 'remove' : null;
+  const error = storing.error ?? removing.error;
   const source = access.apiKey;
 
   if (source.source === 'env') {
@@ -43,39 +45,31 @@ export function ClaudeApiKeyPanel({ api, access, switching, busy, Heading, onAcc
   const apiKeyMode = access.current.mode === 'api_key' || access.next.mode === 'api_key';
   const formOpen = (switching || replacing || !source.stored) && typeof api.setClaudeApiKey === 'function';
   const cancel = () => {
-    setKey('');
+    clearKey();
     setReplacing(false);
-    setError(null);
+    storing.setError(null);
+    removing.setError(null);
     if (switching) onCancelSwitch();
   };
-  const save = async (event: FormEvent) => {
+  const save = (event: FormEvent) => {
     event.preventDefault();
     const trimmed = key.trim();
     if (trimmed === '' || saving !== null) return;
-    setSaving('save');
-    setError(null);
-    try {
-      const answer = await api.setClaudeApiKey(trimmed);
-      setKey('');
-      setReplacing(false);
-      onAccess(answer);
-      if (switching) onStoredForSwitch();
-    } catch (caught) {
-      setError(failureText(caught));
-    } finally {
-      setSaving(null);
-    }
+    removing.setError(null);
+    storing.run(
+      () => api.setClaudeApiKey(trimmed),
+      (answer) => {
+        clearKey(key);
+        setReplacing(false);
+        onAccess(answer);
+        if (switching) onStoredForSwitch();
+      },
+    );
   };
-  const remove = async () => {
-    setSaving('remove');
-    setError(null);
-    try {
-      onAccess(await api.deleteClaudeApiKey());
-    } catch (caught) {
-      setError(failureText(caught));
-    } finally {
-      setSaving(null);
-    }
+  const remove = () => {
+    if (saving !== null) return;
+    storing.setError(null);
+    removing.run(() => api.deleteClaudeApiKey(), onAccess);
   };
 
   return (
@@ -112,7 +106,7 @@ export function ClaudeApiKeyPanel({ api, access, switching, busy, Heading, onAcc
           <Button onClick={() => setReplacing(true)} disabled={saving !== null}>
             Replace key
           </Button>
-          <Button variant="danger" disabled={apiKeyMode || saving !== null} onClick={() => void remove()}>
+          <Button variant="danger" disabled={apiKeyMode || saving !== null} onClick={remove}>
             Remove key
           </Button>
           {apiKeyMode ? <span className="setting__help">Switch Claude to another mode to remove it.</span> : null}

@@ -1,9 +1,8 @@
 // "Your Claude login": the default account's subscription login in the browser.
-import { useState } from 'react';
 import type { ApiClient } from '../../../api';
 import { Badge, Button, Spinner } from '../../../look/kit';
 import type { BrowserLogin, ClaudeLoginStatus, ClaudeSettings } from '../../../records';
-import { failureText } from '../../../shared';
+import { useDraft, useKeyedAction, workKey } from '../../../store';
 import { loginState, loginStateLabels, loginSummary } from './claude-model';
 import { SignInSteps } from './sign-in-steps';
 
@@ -19,9 +18,12 @@ export interface ClaudeLoginPanelProps {
 }
 
 export function ClaudeLoginPanel({ api, access, status, checking, checkError, onCheck, onStatus, Heading }: ClaudeLoginPanelProps) {
-  const [login, setLogin] = useState<BrowserLogin | null>(null);
-  const [busy, setBusy] = useState<'start' | 'logout' | 'finish' | null>(null);
-  const [error, setError] = useState<string | null>(null);
+  // The sign-in under way and its requests belong to the login, not to this view of it.
+  const [login, setLogin] = useDraft<BrowserLogin | null>(workKey('settings', 'claude', 'login', 'open'), null);
+  const [kind, setKind] = useDraft<'start' | 'logout' | 'finish' | null>(workKey('settings', 'claude', 'login', 'kind'), null);
+  const action = useKeyedAction(workKey('settings', 'claude', 'login'), 'Claude login');
+  const busy = action.busy ? kind : null;
+  const error = action.error;
 
   if (access.current.mode !== 'subscription') {
     return (
@@ -32,16 +34,10 @@ export function ClaudeLoginPanel({ api, access, status, checking, checkError, on
     );
   }
 
-  const run = async (kind: 'start' | 'logout' | 'finish', work: () => Promise<void>) => {
-    setBusy(kind);
-    setError(null);
-    try {
-      await work();
-    } catch (caught) {
-      setError(failureText(caught));
-    } finally {
-      setBusy(null);
-    }
+  const run = (what: 'start' | 'logout' | 'finish', work: () => Promise<void>) => {
+    if (action.busy) return;
+    setKind(what);
+    action.run(work);
   };
   const state = status === null ? null : loginState(status);
 
@@ -63,12 +59,12 @@ export function ClaudeLoginPanel({ api, access, status, checking, checkError, on
             <Button
               variant="primary"
               disabled={busy !== null}
-              onClick={() => void run('start', async () => setLogin(await api.startClaudeBrowserLogin()))}
+              onClick={() => run('start', async () => setLogin(await api.startClaudeBrowserLogin()))}
             >
               {busy === 'start' ? 'Opening a login sandbox…' : state === 'expired' ? 'Log in again' : 'Log in'}
             </Button>
           ) : (
-            <Button disabled={busy !== null} onClick={() => void run('logout', async () => onStatus(await api.claudeLogout()))}>
+            <Button disabled={busy !== null} onClick={() => run('logout', async () => onStatus(await api.claudeLogout()))}>
               {busy === 'logout' ? 'Logging out…' : 'Log out'}
             </Button>
           )}
@@ -85,7 +81,7 @@ export function ClaudeLoginPanel({ api, access, status, checking, checkError, on
             strictCode
             busy={busy === 'finish'}
             onFinish={(code) =>
-              void run('finish', async () => {
+              run('finish', async () => {
                 const id = login.id;
                 try {
                   onStatus(await api.submitClaudeCode(id, code));

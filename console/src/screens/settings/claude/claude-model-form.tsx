@@ -1,7 +1,8 @@
 // "Model and effort" of the default Claude account.
-import { useState, type FormEvent } from 'react';
+import type { FormEvent } from 'react';
 import { Button } from '../../../look/kit';
 import type { ClaudeSettings, ClaudeSettingsUpdate, Effort } from '../../../records';
+import { useDraft, workKey } from '../../../store';
 import { settingOptions } from '../settings-model';
 import { modelSummary } from './claude-model';
 
@@ -14,10 +15,14 @@ export interface ClaudeModelFormProps {
   onSave: (update: ClaudeSettingsUpdate) => void;
 }
 
-/** Keyed by the next model and effort by its parent, so it starts afresh whenever they change. */
+/** What the user typed, kept until a save of it went through; untouched fields show the next values. */
+export const CLAUDE_MODEL_DRAFT = workKey('settings', 'claude', 'model');
+
 export function ClaudeModelForm({ access, saving, locked, Heading, onSave }: ClaudeModelFormProps) {
-  const [model, setModel] = useState(access.next.model);
-  const [effort, setEffort] = useState<string>(access.next.effort ?? '');
+  const [typedModel, setModel] = useDraft<string | null>(workKey(CLAUDE_MODEL_DRAFT, 'name'), null);
+  const [typedEffort, setEffort] = useDraft<string | null>(workKey(CLAUDE_MODEL_DRAFT, 'effort'), null);
+  const model = typedModel ?? access.next.model;
+  const effort = typedEffort ?? access.next.effort ?? '';
   const trimmed = model.trim();
   const modelChanged = trimmed !== access.next.model;
   const effortChanged = (effort === '' ? null : effort) !== access.next.effort;

@@ -1,6 +1,7 @@
 // The two steps of a browser sign-in: open the page, paste the code it shows.
-import { useState, type FormEvent } from 'react';
+import type { FormEvent } from 'react';
 import { Button } from '../../../look/kit';
+import { useDraft, workKey } from '../../../store';
 import type { BrowserLogin } from '../../../records';
 import { safeHref } from '../../../shared/safe-href';
 import { cleanSignInCode } from './claude-model';
@@ -18,14 +19,15 @@ export interface SignInStepsProps {
 }
 
 export function SignInSteps({ login, firstStep, finishLabel, strictCode, busy, onFinish, onCancel }: SignInStepsProps) {
-  const [code, setCode] = useState('');
+  // The code belongs to this sign-in: it outlives the view, and a new sign-in starts empty.
+  const [code, setCode, clearCode] = useDraft(workKey('sign-in', login.id, 'code'), '');
   const clean = cleanSignInCode(code);
   const ready = strictCode ? clean !== null : code.trim() !== '';
   const href = safeHref(login.url);
   const submit = (event: FormEvent) => {
     event.preventDefault();
     if (busy || clean === null) return;
-    setCode('');
+    clearCode();
     onFinish(clean);
   };
   return (

@@ -1,27 +1,29 @@
 // The MCP servers tasks get; only those attached with Pelkrow itself can be removed here.
-import { useState } from 'react';
 import type { ApiClient } from '../../../api';
 import { Badge, Button, Spinner } from '../../../look/kit';
-import { failureText, useLoader } from '../../../shared';
-import { SafeName, OutsideText, outsideName } from '../../../shared';
+import { useKeyedAction, workKey } from '../../../store';
+import { OutsideText, outsideName, SafeName, useLoader } from '../../../shared';
+
+/** A removal belongs to its server: busy in every view of it, sent once, its failure kept. */
+function RemoveServer({ api, name, onRemoved }: { api: ApiClient; name: string; onRemoved: () => void }) {
+  const { busy, error, run } = useKeyedAction(workKey('mcp', name, 'remove'), `Remove ${name}`);
+  return (
+    <>
+      <Button size="sm" variant="ghost" disabled={busy} onClick={() => run(() => api.removeMcpServer(name), onRemoved)}>
+        {busy ? 'Removing…' : 'Remove'}
+      </Button>
+      {error !== null ? (
+        <p className="claude-settings__error" role="alert">
+          <OutsideText as="span" text={error} />
+        </p>
+      ) : null}
+    </>
+  );
+}
 
 export function McpServersList({ api }: { api: ApiClient }) {
   const servers = useLoader(() => api.listMcpServers());
-  const [error, setError] = useState<string | null>(null);
-  const [removing, setRemoving] = useState<string | null>(null);
-  const remove = async (name: string) => {
-    setRemoving(name);
-    setError(null);
-    try {
-      await api.removeMcpServer(name);
-      servers.reload();
-    } catch (caught) {
-      setError(failureText(caught));
-    } finally {
-      setRemoving(null);
-    }
-  };
-  const shownError = error ?? servers.error;
+  const shownError = servers.error;
   const list = servers.data?.servers;
   return (
     <div>
@@ -59,9 +61,7 @@ export function McpServersList({ api }: { api: ApiClient }) {
               ) : null}
               {server.note !== null ? <OutsideText className="tone-warning" text={server.note} /> : null}
               {server.origin === 'pelkrow' ? (
-                <Button size="sm" variant="ghost" disabled={removing !== null} onClick={() => void remove(server.name)}>
-                  Remove
-                </Button>
+                <RemoveServer api={api} name={server.name} onRemoved={servers.reload} />
               ) : null}
             </li>
           ))}
