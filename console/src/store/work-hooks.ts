@@ -1,5 +1,6 @@
 import { useCallback, useEffect, useMemo, useSyncExternalStore } from 'react';
 import { usePelkrowStore } from './hooks';
+import type { Outside } from '../shared/outside-text';
 import { userWorkOf, type RunOptions, type UserWork, type WorkFailure } from './work';
 
 /** The user's work kept for the store in context. */
@@ -41,7 +42,7 @@ export function useDraft<T>(key: string, initial: T): [T, SetDraft<T>, (sent?: T
 
 export interface KeyedAction {
   busy: boolean;
-  error: string | null;
+  error: Outside | null;
   setError: (message: string | null) => void;
   /**
    * Runs the work with busy set and the message cleared, unless the key's work is already

@@ -4,19 +4,21 @@
 // One is kept per store, so every view of the same thing sees the same draft and the same busy
 // state, and a second press anywhere sends nothing.
 
+import type { Outside } from '../shared/outside-text';
+
 export interface WorkAction {
   busy: boolean;
-  /** The last run's failure, kept until the next run or until a view dismisses it. */
-  error: string | null;
+  /** The last run's failure (the Supervisor's own words), kept until the next run or until a view dismisses it. */
+  error: Outside | null;
 }
 
 export interface WorkFailure {
   /** Raised with every failure, so the same text failing twice is shown twice. */
   seq: number;
   key: string;
-  /** What the action was, in the user's words ("Pause", "Stop all"), for a notice away from its view. */
-  label: string;
-  error: string;
+  /** What the action was, in the user's words ("Pause", "Remove Ada"), for a notice away from its view; it may name outside things. */
+  label: Outside;
+  error: Outside;
 }
 
 export interface RunOptions<T> {

@@ -1,6 +1,7 @@
 import { useEffect, useRef, useState } from 'react';
 import { useStoreSelector, useUnseenFailures, useUserWork, type AutomationNotice, type WorkFailure } from '../../store';
 import { buildRoute, makeRoute } from '../route';
+import { OutsideText, SafeName } from '../../shared';
 import {
   addToast,
   desktopNotifier,
@@ -64,8 +65,18 @@ export function Toasts({ notifier = desktopNotifier }: { notifier?: Notifier }) 
 export function FailureToast({ failure, onClose }: { failure: WorkFailure; onClose: () => void }) {
   return (
     <div className="toast toast--failure" role="alert">
-      <strong className="toast__title">{failure.label !== '' ? `${failure.label} failed` : 'An action failed'}</strong>
-      <p className="toast__body">{failure.error}</p>
+      <strong className="toast__title">
+        {failure.label !== '' ? (
+          <>
+            <SafeName text={failure.label} /> failed
+          </>
+        ) : (
+          'An action failed'
+        )}
+      </strong>
+      <p className="toast__body">
+        <OutsideText as="span" text={failure.error} />
+      </p>
       <button type="button" className="pk-btn pk-btn--ghost pk-btn--sm toast__close" aria-label="Dismiss" onClick={onClose}>
         ×
       </button>

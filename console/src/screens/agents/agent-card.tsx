@@ -4,7 +4,7 @@ import { currentModel, isBudgetPaused, sessionCost, taskStatusTones } from '../.
 import { clipLine, formatDuration, formatMoney } from '../../frame/format';
 import { modelClass } from '../../frame/model-class';
 import { Button, Dot } from '../../look/kit';
-import { TaskFailure, useTaskControls, WorkerAvatar, type AvatarTone } from '../../shared';
+import { TaskFailure, useTaskControls, WorkerAvatar, type AvatarTone, OutsideText } from '../../shared';
 import { taskControlKey } from '../../shared/use-task-controls';
 import { entryOf, useKeyedAction, useNow, usePelkrowStore, useStoreSelector } from '../../store';
 import { useNearScreen } from '../../shared/near-screen';
@@ -187,7 +187,7 @@ export const AgentCard = memo(function AgentCard({ task, status, approvals, onOp
       </div>
       {error !== null ? (
         <p className="agent-card__error" role="alert">
-          {error}
+          <OutsideText as="span" text={error} />
         </p>
       ) : null}
     </article>

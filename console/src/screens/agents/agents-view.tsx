@@ -4,7 +4,7 @@ import type { Route } from '../../frame/route';
 import { makeRoute } from '../../frame/route';
 import { EmptyState, Mascot, Segmented } from '../../look/kit';
 import { useTheme } from '../../look';
-import { KillSwitchButton, needsYouSummary, PAUSE_ALL_KEY, usePauseAll } from '../../shared';
+import { KillSwitchButton, needsYouSummary, PAUSE_ALL_KEY, usePauseAll, OutsideText } from '../../shared';
 import { useKeyedAction, useNow, useStoreSelector } from '../../store';
 import { AgentCard } from './agent-card';
 import { agentsHeaderLine, filterShown, preloadIds, queuedTasks, shownTasks, type AgentFilter } from './agents-model';
@@ -83,7 +83,7 @@ export function AgentsView({ onOpenTask, navigate }: { onOpenTask: (task: Task) 
       </header>
       {pauseAllRun.error !== null ? (
         <p className="agents__error" role="alert">
-          {pauseAllRun.error}
+          <OutsideText as="span" text={pauseAllRun.error} />
         </p>
       ) : null}
       {visible.length > 0 ? (

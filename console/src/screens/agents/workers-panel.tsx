@@ -95,7 +95,7 @@ export const WorkersPanel = memo(function WorkersPanel({ tasks }: { tasks: reado
       </div>
       {error !== null ? (
         <p className="workers-panel__error" role="alert">
-          {error}
+          <OutsideText as="span" text={error} />
         </p>
       ) : null}
       {workers === null && missing.error !== null ? (

@@ -226,7 +226,7 @@ function PendingApprovalCard({ approval, compact }: { approval: Approval; compac
       )}
       {error !== null ? (
         <p className="approval-card__error" role="alert">
-          {error}
+          <OutsideText as="span" text={error} />
         </p>
       ) : null}
     </Card>

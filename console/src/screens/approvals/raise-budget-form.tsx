@@ -62,7 +62,7 @@ function TaskRaiseBudget({ task, budget }: RaiseBudgetFormProps) {
       </div>
       {error !== null ? (
         <p className="raise-budget__error" role="alert">
-          {error}
+          <OutsideText as="span" text={error} />
         </p>
       ) : null}
     </form>

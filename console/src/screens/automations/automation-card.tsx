@@ -39,7 +39,7 @@ export function AutomationToggle({ automation }: { automation: Automation }) {
       {error !== null ? (
         <span className="automation__error tone-danger" role="alert">
           {' '}
-          {error}
+          <OutsideText as="span" text={error} />
         </span>
       ) : null}
     </span>

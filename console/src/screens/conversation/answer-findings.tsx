@@ -110,7 +110,7 @@ function FindingRow({
       <OutsideText className="finding__text" text={comment.comment} />
       {fixing.error !== null ? (
         <p className="finding__error" role="alert">
-          {fixing.error}
+          <OutsideText as="span" text={fixing.error} />
         </p>
       ) : null}
       <Button

@@ -97,7 +97,7 @@ export function GuestCard({
       ) : null}
       {failure !== null ? (
         <p className="guests__error tone-danger" role="alert">
-          {failure}{' '}
+          <OutsideText as="span" text={failure} />{' '}
           <Button size="sm" variant="ghost" onClick={dismiss}>
             Dismiss
           </Button>

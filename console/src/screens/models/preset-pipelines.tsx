@@ -4,6 +4,7 @@ import { SrOnly } from '../../look/kit';
 import type { Preset } from '../../records';
 import { useDraft, useKeyedAction, usePelkrowStore, useStoreSelector, workKey } from '../../store';
 import { presetPictures, stepWhoText, type PresetStep } from '../../shared/preset-pictures';
+import { OutsideText } from '../../shared';
 
 const STAGE_TOKEN = { claude: 'var(--pk-stage-claude)', local: 'var(--pk-stage-code)' } as const;
 
@@ -98,7 +99,7 @@ export function PresetPipelines() {
       </div>
       {error !== null ? (
         <p className="pipelines__error" role="alert">
-          {error}
+          <OutsideText as="span" text={error} />
         </p>
       ) : null}
       <p className="pipelines__hint">

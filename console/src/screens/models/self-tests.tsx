@@ -71,7 +71,7 @@ export function SelfTestCard({ modelRef, latest }: { modelRef: string; latest: Q
     <Card className="selftest" aria-label={`Self-test of ${modelRef}`} title={<ModelChip kind={modelClass(modelRef, endpoints)} model={modelRef} />} actions={action}>
       {error !== null ? (
         <p className="selftest__error" role="alert">
-          {error}
+          <OutsideText as="span" text={error} />
         </p>
       ) : null}
       {running && latest !== undefined ? (

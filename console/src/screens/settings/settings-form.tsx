@@ -7,6 +7,7 @@ import { Button, Spinner } from '../../look/kit';
 import type { SettingsState } from '../../records';
 import { useDraft, useKeyedAction, usePelkrowStore, workKey } from '../../store';
 import { SettingField } from './setting-field';
+import { OutsideText } from '../../shared';
 import {
   countSettings,
   editsAfterSave,
@@ -117,7 +118,7 @@ export function SettingsForm({ view, sections, onSaved }: SettingsFormProps) {
         ) : null}
         {saving.error !== null ? (
           <span className="settings__error" role="alert">
-            Not saved: {saving.error}
+            Not saved: <OutsideText as="span" text={saving.error} />
           </span>
         ) : null}
       </div>

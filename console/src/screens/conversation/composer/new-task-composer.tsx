@@ -24,7 +24,7 @@ import {
   slashSuggestions,
   type Suggestion,
 } from './composer-model';
-import { outsideName } from '../../../shared';
+import { outsideName, OutsideText } from '../../../shared';
 
 export interface NewTaskComposerProps {
   /** What the drafts belong to: the blank conversation, or the finished task the box sits under. */
@@ -259,7 +259,7 @@ export function NewTaskComposer({ draftKey, defaultRepo, onCreated, inputRef, mo
           </button>
           {error !== null ? (
             <span className="composer__note composer__note--error" role="alert">
-              {error}
+              <OutsideText as="span" text={error} />
             </span>
           ) : success !== null ? (
             <span className="composer__note" role="status">

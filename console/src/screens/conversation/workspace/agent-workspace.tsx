@@ -146,7 +146,7 @@ export function AgentWorkspace({ task, detail, events, blocks, runningSteps, onR
       </div>
       {error !== null ? (
         <p className="workspace__error" role="alert">
-          {error}
+          <OutsideText as="span" text={error} />
         </p>
       ) : null}
       <StageTrack stages={stageTrack(task, steps, endpoints)} />

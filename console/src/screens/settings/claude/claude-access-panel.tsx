@@ -5,7 +5,7 @@ import { useDraft, useKeyedAction, useUserWork, workKey } from '../../../store';
 import type { ApiClient } from '../../../api';
 import { Badge, Spinner } from '../../../look/kit';
 import type { ClaudeLoginStatus, ClaudeSettings, ClaudeSettingMode, ClaudeSettingsUpdate } from '../../../records';
-import { failureText } from '../../../shared';
+import { failureText, OutsideText } from '../../../shared';
 import { ClaudeApiKeyPanel } from './claude-api-key-panel';
 import { ClaudeLoginPanel } from './claude-login-panel';
 import { claudeModeLabel, claudeModes, isSettingMode, presetNote } from './claude-model';
@@ -188,7 +188,7 @@ export function ClaudeAccessPanel({ api, onChange, headingLevel = 2 }: ClaudeAcc
       {note !== null ? <p className={`claude-settings__note tone-${note.tone}`}>{note.text}</p> : null}
       {error !== null ? (
         <p className="claude-settings__error" role="alert">
-          {error}
+          <OutsideText as="span" text={error} />
         </p>
       ) : null}
       {running === 'subscription' || next === 'subscription' ? (

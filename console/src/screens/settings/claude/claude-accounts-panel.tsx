@@ -6,7 +6,7 @@ import { useDraft, useKeyedAction, useUserWork, workKey } from '../../../store';
 import type { ApiClient } from '../../../api';
 import { Badge, Button, Spinner } from '../../../look/kit';
 import type { ClaudeAccount, ClaudeAccountConfig, ClaudeAccounts, ClaudeAccountsUpdate } from '../../../records';
-import { failureText } from '../../../shared';
+import { failureText, OutsideText } from '../../../shared';
 import { readableLoad } from '../../../shared/load-problem';
 import { AccountApiKey } from './account-api-key';
 import { AccountLogin } from './account-login';
@@ -142,7 +142,7 @@ export function ClaudeAccountsPanel({ api }: { api: ApiClient }) {
       ) : null}
       {error !== null ? (
         <p className="claude-settings__error" role="alert">
-          {error}
+          <OutsideText as="span" text={error} />
         </p>
       ) : null}
       {view.accounts.length === 0 ? (

@@ -5,7 +5,7 @@ import { Badge, Button } from '../../../look/kit';
 import type { ClaudeSettings } from '../../../records';
 import { useDraft, useKeyedAction, workKey } from '../../../store';
 import { API_KEY_PLACEHOLDER } from './claude-model';
-import { SafeName } from '../../../shared';
+import { SafeName, OutsideText } from '../../../shared';
 
 export interface ClaudeApiKeyPanelProps {
   api: ApiClient;
@@ -114,7 +114,7 @@ export function ClaudeApiKeyPanel({ api, access, switching, busy, Heading, onAcc
       ) : null}
       {error !== null ? (
         <p className="claude-settings__error" role="alert">
-          {error}
+          <OutsideText as="span" text={error} />
         </p>
       ) : null}
     </section>

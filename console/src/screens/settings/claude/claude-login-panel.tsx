@@ -5,6 +5,7 @@ import type { BrowserLogin, ClaudeLoginStatus, ClaudeSettings } from '../../../r
 import { useDraft, useKeyedAction, workKey } from '../../../store';
 import { loginState, loginStateLabels, loginSummary } from './claude-model';
 import { SignInSteps } from './sign-in-steps';
+import { OutsideText } from '../../../shared';
 
 export interface ClaudeLoginPanelProps {
   api: ApiClient;
@@ -104,7 +105,7 @@ export function ClaudeLoginPanel({ api, access, status, checking, checkError, on
       )}
       {error !== null ? (
         <p className="claude-settings__error" role="alert">
-          {error}
+          <OutsideText as="span" text={error} />
         </p>
       ) : null}
     </section>

@@ -4,7 +4,7 @@
 import { useEffect, useRef, useState, type KeyboardEvent } from 'react';
 import type { ApiClient } from '../../../api';
 import { Button, Spinner } from '../../../look/kit';
-import { useLoader } from '../../../shared';
+import { useLoader, OutsideText } from '../../../shared';
 import { useDraft, useKeyedAction, useStoreSelector, workKey } from '../../../store';
 import { AddExtension } from './add-extension';
 import { ExtensionRow } from './extension-row';
@@ -121,7 +121,7 @@ export function ExtensionsPanel({ api }: { api: ApiClient }) {
         </div>
         {error !== null ? (
           <p className="claude-settings__error" role="alert">
-            {error}
+            <OutsideText as="span" text={error} />
           </p>
         ) : null}
         {list.error !== null && !list.loading ? (

@@ -158,7 +158,7 @@ export function NamedWorkerForm({ formKey, title, initial, types, repos, editing
       </label>
       {saving.error !== null ? (
         <p className="worker-form__error" role="alert">
-          {saving.error}
+          <OutsideText as="span" text={saving.error} />
         </p>
       ) : null}
       <div className="worker-form__actions">
