@@ -117,9 +117,14 @@ describe.each(['dark', 'light'] as const)('the review screen in the %s theme', (
     const { page } = console;
     // An answer about another task's cost is not this task's cost.
     await page.route('**/api/v1/tasks/*/ledger', async (route) => {
-      const response = await route.fetch();
-      const ledger = (await response.json()) as Record<string, unknown>;
-      return route.fulfill({ response, json: { ...ledger, taskId: 'another-task' } });
+      try {
+        const response = await route.fetch();
+        const ledger = (await response.json()) as Record<string, unknown>;
+        await route.fulfill({ response, json: { ...ledger, taskId: 'another-task' } });
+      } catch (failure) {
+        // A poll still in flight when the test closes its page has nowhere to go.
+        if (!page.isClosed()) throw failure;
+      }
     });
     const ledgerAnswered = page.waitForResponse((response) => response.url().endsWith('/ledger'));
     const { taskId, approval } = await taskAwaitingApproval(console, `Rename the poller ${theme}`);

@@ -1,7 +1,9 @@
 import { useEffect, useRef, useState } from 'react';
 import { useStoreSelector, useUnseenFailures, useUserWork, type AutomationNotice, type WorkFailure } from '../../store';
 import { buildRoute, makeRoute } from '../route';
-import { OutsideText, SafeName } from '../../shared';
+// Straight from their files: the shared index would bring the records (and zod) into the first paint.
+import { OutsideText } from '../../shared/outside-text';
+import { SafeName } from '../../shared/safe-name';
 import {
   addToast,
   desktopNotifier,

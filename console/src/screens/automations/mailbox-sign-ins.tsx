@@ -98,6 +98,12 @@ function MailboxSignInRow({ api, mailbox, oauth, onChanged }: { api: ApiClient; 
   const action = useKeyedAction(key(), `Sign in to ${mailbox.name}`);
   const busy = action.busy;
   const message: Message | null = action.error !== null ? { text: action.error, tone: 'danger' } : outcome;
+  // What the sign-in itself says next replaces a request's failure (a refused cancel, say).
+  const clearFailure = action.setError;
+  const show = (next: Message) => {
+    clearFailure(null);
+    setOutcome(next);
+  };
   const [asking, setAsking] = useState(false);
   const watchRef = useRef<SignInWatch | null>(null);
   const status = mailboxAuthStatus(oauth);
@@ -119,12 +125,12 @@ function MailboxSignInRow({ api, mailbox, oauth, onChanged }: { api: ApiClient; 
       (name, id) => api.getMailboxSignIn(name, id),
       (report) => {
         if (report.kind === 'failed-poll') {
-          setOutcome({ text: report.message, tone: 'danger' });
+          show({ text: report.message, tone: 'danger' });
           return;
         }
         watchRef.current = null;
         setSignIn(null);
-        setOutcome({ text: report.message, tone: report.signedIn ? 'success' : 'danger' });
+        show({ text: report.message, tone: report.signedIn ? 'success' : 'danger' });
         changed.current();
       },
     );
