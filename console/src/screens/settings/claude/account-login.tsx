@@ -3,15 +3,17 @@ import { useEffect, useState } from 'react';
 import type { ApiClient } from '../../../api';
 import { Button, Spinner } from '../../../look/kit';
 import type { BrowserLogin, ClaudeLoginStatus } from '../../../records';
-import { failureText } from '../../../shared';
+import { failureText, SafeName } from '../../../shared';
+import { useDraft, useKeyedAction, workKey } from '../../../store';
 import { SignInSteps } from './sign-in-steps';
-import { SafeName } from '../../../shared';
 
 export function AccountLogin({ api, name, onError }: { api: ApiClient; name: string; onError: (message: string | null) => void }) {
   const [status, setStatus] = useState<ClaudeLoginStatus | null>(null);
   const [round, setRound] = useState(0);
-  const [login, setLogin] = useState<BrowserLogin | null>(null);
-  const [busy, setBusy] = useState(false);
+  // The login under way and its requests belong to the account: back on the panel, they are still there.
+  const [login, setLogin] = useDraft<BrowserLogin | null>(workKey('claude-account', name, 'login'), null);
+  const action = useKeyedAction(workKey('claude-account', name, 'login', 'request'), `Claude login for ${name}`);
+  const busy = action.busy;
   const [failed, setFailed] = useState(false);
   useEffect(() => {
     let live = true;
@@ -29,16 +31,10 @@ export function AccountLogin({ api, name, onError }: { api: ApiClient; name: str
     };
   }, [api, name, round, onError]);
   const reload = () => setRound((value) => value + 1);
-  const run = async (work: () => Promise<void>) => {
-    setBusy(true);
+  const run = (work: () => Promise<void>) => {
+    if (action.busy) return;
     onError(null);
-    try {
-      await work();
-    } catch (caught) {
-      onError(failureText(caught));
-    } finally {
-      setBusy(false);
-    }
+    action.run(work, undefined, { failed: onError });
   };
   if (status === null) {
     // The failure's message is on the panel's error line; the check can be asked again here.
@@ -67,7 +63,7 @@ export function AccountLogin({ api, name, onError }: { api: ApiClient; name: str
           strictCode={false}
           busy={busy}
           onFinish={(code) =>
-            void run(async () => {
+            run(async () => {
               try {
                 await api.submitClaudeAccountCode(name, login.id, code);
               } finally {
@@ -79,14 +75,14 @@ export function AccountLogin({ api, name, onError }: { api: ApiClient; name: str
           onCancel={() => setLogin(null)}
         />
       ) : status.loggedIn ? (
-        <Button size="sm" disabled={busy} onClick={() => void run(async () => {
+        <Button size="sm" disabled={busy} onClick={() => run(async () => {
           await api.claudeAccountLogout(name);
           reload();
         })}>
           Log out
         </Button>
       ) : (
-        <Button size="sm" variant="primary" disabled={busy} onClick={() => void run(async () => setLogin(await api.startClaudeAccountLogin(name)))}>
+        <Button size="sm" variant="primary" disabled={busy} onClick={() => run(async () => setLogin(await api.startClaudeAccountLogin(name)))}>
           Log in
         </Button>
       )}
