@@ -4,7 +4,7 @@ import { currentModel, isBudgetPaused, sessionCost, taskStatusTones } from '../.
 import { clipLine, formatDuration, formatMoney } from '../../frame/format';
 import { modelClass } from '../../frame/model-class';
 import { Button, Dot } from '../../look/kit';
-import { TaskFailure, useTaskControls, WorkerAvatar, type AvatarTone, OutsideText } from '../../shared';
+import { type AvatarTone, ErrorLine, TaskFailure, useTaskControls, WorkerAvatar } from '../../shared';
 import { taskControlKey } from '../../shared/use-task-controls';
 import { entryOf, useKeyedAction, useNow, usePelkrowStore, useStoreSelector } from '../../store';
 import { useNearScreen } from '../../shared/near-screen';
@@ -185,11 +185,7 @@ export const AgentCard = memo(function AgentCard({ task, status, approvals, onOp
           </Button>
         ) : null}
       </div>
-      {error !== null ? (
-        <p className="agent-card__error" role="alert">
-          <OutsideText as="span" text={error} />
-        </p>
-      ) : null}
+      <ErrorLine className="agent-card__error" message={error} />
     </article>
   );
 }, sameCard);

@@ -4,7 +4,7 @@ import type { Route } from '../../frame/route';
 import { makeRoute } from '../../frame/route';
 import { EmptyState, Mascot, Segmented } from '../../look/kit';
 import { useTheme } from '../../look';
-import { KillSwitchButton, needsYouSummary, PAUSE_ALL_KEY, usePauseAll, OutsideText } from '../../shared';
+import { ErrorLine, KillSwitchButton, needsYouSummary, PAUSE_ALL_KEY, usePauseAll } from '../../shared';
 import { useKeyedAction, useNow, useStoreSelector } from '../../store';
 import { AgentCard } from './agent-card';
 import { agentsHeaderLine, filterShown, preloadIds, queuedTasks, shownTasks, type AgentFilter } from './agents-model';
@@ -81,11 +81,7 @@ export function AgentsView({ onOpenTask, navigate }: { onOpenTask: (task: Task) 
         ) : null}
         <KillSwitchButton />
       </header>
-      {pauseAllRun.error !== null ? (
-        <p className="agents__error" role="alert">
-          <OutsideText as="span" text={pauseAllRun.error} />
-        </p>
-      ) : null}
+      <ErrorLine className="agents__error" message={pauseAllRun.error} />
       {visible.length > 0 ? (
         <div className="agent-grid">
           {visible.slice(0, mounted).map(({ task, status }) => (

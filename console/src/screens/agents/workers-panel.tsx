@@ -2,7 +2,7 @@ import { memo } from 'react';
 import { ApiError } from '../../api';
 import type { NamedWorker, Preset, Roster, Task } from '../../records';
 import { Badge, Button } from '../../look/kit';
-import { WorkerAvatar } from '../../shared';
+import { ErrorLine, WorkerAvatar } from '../../shared';
 import { useKeyedAction, usePelkrowStore, useStoreData, useStoreSelector, workKey } from '../../store';
 
 const WORKERS_PANEL_KEY = workKey('workers', 'panel');
@@ -93,11 +93,7 @@ export const WorkersPanel = memo(function WorkersPanel({ tasks }: { tasks: reado
         ) : null}
         {workers !== null ? <span className="workers-panel__summary">{workersSummary(workers)}</span> : null}
       </div>
-      {error !== null ? (
-        <p className="workers-panel__error" role="alert">
-          <OutsideText as="span" text={error} />
-        </p>
-      ) : null}
+      <ErrorLine className="workers-panel__error" message={error} />
       {workers === null && missing.error !== null ? (
         <p className="workers-panel__error" role="alert">
           The worker slots could not be read: <OutsideText as="span" text={missing.error} />

@@ -4,7 +4,7 @@ import type { Task } from '../../records';
 import { Button } from '../../look';
 import { useDraft, useKeyedAction, usePelkrowStore, workKey } from '../../store';
 import { budgetPauseDetail, initialRaiseUsd, maxBudgetRaiseUsd, validRaiseUsd, type BudgetStatus } from './budget';
-import { OutsideText } from '../../shared';
+import { ErrorLine, OutsideText } from '../../shared';
 
 export interface RaiseBudgetFormProps {
   task: Task;
@@ -60,11 +60,7 @@ function TaskRaiseBudget({ task, budget }: RaiseBudgetFormProps) {
           Raise budget
         </Button>
       </div>
-      {error !== null ? (
-        <p className="raise-budget__error" role="alert">
-          <OutsideText as="span" text={error} />
-        </p>
-      ) : null}
+      <ErrorLine className="raise-budget__error" message={error} />
     </form>
   );
 }

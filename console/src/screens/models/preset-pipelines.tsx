@@ -4,7 +4,7 @@ import { SrOnly } from '../../look/kit';
 import type { Preset } from '../../records';
 import { useDraft, useKeyedAction, usePelkrowStore, useStoreSelector, workKey } from '../../store';
 import { presetPictures, stepWhoText, type PresetStep } from '../../shared/preset-pictures';
-import { OutsideText } from '../../shared';
+import { ErrorLine } from '../../shared';
 
 const STAGE_TOKEN = { claude: 'var(--pk-stage-claude)', local: 'var(--pk-stage-code)' } as const;
 
@@ -97,11 +97,7 @@ export function PresetPipelines() {
           </div>
         ))}
       </div>
-      {error !== null ? (
-        <p className="pipelines__error" role="alert">
-          <OutsideText as="span" text={error} />
-        </p>
-      ) : null}
+      <ErrorLine className="pipelines__error" message={error} />
       <p className="pipelines__hint">
         Applies at once to tasks that start from now on; a task already under way keeps its preset. Triage can move a task up a
         step: anything touching auth, payments or migrations, or a large change, runs one preset higher. Each task shows which

@@ -6,9 +6,9 @@ import { isTerminalTaskState, splitModelRef } from '../../../records';
 import { currentModel, formatCount, formatDuration, modelClass, taskStatus, type ModelClass } from '../../../frame';
 import { Button, EmptyState, Meter, Spinner } from '../../../look';
 import { OutsideText } from '../../../shared/outside-text';
-import { useTaskControls } from '../../../shared/use-task-controls';
+import { ErrorLine } from '../../../shared/error-line';
+import { taskControlKey, useTaskControls } from '../../../shared/use-task-controls';
 import { timeOf, useArtifactContent, useKeyedAction, useNow, useStoreSelector } from '../../../store';
-import { taskControlKey } from '../../../shared/use-task-controls';
 import { Tabs } from '../../review/diff/tabs';
 import { LazyDiffView } from '../lazy-diff';
 import {
@@ -144,11 +144,7 @@ export function AgentWorkspace({ task, detail, events, blocks, runningSteps, onR
           </div>
         ) : null}
       </div>
-      {error !== null ? (
-        <p className="workspace__error" role="alert">
-          <OutsideText as="span" text={error} />
-        </p>
-      ) : null}
+      <ErrorLine className="workspace__error" message={error} />
       <StageTrack stages={stageTrack(task, steps, endpoints)} />
       <Tabs label="Workspace" tabs={offered} value={tab} onChange={choose} className="workspace__tabs">
         <div className="task-panel">{panel}</div>

@@ -4,7 +4,7 @@
 import { useEffect, useRef, useState, type KeyboardEvent } from 'react';
 import type { ApiClient } from '../../../api';
 import { Button, Spinner } from '../../../look/kit';
-import { useLoader, OutsideText } from '../../../shared';
+import { ErrorLine, useLoader } from '../../../shared';
 import { useDraft, useKeyedAction, useStoreSelector, workKey } from '../../../store';
 import { AddExtension } from './add-extension';
 import { ExtensionRow } from './extension-row';
@@ -119,11 +119,7 @@ export function ExtensionsPanel({ api }: { api: ApiClient }) {
             </button>
           ))}
         </div>
-        {error !== null ? (
-          <p className="claude-settings__error" role="alert">
-            <OutsideText as="span" text={error} />
-          </p>
-        ) : null}
+        <ErrorLine className="claude-settings__error" message={error} />
         {list.error !== null && !list.loading ? (
           <p className="claude-settings__error" role="alert">
             Could not read the extensions again: {list.error}{' '}

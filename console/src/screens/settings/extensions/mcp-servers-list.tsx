@@ -2,7 +2,7 @@
 import type { ApiClient } from '../../../api';
 import { Badge, Button, Spinner } from '../../../look/kit';
 import { useKeyedAction, workKey } from '../../../store';
-import { OutsideText, outsideName, SafeName, useLoader } from '../../../shared';
+import { ErrorLine, outsideName, OutsideText, SafeName, useLoader } from '../../../shared';
 
 /** A removal belongs to its server: busy in every view of it, sent once, its failure kept. */
 function RemoveServer({ api, name, onRemoved }: { api: ApiClient; name: string; onRemoved: () => void }) {
@@ -12,11 +12,7 @@ function RemoveServer({ api, name, onRemoved }: { api: ApiClient; name: string; 
       <Button size="sm" variant="ghost" disabled={busy} onClick={() => run(() => api.removeMcpServer(name), onRemoved)}>
         {busy ? 'Removing…' : 'Remove'}
       </Button>
-      {error !== null ? (
-        <p className="claude-settings__error" role="alert">
-          <OutsideText as="span" text={error} />
-        </p>
-      ) : null}
+      <ErrorLine className="claude-settings__error" message={error} />
     </>
   );
 }

@@ -4,7 +4,7 @@ import { Button } from '../../../look/kit';
 import { useDraft, useKeyedAction, workKey } from '../../../store';
 import type { AgentRole, AvatarColour, NamedWorkerRequest, WorkerType } from '../../../records';
 import { agentRoles, avatarColours, roleLabel, validateNamedWorker, type WorkerEdits, type WorkerErrors, type WorkerFormValues } from './worker-model';
-import { OutsideText, outsideName } from '../../../shared';
+import { ErrorLine, outsideName, OutsideText } from '../../../shared';
 
 export interface NamedWorkerFormProps {
   /** Where the form's draft and its save are kept with the user's work. */
@@ -156,11 +156,7 @@ export function NamedWorkerForm({ formKey, title, initial, types, repos, editing
       <label className="worker-form__field">
         <input type="checkbox" role="switch" checked={values.paused} onChange={(event) => set({ paused: event.target.checked })} /> Start paused
       </label>
-      {saving.error !== null ? (
-        <p className="worker-form__error" role="alert">
-          <OutsideText as="span" text={saving.error} />
-        </p>
-      ) : null}
+      <ErrorLine className="worker-form__error" message={saving.error} />
       <div className="worker-form__actions">
         <Button type="submit" variant="primary" disabled={saving.busy}>
           {saving.busy ? 'Saving…' : editing ? 'Save' : 'Add worker'}

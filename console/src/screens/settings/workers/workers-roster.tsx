@@ -5,7 +5,7 @@ import { useCallback } from 'react';
 import type { ApiClient } from '../../../api';
 import { Badge, Button, Spinner } from '../../../look/kit';
 import type { NamedWorker, NamedWorkerRequest } from '../../../records';
-import { namedWorkerLine, outsideName, SafeName, useLoader, WorkerAvatar, OutsideText } from '../../../shared';
+import { ErrorLine, namedWorkerLine, outsideName, SafeName, useLoader, WorkerAvatar } from '../../../shared';
 import { useDraft, useKeyedAction, useStoreSelector, useUserWork, workKey } from '../../../store';
 import { NamedWorkerForm } from './named-worker-form';
 import { emptyWorkerValues, workerUpdate, workerValues, type WorkerEdits } from './worker-model';
@@ -146,11 +146,7 @@ function WorkerRow({ api, worker, line, onEdit, onRemoved }: { api: ApiClient; w
           {removal.busy ? 'Removing…' : 'Remove'}
         </Button>
       </span>
-      {removal.error !== null ? (
-        <p className="claude-settings__error" role="alert">
-          <OutsideText as="span" text={removal.error} />
-        </p>
-      ) : null}
+      <ErrorLine className="claude-settings__error" message={removal.error} />
     </li>
   );
 }
