@@ -1,4 +1,4 @@
-import type { Page, Request } from 'playwright-core';
+import type { Page, Request, Route } from 'playwright-core';
 import { describe, expect, test, type TestContext } from 'vitest';
 import { settle } from './support/held-requests';
 import { consolePage, type GroupPage } from './support/console-page';
@@ -152,15 +152,20 @@ describe('settings keep the user’s work', () => {
     const extensions = page.getByRole('region', { name: 'Extensions' });
     const card = extensions.getByRole('article').first();
     await card.waitFor();
-    const failing = await holdRoute(page, /\/api\/v1\/extensions$/, 'GET');
+    // Every reload fails until the checks are done: the one after the decision and the one its
+    // change event asks for, however late that event comes on a loaded machine.
+    const list = /\/api\/v1\/extensions$/;
+    const fail = (route: Route) =>
+      route.request().method() === 'GET'
+        ? route.fulfill({ status: 500, contentType: 'application/json', body: JSON.stringify({ error: 'held', message: HELD_FAILURE }) })
+        : route.fallback();
+    await page.route(list, fail);
     await card.getByRole('button', { name: 'Reject' }).click();
-    // The reload after the decision, and the one its change event asks for: both fail.
-    await expect.poll(() => failing.count()).toBeGreaterThan(0);
-    await failing.release(true);
     await extensions.getByRole('alert').filter({ hasText: HELD_FAILURE }).waitFor();
     expect(await card.getByRole('button', { name: 'Approve and install' }).isDisabled()).toBe(true);
     expect(await card.getByRole('button', { name: 'Reject' }).isDisabled()).toBe(true);
     await screen.shoot('extension-reload-failed');
+    await page.unroute(list, fail);
 
     await screen.expectClean();
   });
