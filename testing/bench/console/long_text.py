@@ -303,7 +303,8 @@ return out;
 """
 
 
-def rows_in_window(app):
+def probe_in_window(app, probe):
+    """Runs one page probe in the real window, on a console that is up."""
     s = DesktopSession(app)
     try:
         s._start_display()
@@ -312,21 +313,7 @@ def rows_in_window(app):
         s.wait_for_log("serving the UI on")
         s.start_driver()
         wait_until(lambda: s.driver.execute("return !!document.querySelector('.app')"), timeout=60, what="the console")
-        return execute(s.driver, ROWS_PROBE)[0]
-    finally:
-        s.close()
-
-
-def css_in_window(app):
-    s = DesktopSession(app)
-    try:
-        s._start_display()
-        s._start_bus()
-        s.start_app()
-        s.wait_for_log("serving the UI on")
-        s.start_driver()
-        wait_until(lambda: s.driver.execute("return !!document.querySelector('.app')"), timeout=60, what="the console")
-        return execute(s.driver, CSS_PROBE)[0]
+        return execute(s.driver, probe)[0]
     finally:
         s.close()
 
@@ -495,13 +482,13 @@ def main():
     print(f"long outside text in the real window ({app}); {machine_note()}")
     for case in cases:
         if case == "css":
-            window, chromium = css_in_window(app), css_in_chromium()
+            window, chromium = probe_in_window(app, CSS_PROBE), css_in_chromium()
             print("layout of one long word (characters: way of wrapping), ms (WebKitGTK window / Chromium):")
             for name in sorted(window, key=lambda n: (int(n.split(":")[0]), n)):
                 print(f"  {name:<36} {window[name]:>7} / {chromium.get(name, float('nan')):>7}")
         elif case == "rows":
             print("10,000 sidebar rows, ms (build and first layout / a style change above them / a scroll to the middle):")
-            for name, (build, change, scroll) in rows_in_window(app).items():
+            for name, (build, change, scroll) in probe_in_window(app, ROWS_PROBE).items():
                 print(f"  {name:<28} {build:>7} / {change:>7} / {scroll:>7}")
         elif case in FIELDS:
             report(case + " (1 MiB)", steps_case(app, FIELDS[case]))

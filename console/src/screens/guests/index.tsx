@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { useCallback, useState } from 'react';
 import type { ApiClient } from '../../api';
 import { Button, EmptyState, Spinner } from '../../look';
 import { ErrorLine, useGuestApi, usePoll } from '../../shared';
@@ -7,6 +7,7 @@ import { GuestCard, type GuestDialog } from './guest-card';
 import { GuestClaudeDialog, GuestEndDialog, InviteDialog, ReinviteDialog } from './guest-dialogs';
 import { GUESTS_POLL_MS, sharingLine } from './guests-model';
 import { OutsideText } from '../../shared';
+import { useReloadOnChange } from '../../shared/use-reload-on-change';
 
 export default function GuestsScreen() {
   return <GuestsView />;
@@ -29,13 +30,8 @@ function GuestsPage({ api }: { api: ApiClient }) {
   const list = usePoll(load, GUESTS_POLL_MS);
   // A guest changed elsewhere (or by one of the actions here) shows without waiting for the poll.
   const version = useStoreSelector((state) => state.guestsVersion);
-  const seenVersion = useRef(version);
   const { reload } = list;
-  useEffect(() => {
-    if (seenVersion.current === version) return;
-    seenVersion.current = version;
-    reload();
-  }, [version, reload]);
+  useReloadOnChange(version, reload);
   const busyToggle = useKeyedAction(workKey('guests', 'busy'), 'I’m busy');
   const [dialog, setDialog] = useState<GuestDialog | null>(null);
   const sharing = list.data?.sharing;

@@ -1,7 +1,7 @@
 // The extensions panel: installs waiting for approval, the installed extensions, installing
 // new ones and the MCP servers. Every action goes through one guard and reloads the list; the
 // list reads again on every `extension.changed`, so a change made elsewhere shows too.
-import { useEffect, useRef, useState, type KeyboardEvent } from 'react';
+import { useEffect, useState, type KeyboardEvent } from 'react';
 import type { ApiClient } from '../../../api';
 import { Button, Spinner } from '../../../look/kit';
 import { ErrorLine, useLoader } from '../../../shared';
@@ -10,6 +10,7 @@ import { AddExtension } from './add-extension';
 import { ExtensionRow } from './extension-row';
 import { McpServersList } from './mcp-servers-list';
 import { PendingExtensionCard } from './pending-extension-card';
+import { useReloadOnChange } from '../../../shared/use-reload-on-change';
 
 type Tab = 'installed' | 'add' | 'mcp';
 const TABS: readonly Tab[] = ['installed', 'add', 'mcp'];
@@ -26,13 +27,7 @@ export function ExtensionsPanel({ api }: { api: ApiClient }) {
   const [decided, setDecided] = useDraft(DECIDED, NONE_DECIDED);
   const [tab, setTab] = useState<Tab>('installed');
   const version = useStoreSelector((state) => state.extensionsVersion);
-  const seenVersion = useRef(version);
-  const { reload } = list;
-  useEffect(() => {
-    if (seenVersion.current === version) return;
-    seenVersion.current = version;
-    reload();
-  }, [version, reload]);
+  useReloadOnChange(version, list.reload);
 
   // A decision is forgotten once a list that no longer holds its card is in.
   const listed = list.data?.pending;
