@@ -3,9 +3,10 @@
 import { useEffect, useRef, useState } from 'react';
 import type { Approval, Task } from '../records';
 import { useStoreSelector } from '../store';
+import type { Outside } from '../shared/outside-text';
 
 /** The words for approvals that were not pending before; empty when none is new. */
-export function arrivedText(arrived: readonly Approval[], tasks: readonly Task[]): string {
+export function arrivedText(arrived: readonly Approval[], tasks: readonly Task[]): Outside {
   if (arrived.length === 0) return '';
   if (arrived.length > 1) return `${arrived.length} approvals need you`;
   const title = tasks.find((task) => task.id === arrived[0].taskId)?.title;

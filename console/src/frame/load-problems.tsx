@@ -1,6 +1,7 @@
 import type { LoadName } from '../store';
 import { useStoreSelector } from '../store';
 import { loadProblem } from '../shared/load-problem';
+import { OutsideText } from '../shared/outside-text';
 
 const LIST_NAMES: Record<LoadName, string> = {
   tasks: 'The task list',
@@ -22,7 +23,7 @@ export function LoadProblems() {
     <div className="app__problems" role="alert" aria-label="Unreadable answers">
       {entries.map(([name, error]) => (
         <p key={name} className="app__problem">
-          {LIST_NAMES[name]} could not be read: {loadProblem(error)}
+          {LIST_NAMES[name]} could not be read: <OutsideText as="span" text={loadProblem(error)} />
         </p>
       ))}
     </div>

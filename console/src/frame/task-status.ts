@@ -2,6 +2,7 @@
 import type { Step, Task } from '../records';
 import { isActive, isWaiting } from '../store';
 import type { Tone } from '../look';
+import type { Outside } from '../shared/outside-text';
 
 export type TaskStatus = 'running' | 'needs_you' | 'paused' | 'queued' | 'done' | 'failed' | 'stopped';
 
@@ -33,7 +34,7 @@ export function sessionCost(steps: readonly Pick<Step, 'costUsd'>[]): number {
   return steps.reduce((sum, step) => sum + step.costUsd, 0);
 }
 
-export function currentModel(steps: readonly Pick<Step, 'kind' | 'model'>[]): string | null {
+export function currentModel(steps: readonly Pick<Step, 'kind' | 'model'>[]): Outside | null {
   for (let i = steps.length - 1; i >= 0; i--) {
     const step = steps[i];
     if (step.kind === 'agent' && step.model !== null && step.model !== '') return step.model;

@@ -1,5 +1,6 @@
 import type { Automation } from '../records';
 import type { Tone } from '../look';
+import type { Outside } from './outside-text';
 
 export type AutomationStatusKind = 'disabled' | 'limited' | 'paused' | 'active';
 
@@ -7,7 +8,7 @@ export interface AutomationStatus {
   kind: AutomationStatusKind;
   label: string;
   tone: Tone;
-  detail: string | null;
+  detail: Outside | null;
   canToggle: boolean;
 }
 

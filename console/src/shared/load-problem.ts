@@ -1,6 +1,7 @@
 // A failed load in words: a refused request keeps its own message; an answer that does not fit
 // the console's records names the first member at fault instead of dumping the check's report.
 import { failureText } from './failure-text';
+import type { Outside } from './outside-text';
 
 interface Issue {
   path: readonly PropertyKey[];
@@ -15,7 +16,7 @@ function issuesOf(error: unknown): readonly Issue[] | null {
   return Array.isArray(issues) && issues.length > 0 ? (issues as Issue[]) : null;
 }
 
-export function loadProblem(error: unknown): string {
+export function loadProblem(error: unknown): Outside {
   const issues = issuesOf(error);
   if (issues === null) return failureText(error);
   const first = issues[0];

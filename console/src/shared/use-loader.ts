@@ -1,9 +1,10 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { failureText } from './failure-text';
+import type { Outside } from './outside-text';
 
 export interface Loaded<T> {
   data: T | undefined;
-  error: string | null;
+  error: Outside | null;
   loading: boolean;
   reload: () => void;
 }
@@ -19,7 +20,7 @@ export function useLoader<T>(loader: (() => Promise<T>) | null | undefined): Loa
   });
   const given = loader !== null && loader !== undefined;
   const [round, setRound] = useState(0);
-  const [state, setState] = useState<{ round: number; data: T | undefined; error: string | null }>({
+  const [state, setState] = useState<{ round: number; data: T | undefined; error: Outside | null }>({
     round: -1,
     data: undefined,
     error: null,

@@ -2,6 +2,7 @@ import { useCallback, useEffect, useRef, useState } from 'react';
 import { failureText } from './failure-text';
 import type { Loaded } from './use-loader';
 import { Poller } from './poller';
+import type { Outside } from './outside-text';
 
 /**
  * Loads at once and every `intervalMs` while `load` is given, never two loads at a time; a
@@ -13,7 +14,7 @@ export function usePoll<T>(load: (() => Promise<T>) | null, intervalMs: number):
     loadRef.current = load;
   });
   const given = load !== null;
-  const [state, setState] = useState<{ done: boolean; data: T | undefined; error: string | null }>({
+  const [state, setState] = useState<{ done: boolean; data: T | undefined; error: Outside | null }>({
     done: false,
     data: undefined,
     error: null,

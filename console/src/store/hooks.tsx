@@ -3,6 +3,8 @@ import type { ReactNode } from 'react';
 import type { Automation, AutomationRun, Mailbox, Task } from '../records';
 import { entryOf, type StoreState } from './state';
 import type { PelkrowStore } from './store';
+import { failureText } from '../shared/failure-text';
+import type { Outside } from '../shared/outside-text';
 
 const StoreContext = createContext<PelkrowStore | null>(null);
 
@@ -61,14 +63,10 @@ export function useListedTask(taskId: string | null): Task | undefined {
   return useStoreSelector(select);
 }
 
-function failureText(error: unknown): string {
-  return error instanceof Error ? error.message : String(error);
-}
-
 export type ArtifactLoad =
   | { status: 'loading' }
   | { status: 'ready'; content: string }
-  | { status: 'error'; error: string };
+  | { status: 'error'; error: Outside };
 
 const LOADING: ArtifactLoad = { status: 'loading' };
 
@@ -109,7 +107,7 @@ export function useArtifactContent(id: string): ArtifactLoad {
 }
 
 export interface StoreTask {
-  error: string | null;
+  error: Outside | null;
   loading: boolean;
   reload: () => void;
 }
@@ -126,7 +124,7 @@ export function useStoreData<T>(key: string | null, load: (store: PelkrowStore) 
     loadRef.current = load;
   });
   const [round, setRound] = useState(0);
-  const [outcome, setOutcome] = useState<{ token: string | null; error: string | null; data: T | undefined }>({
+  const [outcome, setOutcome] = useState<{ token: string | null; error: Outside | null; data: T | undefined }>({
     token: null,
     error: null,
     data: undefined,
@@ -163,7 +161,7 @@ export function useAutomations(options: { pollMs?: number } = {}): {
   automations: readonly Automation[] | null;
   mailboxes: readonly Mailbox[] | null;
   loading: boolean;
-  error: string | null;
+  error: Outside | null;
   reload: () => void;
 } {
   const pollMs = options.pollMs ?? 30000;
@@ -186,7 +184,7 @@ export function useAutomations(options: { pollMs?: number } = {}): {
 export function useAutomationRuns(name: string): {
   runs: readonly AutomationRun[];
   loading: boolean;
-  error: string | null;
+  error: Outside | null;
   reload: () => void;
 } {
   const runs = useStoreSelector((state) => entryOf(state.automationRuns, name));

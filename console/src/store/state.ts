@@ -16,6 +16,7 @@ import type {
   Workers,
 } from '../records';
 import type { AutomationNotice } from './merge';
+import type { Outside } from '../shared/outside-text';
 
 export type ConnectionStatus = 'connecting' | 'online' | 'offline';
 
@@ -28,7 +29,7 @@ export type IdMap<T> = Readonly<Record<string, T>>;
 /** The page's live view of the Supervisor. Never changed in place: every change makes a new object. */
 export interface StoreState {
   readonly status: ConnectionStatus;
-  readonly error: string | null;
+  readonly error: Outside | null;
   readonly retryAt: number | null;
   readonly streaming: boolean;
   readonly tasks: readonly Task[];

@@ -7,6 +7,7 @@ import type { Approval, StreamEvent, Task, TaskDetail } from '../records';
 import { mergeEvents, mergeQualification, RUN_HISTORY_KEPT, shareUnchanged } from './merge';
 import { react, type ReactionContext } from './reactions';
 import { entryOf, initialState, withEntry, withoutEntry, type LoadName, type StoreState } from './state';
+import type { Outside } from '../shared/outside-text';
 
 type ClientMethods = Omit<ApiClient, 'connection' | 'call'>;
 type CoreMethod =
@@ -247,7 +248,7 @@ export class PelkrowStore {
     for (const name of Object.keys(automationRuns)) this.loadAutomationRuns(name).catch(noop);
   }
 
-  private errorText(error: unknown): string {
+  private errorText(error: unknown): Outside {
     if (error instanceof ApiError) return error.message;
     if (error instanceof TypeError) return this.options.unreachableMessage;
     if (error instanceof Error) return error.message;

@@ -43,7 +43,7 @@ export function useDraft<T>(key: string, initial: T): [T, SetDraft<T>, (sent?: T
 export interface KeyedAction {
   busy: boolean;
   error: Outside | null;
-  setError: (message: string | null) => void;
+  setError: (message: Outside | null) => void;
   /**
    * Runs the work with busy set and the message cleared, unless the key's work is already
    * running (from this view or another). Returns whether it started.

@@ -5,6 +5,7 @@
 // state, and a second press anywhere sends nothing.
 
 import type { Outside } from '../shared/outside-text';
+import { failureText } from '../shared/failure-text';
 
 export interface WorkAction {
   busy: boolean;
@@ -25,13 +26,9 @@ export interface RunOptions<T> {
   /** Called with the answer, whether or not a view of the key is still shown. */
   done?: (answer: T) => void;
   /** Called with the failure's text, whether or not a view of the key is still shown. */
-  failed?: (error: string) => void;
+  failed?: (error: Outside) => void;
   /** Names the action in a notice when it fails while no view of it is shown. */
   label?: string;
-}
-
-function failureText(error: unknown): string {
-  return error instanceof Error ? error.message : String(error);
 }
 
 const IDLE: WorkAction = { busy: false, error: null };
@@ -133,7 +130,7 @@ export class UserWork {
     return true;
   }
 
-  setError(key: string, error: string | null): void {
+  setError(key: string, error: Outside | null): void {
     const current = this.action(key);
     if (current.error === error) return;
     this.setAction(key, { ...current, error });

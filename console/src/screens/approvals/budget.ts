@@ -2,6 +2,7 @@
 import type { Endpoint, ModelUsage, Task, TaskBudget } from '../../records';
 import { formatMoney, modelClass } from '../../frame';
 import type { ModelKind } from '../../look';
+import type { Outside } from '../../shared/outside-text';
 
 /** A budget turns to the warning tone at this share of its limit. */
 export const budgetWarnFraction = 0.8;
@@ -46,7 +47,7 @@ export function validRaiseUsd(amount: number): boolean {
 }
 
 /** The task's reason for the pause, without the "Budget reached" the form already says. */
-export function budgetPauseDetail(task: Pick<Task, 'stateReason'>): string {
+export function budgetPauseDetail(task: Pick<Task, 'stateReason'>): Outside {
   return (task.stateReason ?? '').replace(/^Budget reached:?\s*/, '');
 }
 

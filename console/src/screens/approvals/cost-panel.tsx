@@ -5,6 +5,7 @@ import { formatCount, formatDuration, formatMoney, isBudgetPaused } from '../../
 import { useStoreData, useStoreSelector } from '../../store';
 import { modelChipKind, taskBudgetStatus } from './budget';
 import { RaiseBudgetForm } from './raise-budget-form';
+import { OutsideText } from '../../shared/outside-text';
 
 export interface CostTableProps {
   rows: readonly ModelUsage[];
@@ -58,7 +59,7 @@ export function CostPanel({ task }: { task: Task }) {
   // An answer for another task (an older request) is not this task's ledger.
   const ledger = data !== undefined && data.taskId === task.id ? data : undefined;
   if (ledger === undefined) {
-    return error !== null ? <p className="muted tone-danger">Could not load the cost: {error}</p> : null;
+    return error !== null ? <p className="muted tone-danger">Could not load the cost: <OutsideText as="span" text={error} /></p> : null;
   }
   const status = taskBudgetStatus(ledger.budget);
   const { totals } = ledger;

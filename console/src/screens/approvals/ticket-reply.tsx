@@ -32,7 +32,7 @@ export function TicketReplyBlock({ reply }: { reply: StoreData<TicketReply> }) {
       return (
         <div className="approval-card__error" role="alert">
           <p className="tone-danger">The reply could not be loaded, so it cannot be sent yet.</p>
-          <p className="muted">{error}</p>
+          <p className="muted"><OutsideText as="span" text={error} /></p>
           <Button size="sm" onClick={reply.reload}>
             Try again
           </Button>

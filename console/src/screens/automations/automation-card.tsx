@@ -12,7 +12,7 @@ export function MailboxLine({ name, mailboxes }: { name: string; mailboxes: read
   const status = mailboxStatus(mailbox);
   return (
     <p className="automation__mailbox" title={status.detail === null ? undefined : outsideName(status.detail)}>
-      <Dot tone={status.tone} /> <SafeName text={mailbox?.address ?? `Mailbox “${name}”`} /> · {status.label}
+      <Dot tone={status.tone} /> <SafeName text={mailbox?.address ?? `Mailbox “${name}”`} /> · <SafeName text={status.label} />
     </p>
   );
 }

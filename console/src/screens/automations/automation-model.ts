@@ -15,6 +15,7 @@ import type {
 } from './automation-types';
 import type { Tone } from '../../look';
 import type { AutomationStatus } from '../../shared';
+import type { Outside } from '../../shared/outside-text';
 
 export interface Label {
   label: string;
@@ -61,9 +62,10 @@ export function runBadge(run: Pick<AutomationRun, 'status' | 'actions'>): Label 
 }
 
 export interface StatusLine {
-  label: string;
+  /** Names the signed-in account where there is one. */
+  label: Outside;
   tone: Tone;
-  detail: string | null;
+  detail: Outside | null;
 }
 
 export function mailboxStatus(mailbox: Mailbox | undefined): StatusLine {
@@ -103,7 +105,7 @@ export function mailboxAuthStatus(oauth: MailboxOAuth): StatusLine & { canSignIn
 
 export const SIGN_IN_TIMED_OUT = 'The sign-in timed out. Try again.';
 
-export function signInResult(signIn: Pick<MailboxSignIn, 'state' | 'account' | 'error'>): string | null {
+export function signInResult(signIn: Pick<MailboxSignIn, 'state' | 'account' | 'error'>): Outside | null {
   switch (signIn.state) {
     case 'pending':
       return null;
@@ -139,7 +141,7 @@ export function automationSummaryLine(automation: Pick<Automation, 'trigger' | '
   return `Email from ${who} → ${what}`;
 }
 
-export function automationWhen(automation: Pick<Automation, 'trigger'>): string {
+export function automationWhen(automation: Pick<Automation, 'trigger'>): Outside {
   const { mailbox, folders, senders, anySender, requireDmarc } = automation.trigger;
   const where = folders.length > 0 ? `${wordList(folders)} of mailbox “${mailbox}”` : `mailbox “${mailbox}”`;
   const who = anySender || senders.length === 0 ? 'anyone' : wordList(senders.map(senderWord));
@@ -172,26 +174,26 @@ export function limitsLine(limits: Automation['limits']): string {
   );
 }
 
-export function senderText(email: Pick<EmailSummary, 'from' | 'fromName'>): string {
+export function senderText(email: Pick<EmailSummary, 'from' | 'fromName'>): Outside {
   if (email.from === null) return 'unknown sender';
   return email.fromName !== null ? `${email.fromName} <${email.from}>` : email.from;
 }
 
-export function subjectText(email: Pick<EmailSummary, 'subject'>): string {
+export function subjectText(email: Pick<EmailSummary, 'subject'>): Outside {
   const subject = email.subject.trim();
   return subject === '' ? '(no subject)' : `“${subject}”`;
 }
 
-export function gateCheck(gate: SenderGate): { text: string; passed: boolean } {
+export function gateCheck(gate: SenderGate): { text: Outside; passed: boolean } {
   return { text: `${gate.allowed ? 'Sender allowed' : 'Sender not allowed'}: ${gate.detail}`, passed: gate.allowed };
 }
 
-export function conditionCheck(condition: ConditionResult): { text: string; passed: boolean } {
+export function conditionCheck(condition: ConditionResult): { text: Outside; passed: boolean } {
   const detail = condition.detail !== null ? ` (${condition.detail})` : '';
   return { text: conditionText(condition.condition) + detail, passed: condition.passed };
 }
 
-export function dryRunVerdict(result: AutomationTestResult): Label & { reason: string | null } {
+export function dryRunVerdict(result: AutomationTestResult): Label & { reason: Outside | null } {
   if (!result.gate.allowed) return { label: 'Would not run', tone: 'neutral', reason: gateCheck(result.gate).text };
   if (!result.matched) {
     const failed = result.conditions.find((c) => !c.passed);

@@ -8,6 +8,7 @@ import { AutomationCard } from './automation-card';
 import { AutomationDetail } from './automation-detail';
 import { EditingAutomationsNote } from './editing-note';
 import { MailboxSignIns } from './mailbox-sign-ins';
+import { OutsideText } from '../../shared/outside-text';
 
 export default function AutomationsView({ route, navigate, openTask }: RouteScreenProps) {
   const { automations, mailboxes, loading, error, reload } = useAutomations();
@@ -35,7 +36,7 @@ export default function AutomationsView({ route, navigate, openTask }: RouteScre
       {automations === null && loading ? <Spinner label="Loading automations" /> : null}
       {automations === null && !loading && error !== null ? (
         <p className="automations__note tone-danger" role="alert">
-          Could not load the automations: {error} <Button size="sm" onClick={reload}>Try again</Button>
+          Could not load the automations: <OutsideText as="span" text={error} /> <Button size="sm" onClick={reload}>Try again</Button>
         </p>
       ) : null}
       {automations !== null && automations.length === 0 ? (

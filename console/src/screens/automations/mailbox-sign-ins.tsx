@@ -8,8 +8,10 @@ import { mailboxAuthStatus, providerName, signInResult } from './automation-mode
 import { MailboxLine } from './automation-card';
 import { SignInWatch } from './sign-in-watch';
 import { SafeName, outsideName } from '../../shared';
+import type { Outside } from '../../shared/outside-text';
+import { OutsideText } from '../../shared/outside-text';
 
-type Message = { text: string; tone: 'success' | 'danger' };
+type Message = { text: Outside; tone: 'success' | 'danger' };
 
 function hasSignIn(api: ApiClient | null): api is ApiClient {
   return (
@@ -24,11 +26,11 @@ function MessageLine({ message }: { message: Message | null }) {
   if (message === null) return null;
   return message.tone === 'danger' ? (
     <p className="mailbox-sign-in__error tone-danger" role="alert">
-      {message.text}
+      <OutsideText as="span" text={message.text} />
     </p>
   ) : (
     <p className="mailbox-sign-in__status tone-success" role="status">
-      {message.text}
+      <OutsideText as="span" text={message.text} />
     </p>
   );
 }
@@ -195,9 +197,9 @@ function MailboxSignInRow({ api, mailbox, oauth, onChanged }: { api: ApiClient; 
         </span>
       </div>
       <p className="mailbox-sign-in__address">
-        <Dot tone={status.tone} /> {status.label}
+        <Dot tone={status.tone} /> <SafeName text={status.label} />
       </p>
-      {status.detail !== null ? <p className="muted">{status.detail}</p> : null}
+      {status.detail !== null ? <p className="muted"><OutsideText as="span" text={status.detail} /></p> : null}
       {signIn !== null ? (
         <SignInSteps signIn={signIn} busy={busy} onFinish={finish} onCancel={cancel} />
       ) : (

@@ -88,7 +88,7 @@ export function RunHistory({ name, openTask }: { name: string; openTask: (id: st
       {loading ? <Spinner label="Loading runs" /> : null}
       {error !== null ? (
         <p className="tone-danger" role="alert">
-          Could not load the runs: {error} <Button size="sm" onClick={reload}>Try again</Button>
+          Could not load the runs: <OutsideText as="span" text={error} /> <Button size="sm" onClick={reload}>Try again</Button>
         </p>
       ) : null}
       {!loading && shown.length === 0 && error === null ? (

@@ -2,10 +2,11 @@ import { ApiError } from '../../api';
 import type { MailboxSignIn } from '../../records';
 import { Poller, failureText } from '../../shared';
 import { SIGN_IN_POLL_MS, SIGN_IN_TIMED_OUT, signInResult } from './automation-model';
+import type { Outside } from '../../shared/outside-text';
 
 export type SignInReport =
-  | { kind: 'ended'; signedIn: boolean; message: string }
-  | { kind: 'failed-poll'; message: string };
+  | { kind: 'ended'; signedIn: boolean; message: Outside }
+  | { kind: 'failed-poll'; message: Outside };
 
 /**
  * Asks where a pending mailbox sign-in stands every 1,500 ms, one question at a time, until it

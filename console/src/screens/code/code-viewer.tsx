@@ -8,6 +8,7 @@ import { markBidiControlsHtml, showBidiControls } from '../../shared/bidi';
 import { SafeName } from '../../shared/safe-name';
 import { highlightLines, languageForPath } from '../review/diff';
 import { fileLines, fileMeta, goToLine, lineAnchor, linesHtml, utf8Length } from './code-model';
+import { OutsideText } from '../../shared/outside-text';
 
 export interface CodeViewerProps {
   repo: string;
@@ -80,7 +81,7 @@ export function CodeViewer({ repo, path, line, taskId, onSelectLine }: CodeViewe
     body =
       loaded.error !== null ? (
         <p className="code-screen__note" role="alert">
-          Could not open <SafeName text={path} />: {loaded.error}
+          Could not open <SafeName text={path} />: <OutsideText as="span" text={loaded.error} />
         </p>
       ) : (
         <Spinner label="Loading file" />

@@ -8,6 +8,7 @@ import { refusedPath } from './code-model';
 import { CodeViewer } from './code-viewer';
 import { FileTree } from './file-tree';
 import { outsideName } from '../../shared';
+import { OutsideText } from '../../shared/outside-text';
 
 /** The repo a code route shows: its own, else its task's when known, else the first. */
 export function screenRepo(route: Route, repos: readonly string[], taskRepo: string | null): string | null {
@@ -34,7 +35,7 @@ function RepoFiles({ repo, route, navigate }: { repo: string; route: Route; navi
     tree =
       list.error !== null ? (
         <p className="code-screen__note" role="alert">
-          Could not list files: {list.error}
+          Could not list files: <OutsideText as="span" text={list.error} />
         </p>
       ) : (
         <Spinner label="Loading files" />

@@ -17,7 +17,7 @@ function AnswerCard({ artifactId }: { artifactId: string }) {
   const load = useArtifactContent(artifactId);
   let body;
   if (load.status === 'loading') body = <p className="muted">Loading the answer</p>;
-  else if (load.status === 'error') body = <p className="tone-danger">Could not load the answer: {load.error}</p>;
+  else if (load.status === 'error') body = <p className="tone-danger">Could not load the answer: <OutsideText as="span" text={load.error} /></p>;
   else body = <p className="answer">{load.content.trim() === '' ? '(no answer)' : load.content.trim()}</p>;
   return (
     <Card title="Answer" tone="accent">
@@ -49,7 +49,7 @@ function Findings({ taskId, artifactId, onOpenTask }: { taskId: string; artifact
         {load.status === 'loading' ? (
           <p className="muted">Loading findings</p>
         ) : (
-          <p className="tone-danger">Could not load the findings: {load.error}</p>
+          <p className="tone-danger">Could not load the findings: <OutsideText as="span" text={load.error} /></p>
         )}
       </Card>
     );

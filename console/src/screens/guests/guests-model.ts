@@ -1,6 +1,7 @@
 import type { Guest, GuestState, Sharing } from '../../records';
 import type { Tone } from '../../look';
 import { formatDuration, formatMoney, formatWhen } from '../../frame/format';
+import type { Outside } from '../../shared/outside-text';
 
 export const GUESTS_POLL_MS = 10_000;
 
@@ -78,7 +79,7 @@ export function quotaLines(guest: Pick<Guest, 'quotas' | 'usage'>): QuotaLine[] 
   ];
 }
 
-export function sharingLine(sharing: Pick<Sharing, 'guestWindowOpen' | 'reason' | 'policyCeiling'>): string {
+export function sharingLine(sharing: Pick<Sharing, 'guestWindowOpen' | 'reason' | 'policyCeiling'>): Outside {
   return (
     `Guest queue ${sharing.guestWindowOpen ? 'open' : 'closed'}: ${sharing.reason}. Guests may deliver ` +
     `${sharing.policyCeiling.draftPrs ? 'draft PRs' : 'nothing'}; merges and deploys stay yours.`

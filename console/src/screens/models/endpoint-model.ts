@@ -1,5 +1,6 @@
 // Pure pieces of adding a model server: names, vault names, the proposed model and the form's state.
 import type { DetectedEndpoint, Endpoint, LocalServerKind } from '../../records';
+import type { Outside } from '../../shared/outside-text';
 
 export const localServerLabels: Readonly<Record<LocalServerKind, string>> = {
   ollama: 'Ollama',
@@ -19,7 +20,7 @@ export function sameBaseUrl(a: string, b: string): boolean {
 }
 
 /** The configured endpoint that already serves this URL, if any. */
-export function addedAs(server: DetectedEndpoint, endpoints: readonly Pick<Endpoint, 'name' | 'baseUrl'>[]): string | null {
+export function addedAs(server: DetectedEndpoint, endpoints: readonly Pick<Endpoint, 'name' | 'baseUrl'>[]): Outside | null {
   return endpoints.find((endpoint) => sameBaseUrl(endpoint.baseUrl, server.url))?.name ?? null;
 }
 
@@ -55,7 +56,7 @@ export function endpointVaultName(name: string): string {
  * Another configured endpoint whose key would live under the same vault name: storing this key
  * would overwrite that endpoint's. None when the name is free.
  */
-export function vaultClash(name: string, endpoints: readonly Pick<Endpoint, 'name'>[]): string | null {
+export function vaultClash(name: string, endpoints: readonly Pick<Endpoint, 'name'>[]): Outside | null {
   const wanted = endpointVaultName(name);
   return endpoints.find((endpoint) => endpointVaultName(endpoint.name) === wanted)?.name ?? null;
 }

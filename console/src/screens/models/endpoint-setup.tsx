@@ -180,7 +180,7 @@ export function EndpointSetup({ api, onAdded }: EndpointSetupProps) {
       <fieldset className="endpoint-setup__servers">
         <legend>On this machine</legend>
         {detected.loading ? <Spinner label="Looking for model servers" /> : null}
-        {detected.error !== null ? <p className="endpoint-setup__error">Could not look for servers: {detected.error}</p> : null}
+        {detected.error !== null ? <p className="endpoint-setup__error">Could not look for servers: <OutsideText as="span" text={detected.error} /></p> : null}
         {!detected.loading && detected.error === null && servers.length === 0 ? (
           <p className="muted">
             No model server answered on the usual ports (Ollama, LM Studio, llama.cpp, vLLM, SGLang, LocalAI, Jan). Start one, or
@@ -203,9 +203,13 @@ export function EndpointSetup({ api, onAdded }: EndpointSetupProps) {
               />{' '}
               <strong>{localServerLabels[found.kind]}</strong> <SafeName className="mono" text={found.url} />{' '}
               <span className="muted">
-                {existing !== null
-                  ? `Already added as ${existing}`
-                  : `${found.models.length} ${found.models.length === 1 ? 'model' : 'models'}`}
+                {existing !== null ? (
+                  <>
+                    Already added as <SafeName text={existing} />
+                  </>
+                ) : (
+                  `${found.models.length} ${found.models.length === 1 ? 'model' : 'models'}`
+                )}
               </span>
             </label>
           );

@@ -11,6 +11,7 @@ import { PresetPipelines } from './preset-pipelines';
 import { RolesTable } from './roles-table';
 import { SelfTests } from './self-tests';
 import { UsageWindowCard } from '../../shared/usage-window-card';
+import { OutsideText } from '../../shared/outside-text';
 
 export function ModelsView() {
   const api = useApi();
@@ -49,7 +50,7 @@ export function ModelsView() {
           {roles.data !== undefined ? <RolesTable roles={roles.data} /> : null}
           {roles.error !== null && roles.data === undefined ? (
             <p className="pipelines__error" role="alert">
-              Could not load roles: {roles.error}
+              Could not load roles: <OutsideText as="span" text={roles.error} />
             </p>
           ) : null}
         </div>

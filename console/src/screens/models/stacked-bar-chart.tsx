@@ -2,6 +2,7 @@
 import { useEffect, useRef, useState } from 'react';
 import { Card } from '../../look/kit';
 import { CHART, barLayout, dayLabel, formatMetric, labelledDay, plotWidth, tooltipLeft, type ChartSeries, type UsageChart } from './usage-chart';
+import { SafeName } from '../../shared/safe-name';
 
 const seriesClass = (series: ChartSeries) => `chart-s ${series.slot === null ? 'chart-s--other' : `chart-s--${series.slot}`}`;
 
@@ -35,7 +36,7 @@ export function StackedBarChart({ chart, title }: { chart: UsageChart; title: st
       <div className="chart__legend">
         {chart.series.map((series, index) => (
           <span key={series.key} className="chart__legend-item">
-            <span className={seriesClass(series)} aria-hidden="true" /> <span className="chart__legend-label">{series.label}</span>{' '}
+            <span className={seriesClass(series)} aria-hidden="true" /> <span className="chart__legend-label"><SafeName text={series.label} /></span>{' '}
             <span className="muted">{fmt(chart.totals[index])}</span>
           </span>
         ))}
@@ -100,7 +101,7 @@ export function StackedBarChart({ chart, title }: { chart: UsageChart; title: st
             {chart.series.map((series, index) =>
               hoveredDay.values[index] > 0 ? (
                 <div key={series.key} className="chart__tooltip-row">
-                  <span className={seriesClass(series)} /> <span>{series.label}</span> <span>{fmt(hoveredDay.values[index])}</span>
+                  <span className={seriesClass(series)} /> <span><SafeName text={series.label} /></span> <span>{fmt(hoveredDay.values[index])}</span>
                 </div>
               ) : null,
             )}
@@ -116,7 +117,7 @@ export function StackedBarChart({ chart, title }: { chart: UsageChart; title: st
               <th scope="col">Day</th>
               {chart.series.map((series) => (
                 <th key={series.key} scope="col" className="num">
-                  {series.label}
+                  <SafeName text={series.label} />
                 </th>
               ))}
               <th scope="col" className="num">

@@ -2,12 +2,13 @@
 // of each stacked bar. Computed once per loaded answer; hovering only reads it.
 import type { Usage } from '../../records';
 import { formatCount, formatMoney } from '../../frame/format';
+import type { Outside } from '../../shared/outside-text';
 
 export type UsageMetric = 'cost' | 'tokens';
 
 export interface ChartSeries {
   key: string;
-  label: string;
+  label: Outside;
   kind: 'local' | 'claude' | 'other';
   /** 1 to 6 for a model of its own; none for "Other models". */
   slot: number | null;

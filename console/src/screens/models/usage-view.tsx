@@ -8,6 +8,7 @@ import { CostTable } from '../approvals/cost-panel';
 import { StackedBarChart } from './stacked-bar-chart';
 import { usageChart } from './usage-chart';
 import { UsageStats } from './usage-stats';
+import { OutsideText } from '../../shared/outside-text';
 
 const PERIODS = [
   { value: '7', label: '7 days' },
@@ -61,7 +62,7 @@ export function UsageView() {
       {shown === undefined ? (
         loaded.error !== null ? (
           <p className="usage__bar settings__error" role="alert">
-            Could not load usage: {loaded.error}
+            Could not load usage: <OutsideText as="span" text={loaded.error} />
           </p>
         ) : (
           <Spinner label="Loading usage" />

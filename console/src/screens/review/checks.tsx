@@ -12,7 +12,7 @@ import { SafeName } from '../../shared';
 export function GatesChecksList({ artifact }: { artifact: Pick<Artifact, 'id'> }) {
   const load = useArtifactContent(artifact.id);
   if (load.status === 'loading') return <Spinner label="Loading checks" />;
-  if (load.status === 'error') return <p className="tone-danger">Could not load: {load.error}</p>;
+  if (load.status === 'error') return <p className="tone-danger">Could not load: <OutsideText as="span" text={load.error} /></p>;
   const report = parseGates(load.content);
   if (report === null) return <OutsideText as="pre" className="tr-pre" text={load.content} />;
   return (
@@ -47,7 +47,7 @@ export function BrowserCheckView({
 }) {
   const load = useArtifactContent(artifact.id);
   if (load.status === 'loading') return <Spinner label="Loading the browser check" />;
-  if (load.status === 'error') return <p className="tone-danger">Could not load: {load.error}</p>;
+  if (load.status === 'error') return <p className="tone-danger">Could not load: <OutsideText as="span" text={load.error} /></p>;
   const report = parseBrowserCheck(load.content);
   if (report === null) return <p className="muted">The browser check report could not be read.</p>;
   const { shown, more } = listedFindings(report.findings);

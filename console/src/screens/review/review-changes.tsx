@@ -32,7 +32,7 @@ export function commentLine(line: Pick<DiffLine, 'kind' | 'newNo'>): number | nu
 export function ReviewChanges(props: ReviewChangesProps) {
   const load = useArtifactContent(props.diff.id);
   if (load.status === 'loading') return <Spinner label="Loading the changes" />;
-  if (load.status === 'error') return <p className="tone-danger">Could not load: {load.error}</p>;
+  if (load.status === 'error') return <p className="tone-danger">Could not load: <OutsideText as="span" text={load.error} /></p>;
   return <ChangedFiles {...props} text={load.content} />;
 }
 

@@ -61,7 +61,7 @@ export function changeRequestMessage(comments: readonly LineComment[], note: str
   return lines.join('\n');
 }
 
-export function fixFindingMessage(comment: ReviewComment): string {
+export function fixFindingMessage(comment: ReviewComment): Outside {
   let text = 'Fix this review finding';
   if (comment.file !== undefined) {
     text += ` in ${comment.file}`;

@@ -114,6 +114,6 @@ function TaskReview({ taskId, navigate, events }: { taskId: string; navigate: (r
 function Walkthrough({ artifactId }: { artifactId: string }) {
   const load = useArtifactContent(artifactId);
   if (load.status === 'loading') return <Spinner label="Loading the walkthrough" />;
-  if (load.status === 'error') return <p className="tone-danger">Could not load: {load.error}</p>;
+  if (load.status === 'error') return <p className="tone-danger">Could not load: <OutsideText as="span" text={load.error} /></p>;
   return <OutsideText className="tr-text section-body" text={load.content} />;
 }

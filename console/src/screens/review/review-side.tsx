@@ -192,7 +192,7 @@ export function ReviewSide({ task, detail, findings, comments, onSent, onDone }:
       <section className="review__block">
         <h2>Cost</h2>
         {ledger.data === undefined || ledger.data.taskId !== task.id ? (
-          <p className="muted">{ledger.error ?? 'Loading…'}</p>
+          <p className="muted"><OutsideText as="span" text={ledger.error ?? 'Loading…'} /></p>
         ) : (
           <ul className="checks">
             {ledger.data.models.map((row) => {

@@ -14,6 +14,7 @@ import { ExtensionsPanel } from './extensions/extensions-panel';
 import { useAfterRestart } from './claude/wait-for-restart';
 import { SettingsForm } from './settings-form';
 import { WorkersRoster } from './workers/workers-roster';
+import { OutsideText } from '../../shared/outside-text';
 
 export function pageById(id: string | null | undefined): SettingsPage {
   return settingsPages.find((page) => page.id === id) ?? settingsPages.find((page) => page.id === 'claude')!;
@@ -120,7 +121,7 @@ export function SettingsHub({ pageId }: { pageId?: string | null }) {
           )}
           {view === null && loadError !== null ? (
             <p className="settings__error" role="alert">
-              Could not load settings: {loadError}
+              Could not load settings: <OutsideText as="span" text={loadError} />
             </p>
           ) : null}
           {view !== null ? (

@@ -79,7 +79,7 @@ export function ChecksStep({ api, images, onContinue }: { api: ApiClient; images
       {checks === undefined ? (
         loaded.error !== null ? (
           <p role="alert" className="tone-danger">
-            Could not run the checks: {loaded.error}
+            Could not run the checks: <OutsideText as="span" text={loaded.error} />
           </p>
         ) : (
           <Spinner label="Running the checks" />
@@ -88,7 +88,7 @@ export function ChecksStep({ api, images, onContinue }: { api: ApiClient; images
         <>
           {loaded.error !== null ? (
             <p role="alert" className="tone-danger">
-              Could not run the checks: {loaded.error}
+              Could not run the checks: <OutsideText as="span" text={loaded.error} />
             </p>
           ) : null}
           <p className="setup__count" role="status">

@@ -5,6 +5,7 @@ import { Badge, Button, Spinner } from '../../look';
 import { ErrorLine, useLoader } from '../../shared';
 import { useKeyedAction, workKey } from '../../store';
 import { effectiveSettings, presetOptions } from '../settings/settings-model';
+import { OutsideText } from '../../shared/outside-text';
 
 const HEADROOM_DEFAULT = 60;
 const HEADROOM_MIN = 10;
@@ -41,7 +42,7 @@ export function PresetStep({ api, onContinue }: { api: ApiClient; onContinue: ()
   if (loaded.data === undefined || preset === null) {
     return loaded.error !== null ? (
       <p role="alert" className="tone-danger">
-        Could not load the settings: {loaded.error}
+        Could not load the settings: <OutsideText as="span" text={loaded.error} />
       </p>
     ) : (
       <Spinner label="Loading settings" />

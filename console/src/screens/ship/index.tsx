@@ -90,7 +90,7 @@ export default function ShipView({ openTask }: RouteScreenProps) {
       {data === undefined ? (
         error !== null ? (
           <p className="ship__error tone-danger" role="alert">
-            Could not load builds and deploys: {error} <Button size="sm" onClick={reload}>Try again</Button>
+            Could not load builds and deploys: <OutsideText as="span" text={error} /> <Button size="sm" onClick={reload}>Try again</Button>
           </p>
         ) : (
           <Spinner label="Loading builds and deploys" />

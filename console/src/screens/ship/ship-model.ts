@@ -1,6 +1,7 @@
 import type { Build, BuildState, Deployment, DeploymentState, EnvironmentApproval } from '../../records';
 import type { Tone } from '../../look';
 import { formatWhen } from '../../frame/format';
+import type { Outside } from '../../shared/outside-text';
 
 export const SHIP_POLL_MS = 5000;
 
@@ -33,13 +34,13 @@ export function shipTime(time: string): string {
 }
 
 /** What a build built: its ref, else the task it came from, else HEAD. */
-export function buildSource(build: Pick<Build, 'ref' | 'fromTask'>): string {
+export function buildSource(build: Pick<Build, 'ref' | 'fromTask'>): Outside {
   if (build.ref !== null) return build.ref;
   if (build.fromTask !== null) return `task ${build.fromTask}`;
   return 'HEAD';
 }
 
-export function buildTrustText(build: Pick<Build, 'trust'>): string {
+export function buildTrustText(build: Pick<Build, 'trust'>): Outside {
   return build.trust.basis !== null ? build.trust.detail : 'not approved yet';
 }
 

@@ -29,7 +29,7 @@ function TicketMessageItem({ message, assignees }: { message: TicketMessage; ass
   return (
     <li className={`ticket-message ticket-message--${message.kind}`}>
       <div className="ticket-message__head">
-        <strong>{messageAuthor(message, assignees)}</strong> · {kind}
+        <strong><SafeName text={messageAuthor(message, assignees)} /></strong> · {kind}
         {message.automatic ? ' · automatic mail' : ''}
         {reply !== null ? (
           <>
@@ -213,7 +213,7 @@ export function TicketDetailView({ id, onBack, openTask }: { id: string; onBack:
         <header className="view-header">{back}</header>
         {thread.error !== null ? (
           <p className="ticket__error tone-danger" role="alert">
-            Could not load the ticket: {thread.error}
+            Could not load the ticket: <OutsideText as="span" text={thread.error} />
           </p>
         ) : (
           <Spinner label="Loading the ticket" />

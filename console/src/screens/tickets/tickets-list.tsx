@@ -21,6 +21,7 @@ import {
 } from './tickets-model';
 import { SafeName } from '../../shared/safe-name';
 import { outsideName } from '../../shared';
+import { OutsideText } from '../../shared/outside-text';
 
 interface TicketRowProps {
   ticket: Ticket;
@@ -284,7 +285,7 @@ export function TicketsListView({ onOpen }: { onOpen: (id: string) => void }) {
       {data === undefined || (error !== null && !loading) ? (
         error !== null ? (
           <p className="ticket__error tone-danger" role="alert">
-            Could not load the tickets: {error} <Button size="sm" onClick={reload}>Try again</Button>
+            Could not load the tickets: <OutsideText as="span" text={error} /> <Button size="sm" onClick={reload}>Try again</Button>
           </p>
         ) : (
           <Spinner label="Loading tickets" />

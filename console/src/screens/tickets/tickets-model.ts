@@ -9,6 +9,7 @@ import type {
   TicketStatusFilter,
 } from '../../records';
 import type { Tone } from '../../look';
+import type { Outside } from '../../shared/outside-text';
 
 export interface Label {
   label: string;
@@ -70,7 +71,7 @@ export function ticketQuery(filter: TicketFilterState): { status: TicketStatusFi
 }
 
 /** The "Assigned to" choices: anyone, me, no one, then every assignee but the owner. */
-export function assigneeChoices(assignees: readonly Assignee[]): { value: string; label: string }[] {
+export function assigneeChoices(assignees: readonly Assignee[]): { value: string; label: Outside }[] {
   return [
     { value: '', label: 'Anyone' },
     { value: 'me', label: 'Me' },
@@ -81,17 +82,17 @@ export function assigneeChoices(assignees: readonly Assignee[]): { value: string
 
 export const ticketRef = (ticket: Pick<Ticket, 'number'>) => `#${ticket.number}`;
 
-export function requesterName(ticket: Pick<Ticket, 'erased' | 'requester'>): string {
+export function requesterName(ticket: Pick<Ticket, 'erased' | 'requester'>): Outside {
   if (ticket.erased) return 'Erased contact';
   return ticket.requester?.name ?? ticket.requester?.email ?? 'Unknown';
 }
 
-export function assigneeName(id: string | null, assignees: readonly Assignee[]): string {
+export function assigneeName(id: string | null, assignees: readonly Assignee[]): Outside {
   if (id === null) return 'Unassigned';
   return assignees.find((a) => a.id === id)?.name ?? id;
 }
 
-export function messageAuthor(message: Pick<TicketMessage, 'kind' | 'author' | 'authorName' | 'from'>, assignees: readonly Assignee[]): string {
+export function messageAuthor(message: Pick<TicketMessage, 'kind' | 'author' | 'authorName' | 'from'>, assignees: readonly Assignee[]): Outside {
   if (message.kind === 'inbound') return message.authorName ?? message.from ?? 'Customer';
   if (message.author === 'pelkrow') return 'Pelkrow';
   if (message.authorName !== null) return message.authorName;

@@ -14,7 +14,7 @@ import { Result, Row } from './row';
 
 function Loading({ load, children }: { load: ArtifactLoad; children: (content: string) => React.ReactNode }) {
   if (load.status === 'loading') return <span className="muted">Loading artifact</span>;
-  if (load.status === 'error') return <span className="tone-danger">Could not load: {load.error}</span>;
+  if (load.status === 'error') return <span className="tone-danger">Could not load: <OutsideText as="span" text={load.error} /></span>;
   return <>{children(load.content)}</>;
 }
 

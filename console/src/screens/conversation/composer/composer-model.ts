@@ -1,6 +1,7 @@
 // What the composer makes of its text, its command suggestions, the prompt history and the
 // remembered repo. Pure apart from the two storage helpers, which never throw.
 import type { Playbook, SteerDelivery } from '../../../records';
+import type { Outside } from '../../../shared/outside-text';
 
 export type ComposerInput =
   | { kind: 'note'; text: string }
@@ -20,9 +21,9 @@ export function parseComposerInput(raw: string): ComposerInput {
 
 export interface Suggestion {
   kind: 'command' | 'playbook';
-  name: string;
-  usage: string;
-  description: string;
+  name: Outside;
+  usage: Outside;
+  description: Outside;
 }
 
 export interface SuggestibleCommand {
@@ -31,7 +32,7 @@ export interface SuggestibleCommand {
   usage?: string;
 }
 
-export function playbookUsage(playbook: Pick<Playbook, 'inputs'>): string {
+export function playbookUsage(playbook: Pick<Playbook, 'inputs'>): Outside {
   return playbook.inputs.map((input) => (input.required ? `${input.name}=…` : `[${input.name}=…]`)).join(' ');
 }
 

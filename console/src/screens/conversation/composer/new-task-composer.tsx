@@ -25,6 +25,7 @@ import {
   type Suggestion,
 } from './composer-model';
 import { outsideName, OutsideText } from '../../../shared';
+import { SafeName } from '../../../shared/safe-name';
 
 export interface NewTaskComposerProps {
   /** What the drafts belong to: the blank conversation, or the finished task the box sits under. */
@@ -184,9 +185,9 @@ export function NewTaskComposer({ draftKey, defaultRepo, onCreated, inputRef, mo
           {suggestions.map((suggestion) => (
             <li key={`${suggestion.kind}:${suggestion.name}`}>
               <button type="button" className="composer__suggestion" onClick={() => takeSuggestion(suggestion.name)}>
-                <span>/{suggestion.name}</span>
-                {suggestion.usage !== '' ? <span className="composer__usage">{suggestion.usage}</span> : null}
-                <span className="muted">{suggestion.description}</span>
+                <span>/<SafeName text={suggestion.name} /></span>
+                {suggestion.usage !== '' ? <span className="composer__usage"><SafeName text={suggestion.usage} /></span> : null}
+                <span className="muted"><OutsideText as="span" text={suggestion.description} /></span>
               </button>
             </li>
           ))}

@@ -2,6 +2,7 @@
 import { readGatesReport, readReviewVerdict } from '../../../records';
 import type { Artifact, ArtifactKind, GatesReport, ReviewComment, ReviewVerdict, Task, TaskDetail } from '../../../records';
 import { timeOf } from '../../../store';
+import type { Outside } from '../../../shared/outside-text';
 
 /** Orders two date-time texts by the times they name, the texts breaking a tie. */
 export function compareTimes(a: string, b: string): number {
@@ -101,7 +102,7 @@ export function parseGates(text: string): GatesReport | null {
 }
 
 /** Where a review comment points: the file, and ":line" when known; null without a file. */
-export function findingLocation(comment: Pick<ReviewComment, 'file' | 'line'>): string | null {
+export function findingLocation(comment: Pick<ReviewComment, 'file' | 'line'>): Outside | null {
   if (comment.file === undefined) return null;
   return comment.line === undefined ? comment.file : `${comment.file}:${comment.line}`;
 }

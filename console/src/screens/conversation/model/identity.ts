@@ -1,14 +1,15 @@
 // Who works a task, what it links to, and whether it can be stopped.
 import type { NamedWorker, Roster, Step, Task, TaskStateName } from '../../../records';
 import { webLink } from '../links';
+import type { Outside } from '../../../shared/outside-text';
 
 /** Who works a task, as its avatar and header show it. */
 export interface TaskIdentity {
-  name: string;
-  role: string;
-  initial: string;
+  name: Outside;
+  role: Outside;
+  initial: Outside;
   color: string | null;
-  label: string;
+  label: Outside;
 }
 
 const ROLE_KIND_LABELS: Readonly<Record<string, string>> = {

@@ -4,6 +4,7 @@ import { clipLine, collapseSpace, cutText, formatDuration } from '../../../frame
 import { timeOf } from '../../../store';
 import type { Tone } from '../../../look';
 import type { TimelineBlock, ToolBlock } from './blocks';
+import type { Outside } from '../../../shared/outside-text';
 
 /** Where a tool call stands. */
 export type ToolStatus = 'ok' | 'failed' | 'running' | 'waiting';
@@ -214,8 +215,8 @@ export function subAgentCall(block: ToolBlock): { kind: string; description: str
 /** One shell command and its output, for the terminal tab. */
 export interface TerminalRow {
   key: string;
-  command: string;
-  output: string;
+  command: Outside;
+  output: Outside;
   status: ToolStatus;
 }
 

@@ -32,6 +32,9 @@ import { PlanCard } from './plan-card';
 import { StageTrack } from './stage-track';
 import { TaskMenu } from './task-menu';
 import { defaultWorkspaceTab, shownWorkspaceTab, workspaceTabs, type TabChoice, type WorkspaceTab } from './workspace-tabs';
+import type { Outside } from '../../../shared/outside-text';
+import { SafeName } from '../../../shared/safe-name';
+import { outsideName } from '../../../shared/bidi';
 
 export interface AgentWorkspaceProps {
   task: Task;
@@ -44,7 +47,7 @@ export interface AgentWorkspaceProps {
 
 type ToolBlock = Extract<TimelineBlock, { kind: 'tool' }>;
 
-function modelName(model: string | null): string | null {
+function modelName(model: Outside | null): Outside | null {
   return model === null ? null : splitModelRef(model).model;
 }
 
@@ -117,11 +120,11 @@ export function AgentWorkspace({ task, detail, events, blocks, runningSteps, onR
   return (
     <aside className="workspace" aria-label="Agent workspace">
       <div className="workspace__head">
-        <Avatar initial={identity.initial} tint={klass} label={identity.role} />
+        <Avatar initial={identity.initial} tint={klass} label={outsideName(identity.role)} />
         <div className="workspace__who">
-          <div className="workspace__name">{identity.label}</div>
+          <div className="workspace__name"><SafeName text={identity.label} /></div>
           <div className="workspace__meta">
-            {modelName(model) ?? 'no model yet'} · sandbox · {formatDuration(now - timeOf(start))}
+            <OutsideText as="span" text={modelName(model) ?? 'no model yet'} /> · sandbox · {formatDuration(now - timeOf(start))}
           </div>
         </div>
         {live ? (
@@ -180,9 +183,9 @@ function TeamTab({
   now,
   endpoints,
 }: {
-  label: string;
+  label: Outside;
   klass: ModelClass;
-  model: string | null;
+  model: Outside | null;
   calls: readonly ToolBlock[];
   runningSteps: ReadonlySet<string>;
   now: number;
@@ -193,8 +196,13 @@ function TeamTab({
       <li className="team__member">
         <Avatar initial="L" tint={klass} label="Lead" />
         <span className="team__name">
-          Lead · {label}
-          {model !== null ? ` · ${model}` : ''}
+          Lead · <SafeName text={label} />
+          {model !== null ? (
+            <>
+              {' · '}
+              <SafeName text={model} />
+            </>
+          ) : null}
         </span>
         <span />
         <span className="team__note">plans, writes the hard parts, decides</span>
@@ -207,10 +215,15 @@ function TeamTab({
         const word = STATUS_WORDS[status];
         return (
           <li key={block.key} className="team__member">
-            <Avatar initial={initialOf(agent.kind)} tint={tint} label={agent.kind} />
+            <Avatar initial={initialOf(agent.kind)} tint={tint} label={outsideName(agent.kind)} />
             <span className="team__name">
-              {agent.kind}
-              {agent.model !== null ? ` · ${agent.model}` : ''}
+              <SafeName text={agent.kind} />
+              {agent.model !== null ? (
+                <>
+                  {' · '}
+                  <SafeName text={agent.model} />
+                </>
+              ) : null}
             </span>
             <span className={word.modifier === null ? 'team__status' : `team__status team__status--${word.modifier}`}>{word.word}</span>
             <span className="team__note">{agent.description !== '' ? agent.description : toolDigest(block, running, now)}</span>
@@ -252,7 +265,7 @@ const TerminalTab = memo(function TerminalTab({
           <span className="terminal__prompt" aria-hidden="true">
             /workspace ${' '}
           </span>
-          <span className="terminal__cmd">{row.command}</span>
+          <span className="terminal__cmd"><OutsideText as="span" text={row.command} /></span>
           {row.output !== '' ? (
             <OutsideText
               as="pre"
@@ -283,7 +296,7 @@ function DiffTab({ artifactId, repo, taskId, onReview }: { artifactId: string; r
       {load.status === 'loading' ? (
         <Spinner label="Loading the diff" />
       ) : load.status === 'error' ? (
-        <p className="tone-danger">Could not load the diff: {load.error}</p>
+        <p className="tone-danger">Could not load the diff: <OutsideText as="span" text={load.error} /></p>
       ) : (
         <LazyDiffView text={load.content} repo={repo} taskId={taskId} />
       )}
@@ -295,7 +308,7 @@ function PlanTab({ artifactId }: { artifactId: string }) {
   const load = useArtifactContent(artifactId);
   if (load.status === 'loading') return <Spinner label="Loading the plan" />;
   // A failed load says so; without this the spinner would stay for good.
-  if (load.status === 'error') return <p className="tone-danger">Could not load the plan: {load.error}</p>;
+  if (load.status === 'error') return <p className="tone-danger">Could not load the plan: <OutsideText as="span" text={load.error} /></p>;
   const plan = parsePlan(load.content);
   return plan === null ? <OutsideText as="pre" className="tr-pre" text={load.content} /> : <PlanCard plan={plan} />;
 }

@@ -49,7 +49,7 @@ export function ClaudeLoginPanel({ api, access, status, checking, checkError, on
         {status === null && checking ? <Spinner label="Asking Claude Code for the login" /> : null}
         {status !== null && state !== null ? (
           <>
-            <Badge tone={loginStateLabels[state].tone}>{loginStateLabels[state].label}</Badge> {loginSummary(status)}
+            <Badge tone={loginStateLabels[state].tone}>{loginStateLabels[state].label}</Badge> <OutsideText as="span" text={loginSummary(status)} />
           </>
         ) : null}
         {checkError !== null ? <span className="claude-settings__error"> Could not read the login: {checkError}</span> : null}

@@ -5,6 +5,7 @@ import type { ClaudeSettings, ClaudeSettingsUpdate, Effort } from '../../../reco
 import { useDraft, workKey } from '../../../store';
 import { settingOptions } from '../settings-model';
 import { modelSummary } from './claude-model';
+import { SafeName } from '../../../shared/safe-name';
 
 export interface ClaudeModelFormProps {
   access: ClaudeSettings;
@@ -38,7 +39,7 @@ export function ClaudeModelForm({ access, saving, locked, Heading, onSave }: Cla
   return (
     <form className="claude-settings__section" aria-label="Model and effort" noValidate onSubmit={submit}>
       <Heading>Model and effort</Heading>
-      <p className="muted">Running: {modelSummary(access.current)}</p>
+      <p className="muted">Running: <SafeName text={modelSummary(access.current)} /></p>
       <div className="claude-settings__row">
         <label>
           Model <input type="text" value={model} onChange={(event) => setModel(event.target.value)} />

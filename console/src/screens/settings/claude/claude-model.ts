@@ -12,6 +12,7 @@ import type {
 import type { Tone } from '../../../look/kit';
 import { formatClock } from '../../../frame/format';
 import { presetPicture, presetUsesClaude } from '../../../shared/preset-pictures';
+import type { Outside } from '../../../shared/outside-text';
 
 export interface ModeOption<V extends string> {
   value: V;
@@ -58,7 +59,7 @@ export const loginStateLabels: Readonly<Record<LoginState, { label: string; tone
   not_used: { label: 'No login needed', tone: 'neutral' },
 };
 
-export function loginSummary(status: ClaudeLoginStatus): string {
+export function loginSummary(status: ClaudeLoginStatus): Outside {
   switch (loginState(status)) {
     case 'logged_in':
       return `Logged in${status.email ? ` as ${status.email}` : ''}${status.subscriptionType ? ` (${status.subscriptionType})` : ''}.`;
@@ -160,7 +161,7 @@ export function presetNote(nextMode: string, preset: string | null | undefined):
   return null;
 }
 
-export function modelSummary(choice: ClaudeChoice): string {
+export function modelSummary(choice: ClaudeChoice): Outside {
   return choice.effort ? `${choice.model} · effort ${choice.effort}` : `${choice.model} · default effort`;
 }
 

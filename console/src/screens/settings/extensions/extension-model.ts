@@ -1,5 +1,6 @@
 // Extensions in words: what one may do, what it adds, where it is on, and pending installs.
 import type { Extension, ExtensionContents, ExtensionPermissions, PendingExtension } from '../../../records';
+import type { Outside } from '../../../shared/outside-text';
 
 export function permissionLines(permissions: ExtensionPermissions): string[] {
   const lines = [
@@ -35,7 +36,7 @@ export function enablementLine(extension: Pick<Extension, 'enablement'>): string
   return on.length === 0 ? 'Off' : `On in ${on.join(', ')}`;
 }
 
-export function pendingTitle(pending: Pick<PendingExtension, 'displayName' | 'extensionId' | 'replaces' | 'version'>): string {
+export function pendingTitle(pending: Pick<PendingExtension, 'displayName' | 'extensionId' | 'replaces' | 'version'>): Outside {
   const name = pending.displayName ?? pending.extensionId;
   return pending.replaces !== null ? `Update ${name} ${pending.replaces} → ${pending.version}` : `Install ${name} ${pending.version}`;
 }

@@ -11,6 +11,7 @@ import { ExtensionRow } from './extension-row';
 import { McpServersList } from './mcp-servers-list';
 import { PendingExtensionCard } from './pending-extension-card';
 import { useReloadOnChange } from '../../../shared/use-reload-on-change';
+import { OutsideText } from '../../../shared/outside-text';
 
 type Tab = 'installed' | 'add' | 'mcp';
 const TABS: readonly Tab[] = ['installed', 'add', 'mcp'];
@@ -57,7 +58,7 @@ export function ExtensionsPanel({ api }: { api: ApiClient }) {
         <h2>Extensions</h2>
         {list.error !== null ? (
           <p className="claude-settings__error" role="alert">
-            Could not read the extensions: {list.error}
+            Could not read the extensions: <OutsideText as="span" text={list.error} />
           </p>
         ) : (
           <Spinner label="Reading the extensions" />
@@ -117,7 +118,7 @@ export function ExtensionsPanel({ api }: { api: ApiClient }) {
         <ErrorLine className="claude-settings__error" message={error} />
         {list.error !== null && !list.loading ? (
           <p className="claude-settings__error" role="alert">
-            Could not read the extensions again: {list.error}{' '}
+            Could not read the extensions again: <OutsideText as="span" text={list.error} />{' '}
             <Button size="sm" onClick={list.reload}>
               Try again
             </Button>

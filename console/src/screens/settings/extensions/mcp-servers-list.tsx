@@ -25,7 +25,7 @@ export function McpServersList({ api }: { api: ApiClient }) {
     <div>
       {shownError !== null ? (
         <p className="claude-settings__error" role="alert">
-          {shownError}
+          <OutsideText as="span" text={shownError} />
         </p>
       ) : null}
       {list === undefined ? (

@@ -1,5 +1,6 @@
 // Named workers: the form's values and their checks into a request.
 import type { AgentRole, AvatarColour, NamedWorker, NamedWorkerRequest, NamedWorkerUpdate } from '../../../records';
+import type { Outside } from '../../../shared/outside-text';
 
 export const agentRoles: readonly AgentRole[] = ['triage', 'planner', 'coder', 'tester', 'local_reviewer', 'final_reviewer', 'scribe'];
 
@@ -13,12 +14,12 @@ export const avatarColours: readonly AvatarColour[] = ['red', 'orange', 'yellow'
 export const modelRoutePattern = /^(claude(@[a-z0-9][a-z0-9_-]{0,23})?(:\S+)?|[^:\s]+:\S+)$/;
 
 export interface WorkerFormValues {
-  name: string;
-  type: string;
-  glyph: string;
+  name: Outside;
+  type: Outside;
+  glyph: Outside;
   colour: AvatarColour | null;
   projects: string[];
-  instructions: string;
+  instructions: Outside;
   paused: boolean;
   models: Partial<Record<AgentRole, { primary: string; fallback: string }>>;
 }

@@ -9,6 +9,7 @@ import { ErrorLine, namedWorkerLine, outsideName, SafeName, useLoader, WorkerAva
 import { useDraft, useKeyedAction, useStoreSelector, useUserWork, workKey } from '../../../store';
 import { NamedWorkerForm } from './named-worker-form';
 import { emptyWorkerValues, workerUpdate, workerValues, type WorkerEdits } from './worker-model';
+import { OutsideText } from '../../../shared/outside-text';
 
 
 const EDITING = workKey('settings', 'workers', 'editing');
@@ -38,7 +39,7 @@ export function WorkersRoster({ api }: { api: ApiClient }) {
         <h2>Workers</h2>
         {loaded.error !== null ? (
           <p className="claude-settings__error" role="alert">
-            Could not read the workers: {loaded.error}
+            Could not read the workers: <OutsideText as="span" text={loaded.error} />
           </p>
         ) : (
           <Spinner label="Reading the workers" />
