@@ -1,6 +1,7 @@
 import type { z } from 'zod';
 import { API_BASE_PATH } from '../records/paths';
 import type * as Checks from './checks';
+import { readAnswerJson } from './answer-json';
 import { readConnection, type ApiConnection, type FetchLike, type WebSocketFactory } from './connection';
 import { buildPath, buildQuery, type PathParams, type QueryRecord } from './request-parts';
 import type { RouteDef } from './route-def';
@@ -83,7 +84,7 @@ export class ApiClient {
     }
     const response = await this.fetchFn(url, init);
     if (response.status < 200 || response.status > 299) throw await (await loadChecks()).toApiError(response);
-    const answer: unknown = route.raw ? await response.text() : await response.json();
+    const answer: unknown = route.raw ? await response.text() : await readAnswerJson(response);
     return route.response.parse(answer) as z.output<D['response']>;
   }
 
