@@ -279,7 +279,16 @@ describe('setup, tickets and guests keep the user’s work', () => {
     const sam = page.getByRole('listitem', { name: 'Sam' });
     await sam.waitFor();
     const pauses = countRequests(page, 'POST', /^\/api\/v1\/guests\/[^/]+\/pause$/);
+    const pause = await holdRoute(page, /\/api\/v1\/guests\/[^/]+\/pause$/, 'POST');
     await sam.getByRole('button', { name: 'Pause' }).dblclick();
+    await expect.poll(() => pause.count()).toBe(1);
+    // The answer is in, the list's reload is held: until the list shows the pause the card stays
+    // busy, since a press on what it showed before would pause again.
+    const reloads = await holdRoute(page, /\/api\/v1\/guests$/, 'GET');
+    await pause.release(false);
+    await expect.poll(() => reloads.count()).toBeGreaterThan(0);
+    expect(await sam.getByRole('button', { name: 'Pausing…' }).isDisabled()).toBe(true);
+    await reloads.release(false);
     await sam.getByRole('button', { name: 'Resume' }).waitFor();
     expect(pauses()).toBe(1);
     const resume = await holdRoute(page, /\/api\/v1\/guests\/[^/]+\/resume$/, 'POST');

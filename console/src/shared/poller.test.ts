@@ -64,4 +64,34 @@ describe('Poller', () => {
     expect(results.at(-1)).toEqual({ ok: true, data: 3 });
     poller.stop();
   });
+
+  test('now() settles only once a load that began after it was asked for is answered', async () => {
+    const pending: ReturnType<typeof deferred<number>>[] = [];
+    const load = vi.fn(() => {
+      const next = deferred<number>();
+      pending.push(next);
+      return next.promise;
+    });
+    const seen: number[] = [];
+    const poller = new Poller(load, 60_000, (result) => result.ok && seen.push(result.data));
+    poller.start(); // a load from before the change is in flight
+    let settled = false;
+    const reloaded = poller.now().then(() => (settled = true));
+    pending[0]!.resolve(1);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(settled).toBe(false); // that answer may predate the change
+    expect(load).toHaveBeenCalledTimes(2);
+    pending[1]!.resolve(2);
+    await reloaded;
+    expect(seen).toEqual([1, 2]);
+    // With no load in flight, the load it starts is the one.
+    const again = poller.now();
+    pending[2]!.resolve(3);
+    await again;
+    expect(seen).toEqual([1, 2, 3]);
+    // Stopped, nobody waits for ever.
+    const stopped = poller.now();
+    poller.stop();
+    await stopped;
+  });
 });

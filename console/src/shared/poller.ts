@@ -9,6 +9,9 @@ export class Poller<T> {
   private inFlight = false;
   /** A load was asked for while one ran: run again once it settles. */
   private again = false;
+  /** Who waits for the load that began after they asked (the one running now, or the next). */
+  private waitingNow: (() => void)[] = [];
+  private waitingNext: (() => void)[] = [];
 
   constructor(
     private readonly load: () => Promise<T>,
@@ -33,12 +36,30 @@ export class Poller<T> {
     this.generation += 1;
     this.inFlight = false;
     this.again = false;
+    this.release([...this.waitingNow, ...this.waitingNext]);
+    this.waitingNow = [];
+    this.waitingNext = [];
   }
 
-  /** Loads now; while a load runs, once more right after it. */
-  now(): void {
-    if (this.inFlight) this.again = true;
-    else this.tick();
+  /**
+   * Loads now; while a load runs, once more right after it. Settles once a load that began
+   * after the call has been answered (or the poller stopped), so what it shows is newer than
+   * whatever the caller just changed.
+   */
+  now(): Promise<void> {
+    return new Promise((resolve) => {
+      if (this.inFlight) {
+        this.again = true;
+        this.waitingNext.push(resolve);
+      } else {
+        this.waitingNow.push(resolve);
+        this.tick();
+      }
+    });
+  }
+
+  private release(waiting: readonly (() => void)[]): void {
+    for (const resolve of waiting) resolve();
   }
 
   private tick(): void {
@@ -48,9 +69,14 @@ export class Poller<T> {
     const settle = (result: PollResult<T>) => {
       if (generation !== this.generation) return;
       this.inFlight = false;
+      const answered = this.waitingNow;
+      this.waitingNow = [];
       this.onResult(result);
+      this.release(answered);
       if (this.again && generation === this.generation) {
         this.again = false;
+        this.waitingNow = this.waitingNext;
+        this.waitingNext = [];
         this.tick();
       }
     };

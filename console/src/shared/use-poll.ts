@@ -8,7 +8,12 @@ import type { Outside } from './outside-text';
  * Loads at once and every `intervalMs` while `load` is given, never two loads at a time; a
  * failure keeps the last data and shows its message. The newest `load` function is used.
  */
-export function usePoll<T>(load: (() => Promise<T>) | null, intervalMs: number): Loaded<T> {
+/** A polled load; `reload` settles once a load that began after it was asked for has been answered. */
+export interface Polled<T> extends Loaded<T> {
+  reload: () => Promise<void>;
+}
+
+export function usePoll<T>(load: (() => Promise<T>) | null, intervalMs: number): Polled<T> {
   const loadRef = useRef(load);
   useEffect(() => {
     loadRef.current = load;
@@ -39,6 +44,6 @@ export function usePoll<T>(load: (() => Promise<T>) | null, intervalMs: number):
       pollerRef.current = null;
     };
   }, [given, intervalMs]);
-  const reload = useCallback(() => pollerRef.current?.now(), []);
+  const reload = useCallback(() => pollerRef.current?.now() ?? Promise.resolve(), []);
   return { data: state.data, error: state.error, loading: given && !state.done, reload };
 }

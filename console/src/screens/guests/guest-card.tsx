@@ -22,8 +22,8 @@ export function GuestCard({
 }: {
   api: ApiClient;
   guest: Guest;
-  /** A call went through: the list reads again. */
-  onChanged: () => void;
+  /** A call went through: the list reads again (settles once it has). */
+  onChanged: () => Promise<void>;
   onDialog: (dialog: GuestDialog) => void;
 }) {
   // Pause and Resume share one key: one request per guest at a time, however fast the clicks.
@@ -32,7 +32,11 @@ export function GuestCard({
   const invite = useKeyedAction(workKey('guest', guest.id, 'invite'), `New invite for ${guest.name}`);
   const act = (call: 'pause' | 'resume') => {
     invite.setError(null);
-    control.run(() => (call === 'pause' ? api.pauseGuest(guest.id) : api.resumeGuest(guest.id)), onChanged);
+    // Busy until the list shows the change: a click meanwhile would act on the old state.
+    control.run(async () => {
+      await (call === 'pause' ? api.pauseGuest(guest.id) : api.resumeGuest(guest.id));
+      await onChanged();
+    });
   };
   const newInvite = () => {
     control.setError(null);

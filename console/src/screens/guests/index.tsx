@@ -36,7 +36,11 @@ function GuestsPage({ api }: { api: ApiClient }) {
   const [dialog, setDialog] = useState<GuestDialog | null>(null);
   const sharing = list.data?.sharing;
   const error = busyToggle.error ?? list.error;
-  const toggleBusy = (busy: boolean) => busyToggle.run(() => api.setBusy({ busy }), reload);
+  const toggleBusy = (busy: boolean) =>
+    busyToggle.run(async () => {
+      await api.setBusy({ busy });
+      await reload();
+    });
   const closeDialog = (changed: boolean) => {
     setDialog(null);
     if (changed) list.reload();
