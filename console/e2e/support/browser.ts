@@ -54,6 +54,10 @@ export function hostedBrowser(): (ctx: TestContext, options?: HostedPageOptions)
   afterEach(async () => {
     const unserved = (await Promise.all(checks)).filter((message) => message !== undefined);
     checks = [];
+    // Route handlers still answering a request (a poll in flight) are let go first: their
+    // errors after the close would otherwise reach the run as unhandled rejections.
+    for (const page of context?.pages() ?? []) await page.unrouteAll({ behavior: 'ignoreErrors' });
+    await context?.unrouteAll({ behavior: 'ignoreErrors' });
     await context?.close();
     await host?.stop();
     if (profile) fs.rmSync(profile, { recursive: true, force: true });
