@@ -140,16 +140,20 @@ class MainWindow(unittest.TestCase):
 
     def test_starts_with_standard_error_a_pipe_nobody_reads_or_closed(self):
         for name, wrapper in [
-            # The reader ends at once: every log line would raise SIGPIPE.
-            ("unread pipe", ["sh", "-c", '"$0" 2>&1 >/dev/null | true']),
+            # The reader ends at once: every log line would raise SIGPIPE. With pipefail the
+            # wrapper ends with the app's own status, which a failure then shows.
+            ("unread pipe", ["bash", "-c", 'set -o pipefail; "$0" 2>&1 >/dev/null | true']),
             ("closed", ["sh", "-c", 'exec "$0" 2>&-']),
         ]:
             with self.subTest(name), DesktopSession(APP, driver=False, wrapper=wrapper) as s:
                 # A loaded machine may take long to show the window; an app that ends says so.
                 wait_until(lambda: s.x_windows() or s.app_proc.poll() is not None, timeout=90,
                            what="the window or the app's end")
+                shown = bool(s.x_windows())
                 time.sleep(0.5)
-                self.assertIsNone(s.app_proc.poll(), "the app ended")
+                ended = s.app_proc.poll()
+                self.assertIsNone(ended, f"the app ended with status {ended} (a negative one: killed by that signal)"
+                                         f" {'after' if shown else 'before'} showing its window")
                 os.kill(s.app_proc.pid, signal.SIGTERM)
                 s.wait_exit(timeout=10)
 
