@@ -6,7 +6,7 @@ import { consolePage } from './support/console-page';
 // more tasks (500 running, 500 queued, 500 waiting for the user). The agents board and the inbox
 // hold only what is near the screen, however long the list, while the scroll bar still spans
 // every card; the focus stays on its card however far the page scrolls, and Tab walks on through
-// the cards that were not yet drawn.
+// the cards that were not yet drawn. The sidebar's sessions likewise.
 
 const openConsole = consolePage('long-lists');
 const MANY = { PELKROW_STANDIN_DEMO: '1', PELKROW_STANDIN_DEMO_TASKS: '2000' };
@@ -36,7 +36,7 @@ function farFromView(page: Page, selector: string, margin: number): Promise<numb
   return page.evaluate(
     ({ selector, margin }) => {
       const view = document.querySelector<HTMLElement>('.app__main > .page')!.getBoundingClientRect();
-      return [...document.querySelectorAll(selector)].filter((element) => {
+      return Array.from(document.querySelectorAll(selector)).filter((element) => {
         const box = element.getBoundingClientRect();
         return box.bottom < view.top - margin || box.top > view.bottom + margin;
       }).length;
@@ -125,6 +125,31 @@ describe.each(['dark', 'light'] as const)('long lists in the %s theme', (theme) 
       .toBe(true);
     expect(await farFromView(page, '.inbox__entry', 2000)).toBe(0);
     await console.shoot('inbox-end');
+
+    // The sidebar holds a screenful of its 2,000 sessions, and brings a far one into view when
+    // the route opens it.
+    const rows = await countsFor(page, '.sessions > li', 4);
+    expect(Math.min(...rows)).toBeGreaterThan(0);
+    expect(Math.max(...rows), `sidebar rows in the page: ${rows.join(' ')}`).toBeLessThan(BOUND);
+    const { body } = await console.api('/api/v1/tasks?limit=5000');
+    const ids = (body.tasks as { id: string }[]).map((task) => task.id);
+    const drawn = new Set(await page.locator('.session-link').evaluateAll((links) => links.map((link) => link.getAttribute('data-task-id'))));
+    const far = ids.filter((id) => !drawn.has(id)).at(-1)!;
+    expect(far).toBeDefined();
+    await console.go(`#/tasks/${far}`);
+    const link = page.locator(`.session-link[data-task-id="${far}"]`);
+    await expect.poll(() => link.getAttribute('aria-current')).toBe('true');
+    await expect
+      .poll(() =>
+        link.evaluate((element) => {
+          const view = element.closest('.sidebar__sessions')!.getBoundingClientRect();
+          const box = element.getBoundingClientRect();
+          return box.top >= view.top && box.bottom <= view.bottom;
+        }),
+      )
+      .toBe(true);
+    expect(await page.locator('.sessions > li').count()).toBeLessThan(BOUND);
+    await page.screenshot({ path: '/tmp/wt37-sidebar-far.png' });
 
     await console.expectClean();
   });

@@ -10,6 +10,8 @@
 import { defaultRangeExtractor, useVirtualizer, type Range } from '@tanstack/react-virtual';
 import { useCallback, useEffect, useLayoutEffect, useRef, useState, type FocusEvent, type RefObject } from 'react';
 
+const FIRST_VIEW = 1200;
+
 /** Marks the element that stands for the rows between two runs. */
 export const GAP_ATTRIBUTE = 'data-window-gap';
 
@@ -50,6 +52,8 @@ export interface WindowedRows {
   /** For the list element: keep the row that holds the focus drawn. */
   onFocus: (event: FocusEvent<HTMLElement>) => void;
   onBlur: (event: FocusEvent<HTMLElement>) => void;
+  /** Scrolls the item's row into view, as little as it takes. */
+  scrollToItem: (index: number) => void;
 }
 
 interface Layout {
@@ -113,6 +117,9 @@ export function useWindowedRows({
   }, []);
 
   const virtualizer = useVirtualizer({
+    // Until the scroller is measured (and where it never is: markup made without a browser),
+    // the rows of a tall screen's first view.
+    initialRect: { width: 0, height: FIRST_VIEW },
     count: rows,
     getScrollElement: () => scrollRef.current,
     estimateSize: () => estimate,
@@ -228,5 +235,10 @@ export function useWindowedRows({
     });
   }, []);
 
-  return { runs, columns, paddingTop, paddingBottom, onFocus, onBlur };
+  const scrollToItem = useCallback(
+    (index: number) => virtualizer.scrollToIndex(Math.floor(index / shape.current.columns), { align: 'auto' }),
+    [virtualizer],
+  );
+
+  return { runs, columns, paddingTop, paddingBottom, onFocus, onBlur, scrollToItem };
 }

@@ -50,7 +50,7 @@ const AgentGrid = memo(function AgentGrid({ visible, pendingByTask, onOpenTask, 
   });
   // One list of children, so a card that moves to another run keeps its element (and the focus).
   const children = rows.runs.flatMap((run, i) => [
-    ...(i > 0 ? [<div key={`gap:${run.from}`} {...{ [GAP_ATTRIBUTE]: '' }} className="agent-grid__gap" style={{ height: run.spaceBefore }} />] : []),
+    ...(i > 0 ? [<div key={`gap:${run.from}`} {...{ [GAP_ATTRIBUTE]: '' }} className="window-gap" style={{ height: run.spaceBefore }} />] : []),
     ...visible.slice(run.from, run.to).map(({ task, status }) => (
       <AgentCard key={task.id} task={task} status={status} approvals={pendingByTask.get(task.id) ?? NO_APPROVALS} onOpen={onOpenTask} />
     )),
@@ -154,6 +154,7 @@ export function AgentsView({ onOpenTask, navigate }: { onOpenTask: (task: Task) 
           needsYou={needsYou}
           onOpenTask={onOpenTask}
           onInbox={openInbox}
+          scrollRef={pageRef}
         />
       </div>
       ) : null}

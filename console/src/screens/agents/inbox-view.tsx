@@ -77,7 +77,7 @@ const InboxList = memo(function InboxList({
   const keyOf = useCallback((index: number) => entries[index]!.key, [entries]);
   const rows = useWindowedRows({ count: entries.length, keyOf, scrollRef, listRef, estimate: ENTRY_ESTIMATE });
   const children = rows.runs.flatMap((run, i) => [
-    ...(i > 0 ? [<li key={`gap:${run.from}`} {...{ [GAP_ATTRIBUTE]: '' }} className="inbox__gap" aria-hidden="true" style={{ height: run.spaceBefore }} />] : []),
+    ...(i > 0 ? [<li key={`gap:${run.from}`} {...{ [GAP_ATTRIBUTE]: '' }} className="window-gap" aria-hidden="true" style={{ height: run.spaceBefore }} />] : []),
     ...entries.slice(run.from, run.to).map((entry) => (
       <li key={entry.key} className="inbox__entry">
         <EntryView entry={entry} now={now} onOpen={onOpenTask} />
