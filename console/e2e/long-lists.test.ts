@@ -31,17 +31,21 @@ async function countsFor(page: Page, selector: string, polls = 12): Promise<numb
   return counts;
 }
 
-/** The elements of the selector that lie further than `margin` px outside the scroller's view. */
-function farFromView(page: Page, selector: string, margin: number): Promise<number> {
+/**
+ * The elements of the selector that lie further than `margin` px outside the scroller's view;
+ * unless `withFocus`, not counting the one that holds the focus (its row stays drawn).
+ */
+function farFromView(page: Page, selector: string, margin: number, withFocus = false): Promise<number> {
   return page.evaluate(
-    ({ selector, margin }) => {
+    ({ selector, margin, withFocus }) => {
       const view = document.querySelector<HTMLElement>('.app__main > .page')!.getBoundingClientRect();
       return Array.from(document.querySelectorAll(selector)).filter((element) => {
+        if (!withFocus && element.contains(document.activeElement)) return false;
         const box = element.getBoundingClientRect();
         return box.bottom < view.top - margin || box.top > view.bottom + margin;
       }).length;
     },
-    { selector, margin },
+    { selector, margin, withFocus },
   );
 }
 
@@ -87,10 +91,11 @@ describe.each(['dark', 'light'] as const)('long lists in the %s theme', (theme) 
     await scrollTo(page, 0.7);
     await expect.poll(() => page.locator('.agent-card__title').last().textContent()).not.toBe(lastTitle);
     expect(await focusedCard(page)).toBe(held);
-    // Far from the view only the focused card's row, kept in the page.
-    const kept = await farFromView(page, '.agent-card', 2000);
+    // Far from the view only the focused card's row and the rows beside it, kept in the page.
+    const kept = await farFromView(page, '.agent-card', 2000, true);
+    const columns = await page.evaluate(() => getComputedStyle(document.querySelector('.agent-grid')!).gridTemplateColumns.split(' ').length);
     expect(kept).toBeGreaterThan(0);
-    expect(kept).toBeLessThanOrEqual(await page.evaluate(() => getComputedStyle(document.querySelector('.agent-grid')!).gridTemplateColumns.split(' ').length));
+    expect(kept).toBeLessThanOrEqual(3 * columns);
 
     // Tab from the last card drawn goes on to the next card, not past the board.
     await scrollTo(page, 0);
@@ -99,7 +104,7 @@ describe.each(['dark', 'light'] as const)('long lists in the %s theme', (theme) 
     for (let i = 0; i < 12; i++) {
       await page.keyboard.press('Tab');
       const title = await focusedCard(page);
-      expect(title, `Tab ${i + 1} left the board`).not.toBeNull();
+      expect(title, `Tab ${i + 1} left the board: ${await page.evaluate(() => `${document.activeElement?.outerHTML.slice(0, 300)} | cards ${document.querySelectorAll('.agent-card').length} | ${Array.from(document.querySelectorAll('.agent-card__title')).map((e) => e.textContent?.slice(10, 14)).join(',')}`)}`).not.toBeNull();
       seen.add(title);
     }
     expect(seen.size).toBeGreaterThan(2);
@@ -123,7 +128,8 @@ describe.each(['dark', 'light'] as const)('long lists in the %s theme', (theme) 
         }),
       )
       .toBe(true);
-    expect(await farFromView(page, '.inbox__entry', 2000)).toBe(0);
+    // The screen's first card took the focus on arrival: it and the entry beside it stay drawn.
+    expect(await farFromView(page, '.inbox__entry', 2000)).toBeLessThanOrEqual(1);
     await console.shoot('inbox-end');
 
     // The sidebar holds a screenful of its 2,000 sessions, and brings a far one into view when

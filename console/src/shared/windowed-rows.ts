@@ -5,8 +5,8 @@
 // The list is laid out by its own style (a grid or a column, with a gap between rows); the rows
 // drawn are runs of its items, the space above and below is the list's padding, and a gap element
 // stands for the rows between two runs. The row that holds the focus stays drawn wherever the
-// page scrolls, so the focus never falls to the body; Tab moves through the rows as in a whole
-// list, since a row focused below the screen scrolls into view and brings the next rows with it.
+// page scrolls, so the focus never falls to the body, and so do the rows on either side of it:
+// Tab and Shift+Tab always find the next row in the page, as in a whole list.
 import { defaultRangeExtractor, useVirtualizer, type Range } from '@tanstack/react-virtual';
 import { useCallback, useEffect, useLayoutEffect, useRef, useState, type FocusEvent, type RefObject } from 'react';
 
@@ -96,25 +96,30 @@ export function useWindowedRows({
 
   // The focused item, by key: it keeps its row drawn after the list changes order.
   const focused = useRef<{ key: string; index: number } | null>(null);
+  // Read by the range taken during this render, so kept current from the render on.
   const keyOfRef = useRef(keyOf);
   const shape = useRef({ count, columns });
-  useLayoutEffect(() => {
-    keyOfRef.current = keyOf;
-    shape.current = { count, columns };
-  });
-  const rangeExtractor = useCallback((range: Range) => {
-    const indexes = defaultRangeExtractor(range);
-    const held = focused.current;
-    if (held === null) return indexes;
-    const { count: n, columns: perRow } = shape.current;
-    let index = held.index < n && keyOfRef.current(held.index) === held.key ? held.index : -1;
-    for (let i = 0; index < 0 && i < n; i++) if (keyOfRef.current(i) === held.key) index = i;
-    if (index < 0) return indexes;
-    held.index = index;
-    const row = Math.floor(index / perRow);
-    if (indexes.includes(row)) return indexes;
-    return [...indexes, row].sort((a, b) => a - b);
-  }, []);
+  keyOfRef.current = keyOf;
+  shape.current = { count, columns };
+  // A new extractor whenever the focused item changes, so the range is taken again at once.
+  const [focusTurn, setFocusTurn] = useState(0);
+  const rangeExtractor = useCallback(
+    (range: Range) => {
+      const indexes = defaultRangeExtractor(range);
+      const held = focused.current;
+      if (held === null) return indexes;
+      const { count: n, columns: perRow } = shape.current;
+      let index = held.index < n && keyOfRef.current(held.index) === held.key ? held.index : -1;
+      for (let i = 0; index < 0 && i < n; i++) if (keyOfRef.current(i) === held.key) index = i;
+      if (index < 0) return indexes;
+      held.index = index;
+      const row = Math.floor(index / perRow);
+      const rows = new Set(indexes);
+      for (let near = Math.max(0, row - 1); near <= Math.min(range.count - 1, row + 1); near++) rows.add(near);
+      return rows.size === indexes.length ? indexes : [...rows].sort((a, b) => a - b);
+    },
+    [focusTurn],
+  );
 
   const virtualizer = useVirtualizer({
     // Until the scroller is measured (and where it never is: markup made without a browser),
@@ -222,7 +227,10 @@ export function useWindowedRows({
         if (!sibling.hasAttribute(GAP_ATTRIBUTE)) position += 1;
       }
       const index = drawnIndex(position);
-      focused.current = index === null ? null : { key: keyOfRef.current(index), index };
+      const key = index === null ? null : keyOfRef.current(index);
+      if (key === (focused.current?.key ?? null)) return;
+      focused.current = index === null || key === null ? null : { key, index };
+      setFocusTurn((turn) => turn + 1);
     },
     // drawnIndex reads only refs.
     [],
@@ -231,7 +239,9 @@ export function useWindowedRows({
     const list = event.currentTarget;
     // A window that loses the focus keeps its focused element: only a move elsewhere lets go.
     queueMicrotask(() => {
-      if (!list.contains(document.activeElement)) focused.current = null;
+      if (focused.current === null || list.contains(document.activeElement)) return;
+      focused.current = null;
+      setFocusTurn((turn) => turn + 1);
     });
   }, []);
 

@@ -60,6 +60,8 @@ function EntryView({ entry, now, onOpen }: { entry: Entry; now: number; onOpen: 
 }
 
 const ENTRY_ESTIMATE = 200;
+/** Entries drawn beyond the view on each side: about two screenfuls, as entries are tall. */
+const ENTRY_OVERSCAN = 10;
 
 // Only the entries near the screen are in the page: thousands of waiting approvals cost what a
 // few screenfuls do. Scrolling redraws this list alone.
@@ -75,7 +77,14 @@ const InboxList = memo(function InboxList({
   const now = useNow(30_000);
   const listRef = useRef<HTMLUListElement>(null);
   const keyOf = useCallback((index: number) => entries[index]!.key, [entries]);
-  const rows = useWindowedRows({ count: entries.length, keyOf, scrollRef, listRef, estimate: ENTRY_ESTIMATE });
+  const rows = useWindowedRows({
+    count: entries.length,
+    keyOf,
+    scrollRef,
+    listRef,
+    estimate: ENTRY_ESTIMATE,
+    overscan: ENTRY_OVERSCAN,
+  });
   const children = rows.runs.flatMap((run, i) => [
     ...(i > 0 ? [<li key={`gap:${run.from}`} {...{ [GAP_ATTRIBUTE]: '' }} className="window-gap" aria-hidden="true" style={{ height: run.spaceBefore }} />] : []),
     ...entries.slice(run.from, run.to).map((entry) => (
