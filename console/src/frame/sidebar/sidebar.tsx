@@ -1,4 +1,4 @@
-import { memo, useCallback, useDeferredValue, useEffect, useMemo, useRef, type MouseEvent, type ReactNode } from 'react';
+import { memo, useCallback, useDeferredValue, useEffect, useMemo, useRef, type MouseEvent, type ReactNode, type RefObject } from 'react';
 import { Dot, Kbd, type Tone } from '../../look';
 import type { Task } from '../../records';
 import { isActive, useNow, useStoreSelector } from '../../store';
@@ -12,6 +12,10 @@ import { AgentsIcon, InboxIcon, PlusIcon } from './icons';
 import { sessionAge, sessionGroups, type SessionGroup } from './sessions';
 import { SafeName } from '../../shared/safe-name';
 import type { Outside } from '../../shared/outside-text';
+import { GAP_ATTRIBUTE, useWindowedRows } from '../../shared/windowed-rows';
+
+/** A session row's height before it was ever drawn. */
+const SESSION_ROW_ESTIMATE = 30;
 
 export interface SidebarProps {
   route: Route;
@@ -85,38 +89,83 @@ const SessionRow = memo(function SessionRow({ id, title, tone, label, age, selec
   );
 });
 
+interface SessionGroupRowsProps {
+  tasks: readonly Task[];
+  now: number;
+  selectedId: string | null;
+  /** The task whose row the list brings into view when it changes. */
+  revealId: string | null;
+  onOpen: (id: string) => void;
+  scrollRef: RefObject<HTMLElement | null>;
+}
+
+// A repository's sessions: only the rows near the sidebar's view are in the page, so thousands
+// of sessions cost what a screenful does on every frame, not only when they are built.
+const SessionGroupRows = memo(function SessionGroupRows({ tasks, now, selectedId, revealId, onOpen, scrollRef }: SessionGroupRowsProps) {
+  const listRef = useRef<HTMLUListElement>(null);
+  const keyOf = useCallback((index: number) => tasks[index]!.id, [tasks]);
+  const rows = useWindowedRows({ count: tasks.length, keyOf, scrollRef, listRef, estimate: SESSION_ROW_ESTIMATE, overscan: 10 });
+  const { scrollToItem } = rows;
+  const tasksRef = useRef(tasks);
+  useEffect(() => {
+    tasksRef.current = tasks;
+  });
+  // Keep the open session in sight when the route moves to it.
+  useEffect(() => {
+    if (revealId === null) return;
+    const index = tasksRef.current.findIndex((task) => task.id === revealId);
+    if (index >= 0) scrollToItem(index);
+  }, [revealId, scrollToItem]);
+
+  const children = rows.runs.flatMap((run, i) => [
+    ...(i > 0 ? [<li key={`gap:${run.from}`} {...{ [GAP_ATTRIBUTE]: '' }} className="window-gap" aria-hidden="true" style={{ height: run.spaceBefore }} />] : []),
+    ...tasks.slice(run.from, run.to).map((task) => {
+      const status = taskStatusTones[taskStatus(task)];
+      return (
+        <SessionRow
+          key={task.id}
+          id={task.id}
+          title={task.title}
+          tone={status.tone}
+          label={status.label}
+          age={sessionAge(task.createdAt, now)}
+          selected={selectedId === task.id}
+          onOpen={onOpen}
+        />
+      );
+    }),
+  ]);
+  return (
+    <ul
+      ref={listRef}
+      className="sessions"
+      style={{ paddingTop: rows.paddingTop, paddingBottom: rows.paddingBottom }}
+      onFocus={rows.onFocus}
+      onBlur={rows.onBlur}
+    >
+      {children}
+    </ul>
+  );
+});
+
 interface SessionListProps {
   groups: readonly SessionGroup[];
   empty: boolean;
   now: number;
   selectedId: string | null;
+  revealId: string | null;
   onOpen: (id: string) => void;
+  scrollRef: RefObject<HTMLElement | null>;
 }
 
 // Apart from the rest of the sidebar, so a change of screen that leaves the open session alone
-// does not walk thousands of rows.
-const SessionList = memo(function SessionList({ groups, empty, now, selectedId, onOpen }: SessionListProps) {
+// does not walk the rows.
+const SessionList = memo(function SessionList({ groups, empty, now, selectedId, revealId, onOpen, scrollRef }: SessionListProps) {
   if (empty) return <p className="sidebar__empty">No sessions yet.</p>;
   return groups.map((group) => (
     <section key={group.repo} aria-label={group.repo}>
       <h2 className="sidebar__repo">{group.repo}</h2>
-      <ul className="sessions">
-        {group.tasks.map((task) => {
-          const status = taskStatusTones[taskStatus(task)];
-          return (
-            <SessionRow
-              key={task.id}
-              id={task.id}
-              title={task.title}
-              tone={status.tone}
-              label={status.label}
-              age={sessionAge(task.createdAt, now)}
-              selected={selectedId === task.id}
-              onOpen={onOpen}
-            />
-          );
-        })}
-      </ul>
+      <SessionGroupRows tasks={group.tasks} now={now} selectedId={selectedId} revealId={revealId} onOpen={onOpen} scrollRef={scrollRef} />
     </section>
   ));
 });
@@ -131,18 +180,6 @@ export const Sidebar = memo(function Sidebar({ route, onSelect, navigate, onNewT
   const needsYou = useMemo(() => needsYouSummary(tasks, approvals).count, [tasks, approvals]);
   const listRef = useRef<HTMLDivElement>(null);
   const selectedId = route.view === 'conversation' ? route.taskId : null;
-
-  // Keep the open session in sight when the route moves to it.
-  useEffect(() => {
-    if (route.taskId === null) return;
-    const links = listRef.current?.querySelectorAll<HTMLElement>('[data-task-id]') ?? [];
-    for (const link of links) {
-      if (link.dataset.taskId === route.taskId) {
-        link.scrollIntoView?.({ block: 'nearest' });
-        break;
-      }
-    }
-  }, [route.taskId]);
 
   // One handler for every row, reading the list as it is at the click.
   const tasksRef = useRef(tasks);
@@ -192,7 +229,15 @@ export const Sidebar = memo(function Sidebar({ route, onSelect, navigate, onNewT
         />
       </div>
       <div className="sidebar__sessions" ref={listRef}>
-        <SessionList groups={groups} empty={tasks.length === 0} now={now} selectedId={selectedId} onOpen={openRow} />
+        <SessionList
+          groups={groups}
+          empty={tasks.length === 0}
+          now={now}
+          selectedId={selectedId}
+          revealId={route.taskId}
+          onOpen={openRow}
+          scrollRef={listRef}
+        />
       </div>
       <div className="sidebar__footer">
         <SideLink route={route} view="models" label="Models & usage" navigate={navigate} />

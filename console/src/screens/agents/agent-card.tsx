@@ -1,4 +1,4 @@
-import { memo, useEffect, useMemo, useRef } from 'react';
+import { memo, useEffect, useMemo } from 'react';
 import type { Approval, StreamEvent, Task } from '../../records';
 import { currentModel, isBudgetPaused, sessionCost, taskStatusTones } from '../../frame/task-status';
 import { clipLine, formatDuration, formatMoney } from '../../frame/format';
@@ -7,7 +7,6 @@ import { Button, Dot } from '../../look/kit';
 import { type AvatarTone, ErrorLine, TaskFailure, useTaskControls, WorkerAvatar } from '../../shared';
 import { taskControlKey } from '../../shared/use-task-controls';
 import { entryOf, useKeyedAction, useNow, usePelkrowStore, useStoreSelector } from '../../store';
-import { useNearScreen } from '../../shared/near-screen';
 import {
   cardControls,
   cardMeta,
@@ -104,13 +103,11 @@ function sameCard(a: AgentCardProps, b: AgentCardProps): boolean {
 export const AgentCard = memo(function AgentCard({ task, status, approvals, onOpen }: AgentCardProps) {
   const store = usePelkrowStore();
   const detail = useStoreSelector((state) => entryOf(state.details, task.id));
-  // A board of thousands: only cards near the screen load their details and follow the clock.
-  const ref = useRef<HTMLElement>(null);
-  const near = useNearScreen(ref);
+  // The board draws only the cards near the screen: each loads its own details once drawn.
   const loaded = detail !== undefined;
   useEffect(() => {
-    if (near && !loaded && !Object.hasOwn(store.getState().details, task.id)) store.loadTask(task.id).catch(() => {});
-  }, [near, loaded, store, task.id]);
+    if (!loaded && !Object.hasOwn(store.getState().details, task.id)) store.loadTask(task.id).catch(() => {});
+  }, [loaded, store, task.id]);
   const endpoints = useStoreSelector((state) => state.endpoints);
   const roster = useStoreSelector((state) => state.roster);
   const controls = useTaskControls();
@@ -131,7 +128,7 @@ export const AgentCard = memo(function AgentCard({ task, status, approvals, onOp
 
   let body;
   if (status === 'running' || status === 'paused') {
-    body = near ? <LastActions task={task} /> : <div className="agent-card__later" />;
+    body = <LastActions task={task} />;
   } else if (status === 'needs_you') {
     if (approvals.length > 0) body = approvals.map((approval) => <ApprovalCard key={approval.id} approval={approval} compact />);
     else if (isBudgetPaused(task)) body = <RaiseBudgetForm task={task} budget={{ limitUsd: null }} />;
@@ -141,7 +138,7 @@ export const AgentCard = memo(function AgentCard({ task, status, approvals, onOp
   }
 
   return (
-    <article ref={ref} className={`agent-card agent-card--${status}`} aria-labelledby={titleId}>
+    <article className={`agent-card agent-card--${status}`} aria-labelledby={titleId}>
       <div className="agent-card__head">
         <WorkerAvatar role={identity.role} glyph={identity.initial} tone={avatarTone} />
         <div className="agent-card__who">

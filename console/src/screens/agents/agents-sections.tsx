@@ -1,4 +1,4 @@
-import { memo } from 'react';
+import { memo, useCallback, useRef, type RefObject } from 'react';
 import type { Task } from '../../records';
 import { formatAgo } from '../../frame/format';
 import { Button } from '../../look/kit';
@@ -6,7 +6,7 @@ import { ClaudeAvoidedStat, SpentTodayStat } from '../../shared';
 import { UsageWindowCard } from '../../shared/usage-window-card';
 import { useNow, useStoreData, useStoreSelector } from '../../store';
 import { SafeName } from '../../shared/safe-name';
-import { useGrowingCount } from '../../shared/growing-count';
+import { GAP_ATTRIBUTE, useWindowedRows } from '../../shared/windowed-rows';
 
 function Section({ id, title, children }: { id: string; title: string; children: React.ReactNode }) {
   return (
@@ -46,42 +46,63 @@ export function ClaudeSection() {
   );
 }
 
-/** Lines mounted at once, then after each paint: thousands of queued tasks never hold the page. */
-const LINES_FIRST = 60;
-const LINES_BATCH = 300;
+const LINE_ESTIMATE = 40;
+
+// Only the lines near the screen are in the page: thousands of queued tasks cost what a
+// screenful does.
+function QueueLines({ queued, onOpenTask, scrollRef }: { queued: readonly Task[]; onOpenTask: (task: Task) => void; scrollRef: RefObject<HTMLElement | null> }) {
+  const now = useNow(30_000);
+  const listRef = useRef<HTMLOListElement>(null);
+  const keyOf = useCallback((index: number) => queued[index]!.id, [queued]);
+  const rows = useWindowedRows({ count: queued.length, keyOf, scrollRef, listRef, estimate: LINE_ESTIMATE, overscan: 10 });
+  const children = rows.runs.flatMap((run, i) => [
+    ...(i > 0 ? [<li key={`gap:${run.from}`} {...{ [GAP_ATTRIBUTE]: '' }} className="window-gap" aria-hidden="true" style={{ height: run.spaceBefore }} />] : []),
+    ...queued.slice(run.from, run.to).map((task) => (
+      <li key={task.id}>
+        <button type="button" className="line-list__item" onClick={() => onOpenTask(task)}>
+          <span className="line-list__title">
+            <SafeName text={task.title} />
+          </span>
+          <span className="line-list__meta">
+            P{task.priority} · {formatAgo(task.createdAt, now)}
+          </span>
+        </button>
+      </li>
+    )),
+  ]);
+  return (
+    <ol
+      ref={listRef}
+      className="line-list"
+      style={{ paddingTop: rows.paddingTop, paddingBottom: rows.paddingBottom }}
+      onFocus={rows.onFocus}
+      onBlur={rows.onBlur}
+    >
+      {children}
+    </ol>
+  );
+}
 
 export const QueueSection = memo(function QueueSection({
   queued,
   needsYou,
   onOpenTask,
   onInbox,
+  scrollRef,
 }: {
   queued: readonly Task[];
   needsYou: number;
   onOpenTask: (task: Task) => void;
   onInbox: () => void;
+  /** What scrolls the screen. */
+  scrollRef: RefObject<HTMLElement | null>;
 }) {
-  const now = useNow(30_000);
-  const mounted = useGrowingCount(queued.length, LINES_FIRST, LINES_BATCH);
   return (
     <Section id="agents-queue" title="Queue">
       {queued.length === 0 ? (
         <p className="muted">The queue is empty.</p>
       ) : (
-        <ol className="line-list">
-          {queued.slice(0, mounted).map((task) => (
-            <li key={task.id}>
-              <button type="button" className="line-list__item" onClick={() => onOpenTask(task)}>
-                <span className="line-list__title">
-                  <SafeName text={task.title} />
-                </span>
-                <span className="line-list__meta">
-                  P{task.priority} · {formatAgo(task.createdAt, now)}
-                </span>
-              </button>
-            </li>
-          ))}
-        </ol>
+        <QueueLines queued={queued} onOpenTask={onOpenTask} scrollRef={scrollRef} />
       )}
       {needsYou > 0 ? (
         <Button size="sm" onClick={onInbox}>

@@ -1,4 +1,4 @@
-import { useCallback, useDeferredValue, useMemo, useState } from 'react';
+import { memo, useCallback, useDeferredValue, useMemo, useRef, useState, type RefObject } from 'react';
 import type { Approval, Task } from '../../records';
 import type { Route } from '../../frame/route';
 import { makeRoute } from '../../frame/route';
@@ -7,11 +7,12 @@ import { useTheme } from '../../look';
 import { ErrorLine, KillSwitchButton, needsYouSummary, PAUSE_ALL_KEY, usePauseAll } from '../../shared';
 import { useKeyedAction, useNow, useStoreSelector } from '../../store';
 import { AgentCard } from './agent-card';
-import { agentsHeaderLine, filterShown, preloadIds, queuedTasks, shownTasks, type AgentFilter } from './agents-model';
+import { agentsHeaderLine, filterShown, preloadIds, queuedTasks, shownTasks, type AgentFilter, type ShownTask } from './agents-model';
 import { ClaudeSection, QueueSection } from './agents-sections';
 import { LastHourTimeline } from './last-hour-timeline';
 import { usePreload } from './use-preload';
-import { useAfterFirstPaint, useGrowingCount } from '../../shared/growing-count';
+import { useAfterFirstPaint } from '../../shared/growing-count';
+import { GAP_ATTRIBUTE, useWindowedRows } from '../../shared/windowed-rows';
 import { WorkersPanel } from './workers-panel';
 
 const FILTERS: readonly { value: AgentFilter; label: string }[] = [
@@ -21,11 +22,54 @@ const FILTERS: readonly { value: AgentFilter; label: string }[] = [
 ];
 
 const NO_APPROVALS: readonly Approval[] = [];
-/** Cards mounted with the screen's first paint; the rest follow in batches that yield to the page. */
+/** The first screenful, whose details load with the screen. */
 const FIRST_CARDS = 24;
-const CARD_BATCH = 120;
+// As the grid's style lays the cards out: columns at least this wide.
+const CARD_MIN_WIDTH = 300;
+const CARD_ESTIMATE = 220;
+
+interface AgentGridProps {
+  visible: readonly ShownTask[];
+  pendingByTask: ReadonlyMap<string, readonly Approval[]>;
+  onOpenTask: (task: Task) => void;
+  scrollRef: RefObject<HTMLElement | null>;
+}
+
+// Only the cards near the screen are in the page: thousands of tasks cost what a few screenfuls
+// do. Scrolling redraws this grid alone, not the screen around it.
+const AgentGrid = memo(function AgentGrid({ visible, pendingByTask, onOpenTask, scrollRef }: AgentGridProps) {
+  const listRef = useRef<HTMLDivElement>(null);
+  const keyOf = useCallback((index: number) => visible[index]!.task.id, [visible]);
+  const rows = useWindowedRows({
+    count: visible.length,
+    keyOf,
+    scrollRef,
+    listRef,
+    estimate: CARD_ESTIMATE,
+    minItemWidth: CARD_MIN_WIDTH,
+  });
+  // One list of children, so a card that moves to another run keeps its element (and the focus).
+  const children = rows.runs.flatMap((run, i) => [
+    ...(i > 0 ? [<div key={`gap:${run.from}`} {...{ [GAP_ATTRIBUTE]: '' }} className="window-gap" style={{ height: run.spaceBefore }} />] : []),
+    ...visible.slice(run.from, run.to).map(({ task, status }) => (
+      <AgentCard key={task.id} task={task} status={status} approvals={pendingByTask.get(task.id) ?? NO_APPROVALS} onOpen={onOpenTask} />
+    )),
+  ]);
+  return (
+    <div
+      ref={listRef}
+      className="agent-grid"
+      style={{ gridTemplateColumns: `repeat(${rows.columns}, minmax(0, 1fr))`, paddingTop: rows.paddingTop, paddingBottom: rows.paddingBottom }}
+      onFocus={rows.onFocus}
+      onBlur={rows.onBlur}
+    >
+      {children}
+    </div>
+  );
+});
 
 export function AgentsView({ onOpenTask, navigate }: { onOpenTask: (task: Task) => void; navigate: (route: Route) => void }) {
+  const pageRef = useRef<HTMLElement>(null);
   // Recent tasks for the preload count by the minute; the cards and sections keep their own clocks.
   const minute = useNow(60_000);
   const tasks = useStoreSelector((state) => state.tasks);
@@ -58,11 +102,10 @@ export function AgentsView({ onOpenTask, navigate }: { onOpenTask: (task: Task) 
   const preload = useMemo(() => preloadIds(shown.slice(0, FIRST_CARDS), tasks, minute), [shown, tasks, minute]);
   usePreload(preload);
 
-  const visible = filterShown(shown, filter);
-  const mounted = useGrowingCount(visible.length, FIRST_CARDS, CARD_BATCH);
+  const visible = useMemo(() => filterShown(shown, filter), [shown, filter]);
   const below = useAfterFirstPaint();
   return (
-    <section className="page" aria-label="Agents">
+    <section ref={pageRef} className="page" aria-label="Agents">
       <header className="view-header">
         <h1>Agents</h1>
         <span className="view-header__meta">{agentsHeaderLine(shown, queued.length, workers)}</span>
@@ -83,17 +126,7 @@ export function AgentsView({ onOpenTask, navigate }: { onOpenTask: (task: Task) 
       </header>
       <ErrorLine className="agents__error" message={pauseAllRun.error} />
       {visible.length > 0 ? (
-        <div className="agent-grid">
-          {visible.slice(0, mounted).map(({ task, status }) => (
-            <AgentCard
-              key={task.id}
-              task={task}
-              status={status}
-              approvals={pendingByTask.get(task.id) ?? NO_APPROVALS}
-              onOpen={onOpenTask}
-            />
-          ))}
-        </div>
+        <AgentGrid visible={visible} pendingByTask={pendingByTask} onOpenTask={onOpenTask} scrollRef={pageRef} />
       ) : (
         <EmptyState
           title={filter === 'waiting' ? 'Nothing is waiting for you' : 'No agent is working'}
@@ -121,6 +154,7 @@ export function AgentsView({ onOpenTask, navigate }: { onOpenTask: (task: Task) 
           needsYou={needsYou}
           onOpenTask={onOpenTask}
           onInbox={openInbox}
+          scrollRef={pageRef}
         />
       </div>
       ) : null}

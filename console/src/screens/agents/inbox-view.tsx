@@ -1,7 +1,6 @@
-import { useMemo, useRef } from 'react';
+import { memo, useCallback, useMemo, useRef, type RefObject } from 'react';
 import type { Approval, Task } from '../../records';
-import { useNearScreen } from '../../shared/near-screen';
-import { useGrowingCount } from '../../shared/growing-count';
+import { GAP_ATTRIBUTE, useWindowedRows } from '../../shared/windowed-rows';
 import { clipLine, formatAgo } from '../../frame/format';
 import { taskStatus, taskStatusTones } from '../../frame/task-status';
 import { Dot, EmptyState, Mascot } from '../../look/kit';
@@ -26,56 +25,105 @@ function Row({ task, title, meta, onOpen }: { task: Task | undefined; title: Out
   );
 }
 
-// An approval's card, with its task lookups and its form, only near the screen: thousands of
-// waiting approvals cost what a screenful does. Its line is always there.
-function ApprovalEntry({ approval, task, now, onOpen }: { approval: Approval; task: Task | undefined; now: number; onOpen: (task: Task) => void }) {
-  const ref = useRef<HTMLLIElement>(null);
-  const near = useNearScreen(ref);
+type Entry =
+  | { kind: 'approval'; key: string; approval: Approval; task: Task | undefined }
+  | { kind: 'budget'; key: string; task: Task }
+  | { kind: 'task'; key: string; task: Task };
+
+function EntryView({ entry, now, onOpen }: { entry: Entry; now: number; onOpen: (task: Task) => void }) {
+  if (entry.kind === 'approval') {
+    const { approval, task } = entry;
+    return (
+      <>
+        <Row task={task} title={task?.title ?? approval.summary} meta={formatAgo(approval.createdAt, now)} onOpen={onOpen} />
+        <ApprovalCard approval={approval} />
+      </>
+    );
+  }
+  const { task } = entry;
+  if (entry.kind === 'budget') {
+    return (
+      <>
+        <Row task={task} title={task.title} meta="paused at its budget" onOpen={onOpen} />
+        <RaiseBudgetForm task={task} budget={{ limitUsd: null }} />
+      </>
+    );
+  }
   return (
-    <li ref={ref} className="inbox__entry">
-      <Row task={task} title={task?.title ?? approval.summary} meta={formatAgo(approval.createdAt, now)} onOpen={onOpen} />
-      {near ? <ApprovalCard approval={approval} /> : <div className="inbox__later" />}
-    </li>
+    <Row
+      task={task}
+      title={task.title}
+      meta={task.stateReason !== null ? clipLine(task.stateReason, 60) : formatAgo(task.updatedAt, now)}
+      onOpen={onOpen}
+    />
   );
 }
 
-const ENTRIES_FIRST = 30;
-const ENTRIES_BATCH = 150;
+const ENTRY_ESTIMATE = 200;
+/** Entries drawn beyond the view on each side: about two screenfuls, as entries are tall. */
+const ENTRY_OVERSCAN = 10;
+
+// Only the entries near the screen are in the page: thousands of waiting approvals cost what a
+// few screenfuls do. Scrolling redraws this list alone.
+const InboxList = memo(function InboxList({
+  entries,
+  onOpenTask,
+  scrollRef,
+}: {
+  entries: readonly Entry[];
+  onOpenTask: (task: Task) => void;
+  scrollRef: RefObject<HTMLElement | null>;
+}) {
+  const now = useNow(30_000);
+  const listRef = useRef<HTMLUListElement>(null);
+  const keyOf = useCallback((index: number) => entries[index]!.key, [entries]);
+  const rows = useWindowedRows({
+    count: entries.length,
+    keyOf,
+    scrollRef,
+    listRef,
+    estimate: ENTRY_ESTIMATE,
+    overscan: ENTRY_OVERSCAN,
+  });
+  const children = rows.runs.flatMap((run, i) => [
+    ...(i > 0 ? [<li key={`gap:${run.from}`} {...{ [GAP_ATTRIBUTE]: '' }} className="window-gap" aria-hidden="true" style={{ height: run.spaceBefore }} />] : []),
+    ...entries.slice(run.from, run.to).map((entry) => (
+      <li key={entry.key} className="inbox__entry">
+        <EntryView entry={entry} now={now} onOpen={onOpenTask} />
+      </li>
+    )),
+  ]);
+  return (
+    <ul
+      ref={listRef}
+      className="inbox__list"
+      style={{ paddingTop: rows.paddingTop, paddingBottom: rows.paddingBottom }}
+      onFocus={rows.onFocus}
+      onBlur={rows.onBlur}
+    >
+      {children}
+    </ul>
+  );
+});
 
 /** Everything that needs the user: approvals, tasks paused at their budget, stuck tasks. */
 export function InboxView({ onOpenTask }: { onOpenTask: (task: Task) => void }) {
-  const now = useNow(30_000);
+  const pageRef = useRef<HTMLElement>(null);
   const tasks = useStoreSelector((state) => state.tasks);
   const approvals = useStoreSelector((state) => state.approvals);
   const { mascot } = useTheme();
   const summary = useMemo(() => needsYouSummary(tasks, approvals), [tasks, approvals]);
-  const byId = useMemo(() => new Map(tasks.map((task) => [task.id, task])), [tasks]);
-  // Thousands of entries mount a batch at a time between paints.
-  const entries = [
-    ...summary.pending.map((approval) => (
-      <ApprovalEntry key={`approval:${approval.id}`} approval={approval} task={byId.get(approval.taskId)} now={now} onOpen={onOpenTask} />
-    )),
-    ...summary.budgetPaused.map((task) => (
-      <li key={`budget:${task.id}`} className="inbox__entry">
-        <Row task={task} title={task.title} meta="paused at its budget" onOpen={onOpenTask} />
-        <RaiseBudgetForm task={task} budget={{ limitUsd: null }} />
-      </li>
-    )),
-    ...summary.attention.map((task) => (
-      <li key={`task:${task.id}`} className="inbox__entry">
-        <Row
-          task={task}
-          title={task.title}
-          meta={task.stateReason !== null ? clipLine(task.stateReason, 60) : formatAgo(task.updatedAt, now)}
-          onOpen={onOpenTask}
-        />
-      </li>
-    )),
-  ];
-  const mounted = useGrowingCount(entries.length, ENTRIES_FIRST, ENTRIES_BATCH);
+  const entries = useMemo(() => {
+    const byId = new Map(tasks.map((task) => [task.id, task]));
+    return [
+      ...summary.pending.map((approval): Entry => ({ kind: 'approval', key: `approval:${approval.id}`, approval, task: byId.get(approval.taskId) })),
+      ...summary.budgetPaused.map((task): Entry => ({ kind: 'budget', key: `budget:${task.id}`, task })),
+      ...summary.attention.map((task): Entry => ({ kind: 'task', key: `task:${task.id}`, task })),
+    ];
+  }, [tasks, summary]);
 
   return (
-    <section className="page" aria-label="Inbox">
+    <section ref={pageRef} className="page" aria-label="Inbox">
       <header className="view-header">
         <h1>Inbox</h1>
         <span className="view-header__meta">{summary.count === 0 ? 'Nothing needs you' : `${summary.count} need you`}</span>
@@ -85,7 +133,7 @@ export function InboxView({ onOpenTask }: { onOpenTask: (task: Task) => void }) 
           Approvals, questions and anything that failed show up here.
         </EmptyState>
       ) : (
-        <ul className="inbox__list">{entries.slice(0, mounted)}</ul>
+        <InboxList entries={entries} onOpenTask={onOpenTask} scrollRef={pageRef} />
       )}
     </section>
   );

@@ -4,7 +4,8 @@ import { SrOnly } from '../../look/kit';
 import { entryOf, useNow, useStoreSelector } from '../../store';
 import { laneKindLabels, type LaneKind } from './stage-labels';
 import { barPlacement, buildLastHourLanes, sameLane, type Lane } from './workers-model';
-import { outsideName, SafeName } from '../../shared';
+import { outsideName, SafeName, type Outside } from '../../shared';
+import { useGrowingCount } from '../../shared/growing-count';
 
 const HOUR_MS = 3_600_000;
 const LEGEND: readonly LaneKind[] = ['plan', 'code', 'checks', 'review', 'waiting'];
@@ -16,28 +17,57 @@ const LEGEND_WORDS: Readonly<Record<LaneKind, string>> = {
   waiting: 'waiting',
 };
 
+// A bar redraws only when what it shows changes: the clock moves the live bars alone.
+const TimelineBar = memo(function TimelineBar({
+  kind,
+  live,
+  left,
+  width,
+  text,
+}: {
+  kind: LaneKind;
+  live: boolean;
+  left: number;
+  width: number;
+  text: Outside;
+}) {
+  return (
+    <span
+      className={`timeline__bar stage--${kind}${live ? ' timeline__bar--live' : ''}`}
+      style={{ left: `${left}%`, width: `${width}%` }}
+      title={outsideName(text)}
+    >
+      <SrOnly>
+        <SafeName text={live ? `${text} (now)` : text} />
+      </SrOnly>
+    </span>
+  );
+});
+
+/** Bars drawn with the lane, then a batch more after each paint: thousands of waits never hold the page. */
+const BARS_FIRST = 100;
+const BARS_BATCH = 400;
+
 // A lane re-renders only when its bars change, not whenever any task does.
 const TimelineLane = memo(
   function TimelineLane({ lane }: { lane: Lane }) {
+    const drawn = useGrowingCount(lane.segments.length, BARS_FIRST, BARS_BATCH);
     return (
       <div className="timeline__lane">
         <span className="timeline__label">{lane.label}</span>
         <div className="timeline__track">
           {lane.segments.length === 0 ? <SrOnly>idle</SrOnly> : null}
-          {lane.segments.map((segment, i) => {
+          {lane.segments.slice(0, drawn).map((segment, i) => {
             const { left, width } = barPlacement(segment);
-            const text = `${laneKindLabels[segment.kind]}: ${segment.title}`;
             return (
-              <span
+              <TimelineBar
                 key={`${segment.taskId}:${i}`}
-                className={`timeline__bar stage--${segment.kind}${segment.live ? ' timeline__bar--live' : ''}`}
-                style={{ left: `${left}%`, width: `${width}%` }}
-                title={outsideName(text)}
-              >
-                <SrOnly>
-                  <SafeName text={segment.live ? `${text} (now)` : text} />
-                </SrOnly>
-              </span>
+                kind={segment.kind}
+                live={segment.live}
+                left={left}
+                width={width}
+                text={`${laneKindLabels[segment.kind]}: ${segment.title}`}
+              />
             );
           })}
         </div>
