@@ -12,7 +12,8 @@ import { AgentsIcon, InboxIcon, PlusIcon } from './icons';
 import { sessionAge, sessionGroups, type SessionGroup } from './sessions';
 import { SafeName } from '../../shared/safe-name';
 import type { Outside } from '../../shared/outside-text';
-import { GAP_ATTRIBUTE, useWindowedRows } from '../../shared/windowed-rows';
+import { useWindowedRows } from '../../shared/windowed-rows';
+import { WindowedList } from '../../shared/windowed-list';
 
 /** A session row's height before it was ever drawn. */
 const SESSION_ROW_ESTIMATE = 30;
@@ -117,34 +118,29 @@ const SessionGroupRows = memo(function SessionGroupRows({ tasks, now, selectedId
     if (index >= 0) scrollToItem(index);
   }, [revealId, scrollToItem]);
 
-  const children = rows.runs.flatMap((run, i) => [
-    ...(i > 0 ? [<li key={`gap:${run.from}`} {...{ [GAP_ATTRIBUTE]: '' }} className="window-gap" aria-hidden="true" style={{ height: run.spaceBefore }} />] : []),
-    ...tasks.slice(run.from, run.to).map((task) => {
-      const status = taskStatusTones[taskStatus(task)];
-      return (
-        <SessionRow
-          key={task.id}
-          id={task.id}
-          title={task.title}
-          tone={status.tone}
-          label={status.label}
-          age={sessionAge(task.createdAt, now)}
-          selected={selectedId === task.id}
-          onOpen={onOpen}
-        />
-      );
-    }),
-  ]);
   return (
-    <ul
-      ref={listRef}
+    <WindowedList
+      as="ul"
       className="sessions"
-      style={{ paddingTop: rows.paddingTop, paddingBottom: rows.paddingBottom }}
-      onFocus={rows.onFocus}
-      onBlur={rows.onBlur}
-    >
-      {children}
-    </ul>
+      listRef={listRef}
+      rows={rows}
+      items={tasks}
+      render={(task) => {
+        const status = taskStatusTones[taskStatus(task)];
+        return (
+          <SessionRow
+            key={task.id}
+            id={task.id}
+            title={task.title}
+            tone={status.tone}
+            label={status.label}
+            age={sessionAge(task.createdAt, now)}
+            selected={selectedId === task.id}
+            onOpen={onOpen}
+          />
+        );
+      }}
+    />
   );
 });
 

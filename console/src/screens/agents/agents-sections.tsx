@@ -6,7 +6,8 @@ import { ClaudeAvoidedStat, SpentTodayStat } from '../../shared';
 import { UsageWindowCard } from '../../shared/usage-window-card';
 import { useNow, useStoreData, useStoreSelector } from '../../store';
 import { SafeName } from '../../shared/safe-name';
-import { GAP_ATTRIBUTE, useWindowedRows } from '../../shared/windowed-rows';
+import { useWindowedRows } from '../../shared/windowed-rows';
+import { WindowedList } from '../../shared/windowed-list';
 
 function Section({ id, title, children }: { id: string; title: string; children: React.ReactNode }) {
   return (
@@ -55,31 +56,26 @@ function QueueLines({ queued, onOpenTask, scrollRef }: { queued: readonly Task[]
   const listRef = useRef<HTMLOListElement>(null);
   const keyOf = useCallback((index: number) => queued[index]!.id, [queued]);
   const rows = useWindowedRows({ count: queued.length, keyOf, scrollRef, listRef, estimate: LINE_ESTIMATE, overscan: 10 });
-  const children = rows.runs.flatMap((run, i) => [
-    ...(i > 0 ? [<li key={`gap:${run.from}`} {...{ [GAP_ATTRIBUTE]: '' }} className="window-gap" aria-hidden="true" style={{ height: run.spaceBefore }} />] : []),
-    ...queued.slice(run.from, run.to).map((task) => (
-      <li key={task.id}>
-        <button type="button" className="line-list__item" onClick={() => onOpenTask(task)}>
-          <span className="line-list__title">
-            <SafeName text={task.title} />
-          </span>
-          <span className="line-list__meta">
-            P{task.priority} · {formatAgo(task.createdAt, now)}
-          </span>
-        </button>
-      </li>
-    )),
-  ]);
   return (
-    <ol
-      ref={listRef}
+    <WindowedList
+      as="ol"
       className="line-list"
-      style={{ paddingTop: rows.paddingTop, paddingBottom: rows.paddingBottom }}
-      onFocus={rows.onFocus}
-      onBlur={rows.onBlur}
-    >
-      {children}
-    </ol>
+      listRef={listRef}
+      rows={rows}
+      items={queued}
+      render={(task) => (
+        <li key={task.id}>
+          <button type="button" className="line-list__item" onClick={() => onOpenTask(task)}>
+            <span className="line-list__title">
+              <SafeName text={task.title} />
+            </span>
+            <span className="line-list__meta">
+              P{task.priority} · {formatAgo(task.createdAt, now)}
+            </span>
+          </button>
+        </li>
+      )}
+    />
   );
 }
 

@@ -12,7 +12,8 @@ import { ClaudeSection, QueueSection } from './agents-sections';
 import { LastHourTimeline } from './last-hour-timeline';
 import { usePreload } from './use-preload';
 import { useAfterFirstPaint } from '../../shared/growing-count';
-import { GAP_ATTRIBUTE, useWindowedRows } from '../../shared/windowed-rows';
+import { useWindowedRows } from '../../shared/windowed-rows';
+import { WindowedList } from '../../shared/windowed-list';
 import { WorkersPanel } from './workers-panel';
 
 const FILTERS: readonly { value: AgentFilter; label: string }[] = [
@@ -48,23 +49,18 @@ const AgentGrid = memo(function AgentGrid({ visible, pendingByTask, onOpenTask, 
     estimate: CARD_ESTIMATE,
     minItemWidth: CARD_MIN_WIDTH,
   });
-  // One list of children, so a card that moves to another run keeps its element (and the focus).
-  const children = rows.runs.flatMap((run, i) => [
-    ...(i > 0 ? [<div key={`gap:${run.from}`} {...{ [GAP_ATTRIBUTE]: '' }} className="window-gap" style={{ height: run.spaceBefore }} />] : []),
-    ...visible.slice(run.from, run.to).map(({ task, status }) => (
-      <AgentCard key={task.id} task={task} status={status} approvals={pendingByTask.get(task.id) ?? NO_APPROVALS} onOpen={onOpenTask} />
-    )),
-  ]);
   return (
-    <div
-      ref={listRef}
+    <WindowedList
+      as="div"
       className="agent-grid"
-      style={{ gridTemplateColumns: `repeat(${rows.columns}, minmax(0, 1fr))`, paddingTop: rows.paddingTop, paddingBottom: rows.paddingBottom }}
-      onFocus={rows.onFocus}
-      onBlur={rows.onBlur}
-    >
-      {children}
-    </div>
+      listRef={listRef}
+      rows={rows}
+      items={visible}
+      style={{ gridTemplateColumns: `repeat(${rows.columns}, minmax(0, 1fr))` }}
+      render={({ task, status }) => (
+        <AgentCard key={task.id} task={task} status={status} approvals={pendingByTask.get(task.id) ?? NO_APPROVALS} onOpen={onOpenTask} />
+      )}
+    />
   );
 });
 

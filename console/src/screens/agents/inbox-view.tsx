@@ -1,6 +1,7 @@
 import { memo, useCallback, useMemo, useRef, type RefObject } from 'react';
 import type { Approval, Task } from '../../records';
-import { GAP_ATTRIBUTE, useWindowedRows } from '../../shared/windowed-rows';
+import { useWindowedRows } from '../../shared/windowed-rows';
+import { WindowedList } from '../../shared/windowed-list';
 import { clipLine, formatAgo } from '../../frame/format';
 import { taskStatus, taskStatusTones } from '../../frame/task-status';
 import { Dot, EmptyState, Mascot } from '../../look/kit';
@@ -85,24 +86,19 @@ const InboxList = memo(function InboxList({
     estimate: ENTRY_ESTIMATE,
     overscan: ENTRY_OVERSCAN,
   });
-  const children = rows.runs.flatMap((run, i) => [
-    ...(i > 0 ? [<li key={`gap:${run.from}`} {...{ [GAP_ATTRIBUTE]: '' }} className="window-gap" aria-hidden="true" style={{ height: run.spaceBefore }} />] : []),
-    ...entries.slice(run.from, run.to).map((entry) => (
-      <li key={entry.key} className="inbox__entry">
-        <EntryView entry={entry} now={now} onOpen={onOpenTask} />
-      </li>
-    )),
-  ]);
   return (
-    <ul
-      ref={listRef}
+    <WindowedList
+      as="ul"
       className="inbox__list"
-      style={{ paddingTop: rows.paddingTop, paddingBottom: rows.paddingBottom }}
-      onFocus={rows.onFocus}
-      onBlur={rows.onBlur}
-    >
-      {children}
-    </ul>
+      listRef={listRef}
+      rows={rows}
+      items={entries}
+      render={(entry) => (
+        <li key={entry.key} className="inbox__entry">
+          <EntryView entry={entry} now={now} onOpen={onOpenTask} />
+        </li>
+      )}
+    />
   );
 });
 
