@@ -19,7 +19,7 @@ status=0
 echo "== sanitizers: unit and socket suites (ASan + UBSan)"
 if cmake --preset debug >/dev/null && cmake --build --preset debug -j"$jobs" --target pelkrow_test_suites >/dev/null; then
   # Every GoogleTest suite and the script suites beside them; the real-window ones need the app.
-  dbus-run-session -- xvfb-run -a ctest --preset debug -j"$jobs" -LE window --timeout 300 || status=1
+  dbus-run-session -- xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" ctest --preset debug -j"$jobs" -LE window --timeout 300 || status=1
 else
   echo "sanitizers: build failed"
   status=1

@@ -10,7 +10,7 @@ packages=(
   libboost1.81-dev libtomlplusplus-dev libbrotli-dev brotli libpng-dev libsodium-dev
   libcurl4-openssl-dev libgtest-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev libnotify-dev
-  python3 util-linux xvfb xauth dbus dbus-x11 x11-apps xdotool imagemagick
+  python3 util-linux xvfb xauth dbus dbus-x11 x11-apps x11-utils xdotool imagemagick
   webkit2gtk-driver dunst chromium wrk nginx-light
   libarchive-dev minisign openssl desktop-file-utils appstream
   clang libclang-rt-14-dev

@@ -56,8 +56,9 @@ fi
 phase "sanitizer and fuzz builds" build_checkers
 
 # A private X server and session bus for the suites that need a desktop (the
-# tray item); the real-window suites start their own.
-phase "shell (ctest)" dbus-run-session -- xvfb-run -a ctest --preset default -j"$parallel"
+# tray item); the real-window suites start their own. The server must not reset
+# when one suite's last client leaves: a suite connecting just then is refused.
+phase "shell (ctest)" dbus-run-session -- xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" ctest --preset default -j"$parallel"
 
 phase "console (vitest)" bash -c 'cd console && npx vitest run'
 

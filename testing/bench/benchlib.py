@@ -125,8 +125,8 @@ def run_webkit(binary, env=None, log_line=None, reading=None, wrapper=()):
     `wrapper` is a command the program is started under (a tracer)."""
     s = DesktopSession(binary, env=env or {}, wrapper=wrapper)
     try:
-        s._start_display()
-        s._start_bus()
+        s.start_display()
+        s.start_bus()
         t0 = time.time()
         s.start_app()
         if log_line:
@@ -160,8 +160,8 @@ def run_chromium():
     profile = tempfile.mkdtemp(prefix="pelkrow-bench-chromium-")
     evaluator = None
     try:
-        s._start_display()
-        s._start_bus()
+        s.start_display()
+        s.start_bus()
         t0 = time.time()
         p = s._spawn(["chromium", *CHROMIUM_FLAGS, f"--user-data-dir={profile}", "--remote-debugging-port=0",
                       f"--app={host.link}"],

@@ -120,9 +120,13 @@ class DesktopSession:
         self.procs.append(p)
         return p
 
-    def _start_display(self):
+    def start_display(self):
         r, w = os.pipe()
-        self._spawn(["Xvfb", "-displayfd", str(w), "-screen", "0", "1600x1000x24", "-nolisten", "tcp"],
+        # -noreset: by default the server resets whenever its last client leaves
+        # and hangs up on a client that connects meanwhile, so an app starting
+        # while a probe (xdotool) comes and goes could not open the display.
+        self._spawn(["Xvfb", "-displayfd", str(w), "-screen", "0", "1600x1000x24", "-nolisten", "tcp",
+                     "-noreset"],
                     pass_fds=(w,), stderr=subprocess.DEVNULL)
         os.close(w)
         with os.fdopen(r) as f:
@@ -131,7 +135,7 @@ class DesktopSession:
             raise RuntimeError("Xvfb did not start")
         self.display = ":" + number
 
-    def _start_bus(self):
+    def start_bus(self):
         p = self._spawn(["dbus-daemon", "--config-file", os.path.join(HERE, "session-bus.conf"),
                          "--nofork", "--print-address=1"],
                         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
@@ -208,8 +212,8 @@ class DesktopSession:
 
     def __enter__(self):
         try:
-            self._start_display()
-            self._start_bus()
+            self.start_display()
+            self.start_bus()
             self.start_app()
             if self.use_driver:
                 self.wait_for_log("serving the UI on")

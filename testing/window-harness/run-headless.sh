@@ -11,10 +11,12 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 
 if [[ -z "${PELKROW_HEADLESS_INNER:-}" ]]; then
   mkdir -p "$(dirname "$shot")"
-  # Xvfb picks a free display number and writes it to the pipe.
+  # Xvfb picks a free display number and writes it to the pipe. Without
+  # -noreset it would reset when the last client leaves (a window probe below)
+  # and hang up on the app if it connected just then.
   tmp="$(mktemp -d)"
   mkfifo "$tmp/display"
-  Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$tmp/display" 2>"$tmp/xvfb.log" &
+  Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp -noreset 3>"$tmp/display" 2>"$tmp/xvfb.log" &
   xvfb=$!
   trap 'kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; rm -rf "$tmp"' EXIT
   read -r -t 20 number <"$tmp/display" || { echo "Xvfb did not start" >&2; cat "$tmp/xvfb.log" >&2; exit 1; }

@@ -192,8 +192,8 @@ def settle(driver, action, needle):
 def task_case(app, make):
     s = DesktopSession(app)
     try:
-        s._start_display()
-        s._start_bus()
+        s.start_display()
+        s.start_bus()
         standin = Standin(s)
         s.start_app()
         s.wait_for_log("serving the UI on")
@@ -307,8 +307,8 @@ def probe_in_window(app, probe):
     """Runs one page probe in the real window, on a console that is up."""
     s = DesktopSession(app)
     try:
-        s._start_display()
-        s._start_bus()
+        s.start_display()
+        s.start_bus()
         s.start_app()
         s.wait_for_log("serving the UI on")
         s.start_driver()
@@ -323,8 +323,8 @@ def css_in_chromium():
     profile = os.path.join(s.tmp, "chromium")
     evaluator = None
     try:
-        s._start_display()
-        s._start_bus()
+        s.start_display()
+        s.start_bus()
         s._spawn(["chromium", *benchlib.CHROMIUM_FLAGS, f"--user-data-dir={profile}", "--remote-debugging-port=0",
                   "--app=data:text/html,<body>"], env=s.base_env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         port_file = os.path.join(profile, "DevToolsActivePort")
@@ -434,8 +434,8 @@ def steps_case(app, make, env=None):
     s from the app's launch until the console is online and quiet."""
     s = DesktopSession(app)
     try:
-        s._start_display()
-        s._start_bus()
+        s.start_display()
+        s.start_bus()
         standin = Standin(s, env)
         steps = make(standin)
         t0 = time.monotonic()

@@ -48,10 +48,11 @@ TEST(SessionBus, AnAutolaunchedBusGetsTheWorldTheShellWasStartedWith) {
   fs::create_directories(dir / "run");
   fs::permissions(dir / "run", fs::perms::owner_all);
 
-  // A display of our own.
+  // A display of our own, which keeps its state when a client leaves (the bus
+  // address the autolaunch leaves on it among others).
   int display_pipe[2];
   ASSERT_EQ(::pipe2(display_pipe, O_CLOEXEC), 0);
-  const auto xvfb = start_program({"Xvfb", {"-displayfd", "1", "-nolisten", "tcp"},
+  const auto xvfb = start_program({"Xvfb", {"-displayfd", "1", "-nolisten", "tcp", "-noreset"},
                                    {"PATH=/usr/bin:/bin"}, {}, -1, display_pipe[1], -1});
   ::close(display_pipe[1]);
   ASSERT_GT(xvfb.pid, 0) << xvfb.error;
