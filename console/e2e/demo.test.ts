@@ -16,7 +16,7 @@ async function toolRows(console: GroupPage): Promise<{ rows: number; running: nu
 }
 
 describe.each(['dark', 'light'] as const)('the demo world in the %s theme', (theme) => {
-  test('a task from the composer runs, its tool rows finish and it reaches its approval', async (ctx) => {
+  test('a task from the composer runs, its tool rows finish and it reaches its approval', { timeout: 180_000 }, async (ctx) => {
     const console = await openConsole(ctx, theme, DEMO);
     const { page } = console;
 

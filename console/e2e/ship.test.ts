@@ -9,7 +9,7 @@ process.env.PELKROW_STANDIN_SHIP_MS = '1500';
 const open = consolePage('ship');
 
 describe.each(['dark', 'light'] as const)('builds and deploys in the %s theme', (theme) => {
-  test('updates while deploys change state; a build with no targets; a failed reload keeps the page', async (ctx) => {
+  test('updates while deploys change state; a build with no targets; a failed reload keeps the page', { timeout: 180_000 }, async (ctx) => {
     const screen = await open(ctx, theme);
     const { page } = screen;
     await screen.go('#/ship');

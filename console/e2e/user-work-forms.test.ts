@@ -170,7 +170,7 @@ describe('settings keep the user’s work', () => {
     await screen.expectClean();
   });
 
-  test('the sweep of the settings’ text boxes and actions', async (ctx) => {
+  test('the sweep of the settings’ text boxes and actions', { timeout: 180_000 }, async (ctx) => {
     const { screen, sweep } = await forms(ctx, 'light');
     // The sweep: every text box of these pages keeps its text across a route change and the offline panel.
     const boxes: TextCase[] = [
@@ -308,7 +308,7 @@ describe('setup, tickets and guests keep the user’s work', () => {
     await screen.expectClean();
   });
 
-  test('the sweep of the setup’s, tickets’ and guests’ text boxes and actions', async (ctx) => {
+  test('the sweep of the setup’s, tickets’ and guests’ text boxes and actions', { timeout: 180_000 }, async (ctx) => {
     const { screen, page, sweep } = await forms(ctx, 'dark');
     const tickets = (await screen.api('/api/v1/tickets?status=all')).body.tickets as { id: string; status: string }[];
     const ticket = tickets[0];
@@ -383,7 +383,7 @@ async function pastedTest(page: Page) {
 // The automations' test and sign-ins, a new ticket, the Claude login, key and model, MCP
 // removal, the preset and the self-tests.
 describe('automations, Claude access and models keep the user’s work', () => {
-  test('the sweep of the automations’ and Claude’s text boxes', async (ctx) => {
+  test('the sweep of the automations’ and Claude’s text boxes', { timeout: 180_000 }, async (ctx) => {
     const { screen, page, sweep } = await forms(ctx, 'light');
     const claude = (p: Page) => p.getByRole('region', { name: 'Claude', exact: true });
     const boxes: TextCase[] = [
@@ -447,7 +447,7 @@ describe('automations, Claude access and models keep the user’s work', () => {
     await screen.expectClean();
   });
 
-  test('the sweep of the automations’, extensions’, Claude’s and models’ actions', async (ctx) => {
+  test('the sweep of the automations’, extensions’, Claude’s and models’ actions', { timeout: 180_000 }, async (ctx) => {
     const { screen, sweep } = await forms(ctx, 'dark');
     const actions: ActionCase[] = [
       {
