@@ -237,6 +237,9 @@ export function useWindowedRows({
   );
   const onBlur = useCallback((event: FocusEvent<HTMLElement>) => {
     const list = event.currentTarget;
+    // A move within the list is taken up by onFocus. Letting go now would redraw before the
+    // focus arrives (the body holds it in between), and could take away the very row it goes to.
+    if (event.relatedTarget instanceof Node && list.contains(event.relatedTarget)) return;
     // A window that loses the focus keeps its focused element: only a move elsewhere lets go.
     queueMicrotask(() => {
       if (focused.current === null || list.contains(document.activeElement)) return;
