@@ -157,6 +157,37 @@ describe('requests that take their time', () => {
     await console.expectClean();
   });
 
+  test('a decided card hands the focus to the prompt box while the approvals list is still on its way', { timeout: 120_000 }, async (ctx) => {
+    const console = await openConsole(ctx, 'dark');
+    const { page } = console;
+    const title = 'Greet the slow approvals list';
+    await page.getByRole('textbox', { name: 'Describe a new task' }).fill(title);
+    await page.keyboard.press('Enter');
+    await expect.poll(() => page.evaluate(() => window.location.hash)).toMatch(/^#\/tasks\/.+/);
+    const card = page.getByRole('region', { name: `Approval needed: Deliver branch for ${title}` });
+    await card.waitFor({ timeout: 30_000 });
+
+    // The decision's answer and every new list of approvals wait: the task's own reload, which
+    // the decision's event asks for, is the first to say the card is decided.
+    let release: () => void = () => {};
+    const gate = new Promise<void>((resolve) => (release = resolve));
+    await page.route(/\/api\/v1\/approvals(\?.*)?$/, async (route) => {
+      await gate;
+      await route.continue();
+    });
+    await page.route(/\/api\/v1\/approvals\/[^/]+\/decide$/, async (route) => {
+      const response = await route.fetch();
+      await gate;
+      await route.fulfill({ response });
+    });
+    await card.focus();
+    await page.keyboard.press('Enter');
+    await card.waitFor({ state: 'detached', timeout: 20_000 });
+    await expect.poll(() => focused(page)).toMatch(/^(Describe a new task|Message the agent working on .*)$/);
+    release();
+    await console.expectClean();
+  });
+
   test("while one worker slot's request runs, every control of the panel waits; the focus stays", async (ctx) => {
     const console = await openConsole(ctx, 'dark', { hostEnv: DEMO });
     const { page } = console;

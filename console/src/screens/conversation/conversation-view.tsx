@@ -83,7 +83,11 @@ export function ConversationView({ taskId, onCreated, promptRef, mode = 'auto_ed
   const hasDiff = latestArtifact(detail, 'diff') !== null;
   const shownId = task?.id ?? null;
   // A task that waits on the user lands the keyboard on its waiting card, not on the prompt box.
-  const waiting = useStoreSelector((state) => shownId !== null && state.approvals.some((entry) => entry.taskId === shownId && entry.status === 'pending'));
+  // Whether a card waits is read from the transcript that draws it: the approvals list loads
+  // apart from the task, and a card already gone while the list still says it waits would leave
+  // the keyboard nowhere to land. The list only says a card is on its way before the task loads.
+  const cardWaiting = blocks.some((block) => block.kind === 'approval' && block.approval.status === 'pending');
+  const listedWaiting = useStoreSelector((state) => shownId !== null && state.approvals.some((entry) => entry.taskId === shownId && entry.status === 'pending'));
   const openReview = useCallback(() => {
     if (navigate !== undefined && shownId !== null) navigate(makeRoute({ view: 'review', taskId: shownId }));
   }, [navigate, shownId]);
@@ -126,7 +130,7 @@ export function ConversationView({ taskId, onCreated, promptRef, mode = 'auto_ed
 
   const live = !isTerminalTaskState(task.state);
   return (
-    <section className="conversation" data-focus-landing-pending={waiting && detail === null ? '' : undefined}>
+    <section className="conversation" data-focus-landing-pending={listedWaiting && detail === null ? '' : undefined}>
       <div className="conversation__main" role="region" aria-label="Conversation">
         <SessionHeader
           task={task}
@@ -152,7 +156,7 @@ export function ConversationView({ taskId, onCreated, promptRef, mode = 'auto_ed
             mode={mode}
             onCycleMode={onCycleMode}
             inputRef={promptRef}
-            landing={!waiting}
+            landing={!cardWaiting}
           />
         ) : (
           <NewTaskComposer key={task.id} draftKey={workKey('compose', 'after', task.id)} defaultRepo={task.repo} onCreated={onCreated} inputRef={promptRef} mode={mode} onCycleMode={onCycleMode} />
